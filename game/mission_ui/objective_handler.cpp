@@ -1,0 +1,69 @@
+#include "mission_ui/objective_handler.h"
+
+#include "engine/log.h"
+#include "touch/virtual_buttons.h"
+
+engine::Ref<ObjectiveHandler> ObjectiveHandler::Instance;
+
+namespace {
+
+// Length in bytes of the UTF-8 sequence starting with `lead`; a stray or
+// invalid byte counts as one, so a bad string still types to its end.
+std::size_t codePointLength(const std::string& s, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(s[at]);
+    std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (at + n > s.size()) return 1;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(s[at + i]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+} // namespace
+
+void ObjectiveHandler::describe(engine::TypeBuilder<ObjectiveHandler>& t) {
+    t.field("playerdata", &ObjectiveHandler::playerdata)
+        .field("ObjectiveDescriptions", &ObjectiveHandler::ObjectiveDescriptions)
+        .field("_text", &ObjectiveHandler::_text)
+        .field("letterPause", &ObjectiveHandler::letterPause)
+        .field("OkButton", &ObjectiveHandler::OkButton)
+        .op("WriteText", &ObjectiveHandler::WriteText)
+        .op("ObjText", &ObjectiveHandler::ObjText);
+}
+
+void ObjectiveHandler::onCreate() {
+    if (!Instance) Instance = this;
+}
+
+void ObjectiveHandler::onStart() { WriteText(ObjectiveDescriptions.at(static_cast<std::size_t>(playerdata->levelChosen))); }
+
+void ObjectiveHandler::onUpdate() {
+    if (!touch::VirtualButtons::GetButtonDown(world(), touch::kFire)) return;
+    stopAllRoutines();
+    OkButton->setActive(true);
+    _text->text = ObjectiveDescriptions.at(static_cast<std::size_t>(playerdata->levelChosen));
+}
+
+void ObjectiveHandler::WriteText(std::string msg) {
+    message = std::move(msg);
+    _text->text = "";
+    startRoutine("TypeText", TypeText());
+}
+
+engine::Routine ObjectiveHandler::TypeText() {
+    const std::string typing = message;
+    std::size_t at = 0;
+    while (at < typing.size()) {
+        const std::size_t n = codePointLength(typing, at);
+        const std::string letter = typing.substr(at, n);
+        _text->text += letter;
+        log().info(letter);
+        co_await engine::waitSeconds(letterPause);
+        at += n;
+    }
+    OkButton->setActive(true);
+}
+
+void ObjectiveHandler::ObjText() {
+    OkButton->setActive(true);
+    _text->text = ObjectiveDescriptions.at(static_cast<std::size_t>(playerdata->levelChosen));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+// "info", "warning", "error".
+const char* toString(LogLevel level);
+
+// Receives every message written to a Log it is attached to. A Log serialises
+// its calls, so a sink needs no locking of its own for writes.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void write(LogLevel level, std::string_view message) = 0;
+};
+
+// Info goes to stdout unprefixed; warnings and errors go to stderr as
+// "[warning] message" / "[error] message".
+class ConsoleSink : public LogSink {
+public:
+    void write(LogLevel level, std::string_view message) override;
+};
+
+// Appends "level: message" lines to a file and flushes after each one, so the
+// log survives a crash. If the file cannot be opened, ok() is false and every
+// message is dropped.
+class FileSink : public LogSink {
+public:
+    explicit FileSink(const std::filesystem::path& file);
+    bool ok() const;
+    void write(LogLevel level, std::string_view message) override;
+
+private:
+    std::ofstream out;
+    bool opened = false;
+};
+
+struct LogEntry {
+    LogLevel level;
+    std::string message;
+};
+
+// Keeps every message, exactly as written, for tests and scenario scripts.
+// entries() hands out the buffer itself: read it only while nothing writes.
+class CaptureSink : public LogSink {
+public:
+    void write(LogLevel level, std::string_view message) override;
+
+    const std::vector<LogEntry>& entries() const;
+    // Exact message match, any level.
+    bool contains(std::string_view message) const;
+    bool contains(LogLevel level, std::string_view message) const;
+    bool containsSubstring(std::string_view part) const;
+    bool containsSubstring(LogLevel level, std::string_view part) const;
+    std::size_t count(std::string_view message) const;
+    void clear();
+
+private:
+    mutable std::mutex guard;
+    std::vector<LogEntry> captured;
+};
+
+// The debug log: hands each message to every attached sink, in the order the
+// sinks were added. Safe to write from any thread (scene loading writes from
+// its worker).
+class Log {
+public:
+    void addSink(std::shared_ptr<LogSink> sink);
+    void removeSink(const LogSink* sink);
+
+    void write(LogLevel level, std::string_view message);
+    void info(std::string_view m);
+    void warning(std::string_view m);
+    void error(std::string_view m);
+
+private:
+    std::mutex guard;
+    std::vector<std::shared_ptr<LogSink>> sinks;
+};
+
+} // namespace engine

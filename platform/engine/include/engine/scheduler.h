@@ -1,0 +1,76 @@
+#pragma once
+// Runs timed routines. Routines waiting for the next frame sit in a list;
+// routines waiting for a time sit in a min-heap by deadline, so the cost of a
+// frame follows the routines that resume, not the ones that wait.
+#include "engine/routine.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class World;
+
+class Scheduler {
+public:
+    explicit Scheduler(World& world);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Takes the routine and runs its first step at once.
+    void start(Component& owner, std::string name, Routine routine);
+    void stopAll(Component& owner);
+    void stop(Component& owner, std::string_view name);
+    // Resumes every routine that is due at scaled game time `now`.
+    void resumeDue(double now);
+
+    std::size_t liveCount() const { return live_; }
+
+private:
+    struct Slot {
+        Routine::Handle handle;
+        Component* owner = nullptr;
+        std::string name;
+        std::uint32_t generation = 1;
+        bool running = false;
+        bool cancelled = false;
+    };
+    struct Timed {
+        double deadline;
+        std::uint64_t order;  // equal deadlines resume in the order they started waiting
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    struct Next {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+
+    void run(std::uint32_t slot, double now);
+    void finish(std::uint32_t slot);
+    void cancel(std::uint32_t slot);
+    bool current(std::uint32_t slot, std::uint32_t generation) const {
+        return slots_[slot].generation == generation && slots_[slot].handle;
+    }
+    static bool later(const Timed& a, const Timed& b) {
+        return a.deadline > b.deadline || (a.deadline == b.deadline && a.order > b.order);
+    }
+    void dropStaleTimed();
+
+    World& world_;
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Timed> timed_;         // heap
+    std::vector<Timed> timedIncoming_; // started waiting during the resume phase
+    std::vector<Next> next_, nextScratch_;
+    std::uint64_t order_ = 0;
+    std::size_t staleTimed_ = 0;
+    std::size_t live_ = 0;
+    bool resuming_ = false;
+};
+
+} // namespace engine

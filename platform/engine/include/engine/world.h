@@ -1,0 +1,208 @@
+#pragma once
+// The world: every loaded scene's objects, the frame loop, timed routines,
+// scene loading and the platform services, on the main thread.
+//
+// Sections: services and time; objects and look-ups; spawning; scenes; frame.
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class Log;
+class PreferenceStore;
+class Browser;
+class AudioOutput;
+class Scheduler;
+class TemplateCache;
+class AssetCache;
+struct PreparedScene;
+
+struct Time {
+    double delta = 0.0;          // scaled seconds of this frame
+    double unscaledDelta = 0.0;  // real seconds of this frame
+    double time = 0.0;           // scaled game time since the world started
+    double unscaledTime = 0.0;
+    float timeScale = 1.0f;      // global; keeps its value across scene loads
+    std::uint64_t frame = 0;
+};
+
+struct WorldServices {
+    Log* log = nullptr;
+    PreferenceStore* prefs = nullptr;
+    Browser* browser = nullptr;
+    AudioOutput* audio = nullptr;
+    Device* device = nullptr;
+};
+
+// An asynchronous scene load: reads and parses on a worker thread while the
+// game runs, then activates on the main thread at the end of a frame.
+class SceneLoad {
+public:
+    // 0 to 0.9 while reading and parsing; 1 once the scene is active.
+    float progress() const { return progress_.load(); }
+    bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
+    const std::string& sceneName() const { return sceneName_; }
+    ~SceneLoad();
+
+private:
+    friend class World;
+    std::string sceneName_;
+    std::filesystem::path file_;
+    std::atomic<float> progress_{0.0f};
+    std::atomic<bool> parsed_{false};
+    bool done_ = false;
+    bool failed_ = false;
+    std::unique_ptr<PreparedScene> prepared_;
+    std::thread worker_;
+};
+
+class World {
+public:
+    World(const Registry& registry, std::filesystem::path contentRoot, WorldServices services);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- services and time -------------------------------------------------
+    const Registry& registry() const { return registry_; }
+    const std::filesystem::path& contentRoot() const { return contentRoot_; }
+    Log& log() const { return *services_.log; }
+    PreferenceStore& prefs() const { return *services_.prefs; }
+    Browser& browser() const { return *services_.browser; }
+    AudioOutput& audio() const { return *services_.audio; }
+    Device& device() const { return *services_.device; }
+    Input& input() { return input_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Scheduler& scheduler() { return *scheduler_; }
+
+    // --- objects and look-ups ---------------------------------------------
+    // A new, active, empty object at the top level of the active scene (or under `parent`).
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Queues the object (and its children) for removal at the end of the frame. Null is ignored.
+    void remove(SceneObject* object);
+
+    SceneObject* findWithTag(std::string_view tag) const;              // first active object
+    SceneObject* findPath(std::string_view path) const;                // "Root/Child", active or not
+    template <class T>
+    T* findFirst() const {                                             // first on an active object
+        for (const auto& o : objects_)
+            if (o->activeInHierarchy_ && !o->dead_)
+                if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findAll(bool includeInactive = false) const {      // every one in the loaded scenes
+        std::vector<T*> out;
+        for (const auto& o : objects_)
+            if ((includeInactive || o->activeInHierarchy_) && !o->dead_)
+                for (const auto& c : o->components_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+    // --- spawning ------------------------------------------------------------
+    // A copy of the template at the top level (or under `parent`), with world
+    // position and rotation given; references inside it point into the copy.
+    SceneObject& spawn(const Template& tmpl, glm::vec3 position, glm::quat rotation, SceneObject* parent = nullptr);
+    // Loads (once) and returns a template by path under content/; empty with an error logged on failure.
+    Template loadTemplate(std::string_view path);
+
+    // --- scenes ---------------------------------------------------------------
+    // Scene names in build order; scene N's file is content/scenes/<name>.json.
+    void setBuildOrder(std::vector<std::string> scenes) { buildOrder_ = std::move(scenes); }
+    // Reads content/build_order.json ({"scenes": [...]}); false with *error set on failure.
+    bool readBuildOrder(std::string* error);
+    const std::vector<std::string>& buildOrder() const { return buildOrder_; }
+    int sceneIndex(std::string_view name) const;                       // -1 if not in the build order
+
+    // Single-mode loads: the new scene replaces every open scene except the
+    // objects that survive loads. Synchronous loads apply at the end of the
+    // current frame; unknown scenes are logged and change nothing.
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    // Loads at once, outside the frame loop (start-up, tests); false with *error set on failure.
+    bool loadSceneNow(std::string_view name, std::string* error);
+    // Builds a scene from a JSON text at once (tests); `label` names it in errors and as the scene name.
+    bool loadSceneFromText(std::string_view text, std::string_view label, std::string* error);
+    const std::string& activeSceneName() const { return activeScene_; }
+    int activeSceneIndex() const { return sceneIndex(activeScene_); }
+
+    // --- frame ------------------------------------------------------------------
+    // Runs one frame of `unscaledDelta` real seconds.
+    void step(double unscaledDelta);
+    // Runs `callback` for `component`'s operation `what`; a fault is logged with the component
+    // and the operation, and reported as false.
+    template <class F>
+    bool guarded(Component& component, const char* what, F&& callback) {
+        try {
+            callback();
+            return true;
+        } catch (const std::exception& e) {
+            reportFault(component, what, e.what());
+        } catch (...) {
+            reportFault(component, what, "unknown error");
+        }
+        return false;
+    }
+    void reportFault(const Component& component, std::string_view what, std::string_view message);
+
+    // Called when the application ends: removes every object so each component's
+    // destroy step runs, and saves the preferences.
+    void shutdown();
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class SceneBuilder;
+
+    void activateTree(SceneObject& object, bool parentActive);
+    void queueStart(Component& c);
+    void runStarts();
+    void runUpdates();
+    void flushRemovals();
+    void destroyTree(SceneObject& object);
+    void applySceneLoads();
+    bool activatePrepared(PreparedScene& prepared, std::string* error);
+    void adopt(std::vector<std::unique_ptr<SceneObject>> objects, bool activate);
+    void addToUpdateList(Component& c);
+    void removeFromUpdateList(Component& c);
+
+    const Registry& registry_;
+    std::filesystem::path contentRoot_;
+    WorldServices services_;
+    Input input_;
+    Time time_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<TemplateCache> templates_;
+    std::unique_ptr<AssetCache> assets_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order: parents before children
+    std::vector<Ref<Component>> startQueue_, startScratch_;
+    std::vector<Component*> updateList_;
+    std::size_t updateHoles_ = 0;
+    std::vector<Ref<SceneObject>> removals_;
+    bool anyDead_ = false;
+
+    std::vector<std::string> buildOrder_;
+    std::string activeScene_;
+    std::string pendingScene_;                     // synchronous request, applied at frame end
+    std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+
+    friend class AssetCache;
+    friend class TemplateCache;
+};
+
+} // namespace engine

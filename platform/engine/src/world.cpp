@@ -1,0 +1,437 @@
+#include "engine/world.h"
+
+#include "engine/audio_output.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/scene_loader.h"
+#include "engine/scheduler.h"
+
+#include <algorithm>
+
+namespace engine {
+
+SceneLoad::~SceneLoad() {
+    if (worker_.joinable()) worker_.join();
+}
+
+World::World(const Registry& registry, std::filesystem::path contentRoot, WorldServices services)
+    : registry_(registry),
+      contentRoot_(std::move(contentRoot)),
+      services_(services),
+      scheduler_(std::make_unique<Scheduler>(*this)),
+      templates_(std::make_unique<TemplateCache>(*this)),
+      assets_(std::make_unique<AssetCache>(*this)) {}
+
+World::~World() {
+    shutdown();
+    for (auto& load : asyncLoads_)
+        if (load->worker_.joinable()) load->worker_.join();
+}
+
+// --- objects -------------------------------------------------------------------------
+
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    auto object = std::make_unique<SceneObject>(this, std::move(name));
+    SceneObject& o = *object;
+    o.live_ = true;
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    }
+    objects_.push_back(std::move(object));
+    activateTree(o, parent ? parent->activeInHierarchy_ : true);
+    return o;
+}
+
+void World::remove(SceneObject* object) {
+    if (!object || !object->live_ || object->removalPending_) return;
+    object->removalPending_ = true;
+    removals_.push_back(object);
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->dead_ && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+SceneObject* World::findPath(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view rootName = path.substr(0, slash);
+    for (const auto& o : objects_) {
+        if (o->parent_ || o->dead_ || o->name != rootName) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (SceneObject* found = o->find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+// --- lifecycle -------------------------------------------------------------------------
+
+void World::activateTree(SceneObject& o, bool parentActive) {
+    const bool active = parentActive && o.activeSelf_;
+    if (active == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = active;
+    // Index loops: a creation step may add components or children.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        c.refreshRunnable();
+        if (active) {
+            if (!c.created_) {
+                c.created_ = true;
+                guarded(c, "onCreate", [&] { c.onCreate(); });
+            }
+            if (!c.started_) queueStart(c);
+        } else {
+            c.stopAllRoutines();
+        }
+        if (c.created_) guarded(c, "onEnabledChanged", [&] { c.onEnabledChanged(); });
+        if (o.dead_ || !o.live_) return;
+        if (o.activeInHierarchy_ != active) return;  // a step above changed it again
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) activateTree(*o.children_[i], o.activeInHierarchy_);
+}
+
+void World::queueStart(Component& c) {
+    if (c.startQueued_ || c.started_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void World::runStarts() {
+    // A start step may show objects whose components then need starting too:
+    // keep going until the queue stays empty, so all start before any update.
+    while (!startQueue_.empty()) {
+        startScratch_.swap(startQueue_);
+        for (const Ref<Component>& ref : startScratch_) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->startQueued_ = false;
+            if (c->started_ || !c->created_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->refreshRunnable();
+            if (c->hasUpdate_) addToUpdateList(*c);
+            guarded(*c, "onStart", [&] { c->onStart(); });
+        }
+        startScratch_.clear();
+    }
+}
+
+void World::addToUpdateList(Component& c) {
+    c.updateIndex_ = static_cast<std::int32_t>(updateList_.size());
+    updateList_.push_back(&c);
+}
+
+void World::removeFromUpdateList(Component& c) {
+    if (c.updateIndex_ < 0) return;
+    updateList_[static_cast<std::size_t>(c.updateIndex_)] = nullptr;
+    c.updateIndex_ = -1;
+    ++updateHoles_;
+}
+
+void World::runUpdates() {
+    // Components started during this loop wait for the next frame.
+    const std::size_t n = updateList_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = updateList_[i];
+        if (c && c->runnable_) guarded(*c, "onUpdate", [c] { c->onUpdate(); });
+    }
+}
+
+void World::destroyTree(SceneObject& o) {
+    o.dead_ = true;
+    anyDead_ = true;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        c.stopAllRoutines();
+        removeFromUpdateList(c);
+        c.runnable_ = false;
+        if (c.created_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i)
+        if (!o.children_[i]->dead_) destroyTree(*o.children_[i]);
+}
+
+void World::flushRemovals() {
+    while (!removals_.empty()) {
+        auto batch = std::move(removals_);
+        removals_.clear();
+        for (const Ref<SceneObject>& ref : batch) {
+            SceneObject* o = ref.get();
+            if (!o || o->dead_) continue;
+            if (o->parent_ && !o->parent_->dead_) {
+                auto& siblings = o->parent_->children_;
+                siblings.erase(std::find(siblings.begin(), siblings.end(), o));
+                o->parent_ = nullptr;
+            }
+            destroyTree(*o);
+        }
+    }
+    if (anyDead_) {
+        anyDead_ = false;
+        std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->dead_; });
+    }
+    if (updateHoles_ > 0) {
+        std::erase(updateList_, nullptr);
+        for (std::size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateIndex_ = static_cast<std::int32_t>(i);
+        updateHoles_ = 0;
+    }
+}
+
+void World::reportFault(const Component& component, std::string_view what, std::string_view message) {
+    log().error(component.describe() + " in " + std::string(what) + ": " + std::string(message));
+}
+
+// --- spawning --------------------------------------------------------------------------
+
+SceneObject& World::spawn(const Template& tmpl, glm::vec3 position, glm::quat rotation, SceneObject* parent) {
+    const Prototype& proto = *tmpl;
+    std::vector<Handled*> clones(proto.cloneSlots, nullptr);
+    std::vector<std::unique_ptr<SceneObject>> copies;
+    copies.reserve(proto.objects.size());
+    for (const auto& src : proto.objects) {
+        auto copy = std::make_unique<SceneObject>(this, src->name);
+        copy->tag = src->tag;
+        copy->transform = src->transform;
+        copy->activeSelf_ = src->activeSelf_;
+        clones[static_cast<std::size_t>(src->cloneIndex())] = copy.get();
+        if (src->parent_) {
+            auto* parentCopy = static_cast<SceneObject*>(clones[static_cast<std::size_t>(src->parent_->cloneIndex())]);
+            copy->parent_ = parentCopy;
+            parentCopy->children_.push_back(copy.get());
+        }
+        copy->components_.reserve(src->components_.size());
+        for (const auto& c : src->components_) {
+            auto cc = c->type_->clone(*c);
+            cc->type_ = c->type_;
+            cc->object_ = copy.get();
+            cc->hasUpdate_ = c->hasUpdate_;
+            clones[static_cast<std::size_t>(c->cloneIndex())] = cc.get();
+            copy->components_.push_back(std::move(cc));
+        }
+        copies.push_back(std::move(copy));
+    }
+    const Remap remap{&clones};
+    for (const auto& copy : copies)
+        for (const auto& c : copy->components_)
+            for (const FieldInfo& f : c->type_->fields) f.remap(static_cast<void*>(c.get()), remap);
+
+    SceneObject& root = *copies.front();
+    if (parent) {
+        root.parent_ = parent;
+        parent->children_.push_back(&root);
+    }
+    root.transform.position = position;  // set as world pose below when parented
+    root.transform.rotation = rotation;
+    if (parent) {
+        root.setWorldPosition(position);
+        root.setWorldRotation(rotation);
+    }
+    adopt(std::move(copies), false);
+    activateTree(root, parent ? parent->activeInHierarchy_ : true);
+    return root;
+}
+
+Template World::loadTemplate(std::string_view path) {
+    try {
+        return Template(&templates_->get(path));
+    } catch (const DataError& e) {
+        log().error(e.what());
+        return Template();
+    }
+}
+
+void World::adopt(std::vector<std::unique_ptr<SceneObject>> objects, bool activate) {
+    const std::size_t first = objects_.size();
+    for (auto& o : objects) {
+        o->live_ = true;
+        objects_.push_back(std::move(o));
+    }
+    if (!activate) return;
+    for (std::size_t i = first; i < objects_.size(); ++i)
+        if (!objects_[i]->parent_ && !objects_[i]->dead_) activateTree(*objects_[i], true);
+}
+
+// --- scenes ------------------------------------------------------------------------------
+
+bool World::readBuildOrder(std::string* error) {
+    try {
+        const Json doc = parseJsonText(readTextFile(contentRoot_ / "build_order.json", "build_order.json"),
+                                       "build_order.json");
+        if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+            throw DataError("build_order.json: field 'scenes': expected an array of scene names");
+        std::vector<std::string> scenes;
+        for (const auto& s : doc["scenes"]) {
+            if (!s.is_string() || !checkContentPath(s.get<std::string>(), nullptr))
+                throw DataError("build_order.json: field 'scenes': " + s.dump() + " is not a scene name");
+            scenes.push_back(s.get<std::string>());
+        }
+        buildOrder_ = std::move(scenes);
+        return true;
+    } catch (const DataError& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+int World::sceneIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < buildOrder_.size(); ++i)
+        if (buildOrder_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool World::loadScene(std::string_view name) {
+    if (sceneIndex(name) < 0) {
+        log().error("Scene '" + std::string(name) + "' is not in the build order");
+        return false;
+    }
+    pendingScene_ = name;
+    return true;
+}
+
+bool World::loadScene(int buildIndex) {
+    if (buildIndex < 0 || static_cast<std::size_t>(buildIndex) >= buildOrder_.size()) {
+        log().error("No scene at build index " + std::to_string(buildIndex) + " (" +
+                    std::to_string(buildOrder_.size()) + " scenes)");
+        return false;
+    }
+    pendingScene_ = buildOrder_[static_cast<std::size_t>(buildIndex)];
+    return true;
+}
+
+std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
+    auto load = std::make_shared<SceneLoad>();
+    load->sceneName_ = name;
+    if (sceneIndex(name) < 0) {
+        log().error("Scene '" + std::string(name) + "' is not in the build order");
+        load->failed_ = true;
+        load->done_ = true;
+        return load;
+    }
+    load->prepared_ = std::make_unique<PreparedScene>();
+    SceneLoad* raw = load.get();
+    load->worker_ = std::thread([root = contentRoot_, raw] {
+        prepareScene(root, raw->sceneName_, *raw->prepared_, &raw->progress_);
+        raw->parsed_.store(true);
+    });
+    asyncLoads_.push_back(load);
+    return load;
+}
+
+bool World::activatePrepared(PreparedScene& prepared, std::string* error) {
+    if (!prepared.error.empty()) {
+        if (error) *error = prepared.error;
+        return false;
+    }
+    templates_->offer(prepared.templates);
+    const Json& doc = prepared.document;
+    SceneBuilder builder(*this, prepared.label);
+    bool ok = false;
+    if (!doc.is_object()) {
+        if (error) *error = prepared.label + ": a scene file must be {\"objects\": [...]}";
+    } else {
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects") {
+                if (error) *error = prepared.label + ": unknown key '" + it.key() + "' (a scene file has only \"objects\")";
+                return false;
+            }
+        ok = builder.build(doc.contains("objects") ? doc["objects"] : Json::array());
+        if (!ok && error) *error = builder.errorText();
+    }
+    if (!ok) return false;
+
+    // Replace every open scene: all that does not survive loads goes now.
+    for (const auto& o : objects_)
+        if (!o->parent_ && !o->dead_ && !o->surviveLoads_) remove(o.get());
+    flushRemovals();
+    activeScene_ = prepared.sceneName;
+    adopt(builder.take(), true);
+    return true;
+}
+
+bool World::loadSceneNow(std::string_view name, std::string* error) {
+    if (sceneIndex(name) < 0) {
+        if (error) *error = "Scene '" + std::string(name) + "' is not in the build order";
+        return false;
+    }
+    PreparedScene prepared;
+    prepareScene(contentRoot_, std::string(name), prepared);
+    return activatePrepared(prepared, error);
+}
+
+bool World::loadSceneFromText(std::string_view text, std::string_view label, std::string* error) {
+    PreparedScene prepared;
+    prepared.sceneName = label;
+    prepared.label = label;
+    try {
+        prepared.document = parseJsonText(text, prepared.label);
+    } catch (const DataError& e) {
+        prepared.error = e.what();
+    }
+    return activatePrepared(prepared, error);
+}
+
+void World::applySceneLoads() {
+    for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
+        SceneLoad& load = **it;
+        if (!load.parsed_.load()) {
+            ++it;
+            continue;
+        }
+        load.worker_.join();
+        std::string error;
+        if (activatePrepared(*load.prepared_, &error)) {
+            load.progress_.store(1.0f);
+        } else {
+            log().error(error);
+            load.failed_ = true;
+        }
+        load.prepared_.reset();
+        load.done_ = true;
+        it = asyncLoads_.erase(it);
+    }
+    if (!pendingScene_.empty()) {
+        const std::string name = std::exchange(pendingScene_, {});
+        std::string error;
+        if (!loadSceneNow(name, &error)) log().error(error);
+    }
+}
+
+// --- frame -------------------------------------------------------------------------------------
+
+void World::step(double unscaledDelta) {
+    // The frame, in order:
+    //  1. time      real and scaled time advance (scaled by the global time scale)
+    //  2. input     presses since the last frame become "pressed this frame"
+    //  3. start     first-activation steps of everything created since the last frame
+    //  4. update    per-frame steps of active, enabled, started components
+    //  5. routines  due timed routines resume
+    //  6. audio     the output advances by real time
+    //  7. end       removals take effect, then scene loads, then preferences are saved
+    const double scaled = unscaledDelta * static_cast<double>(time_.timeScale);
+    time_.unscaledDelta = unscaledDelta;
+    time_.delta = scaled;
+    time_.unscaledTime += unscaledDelta;
+    time_.time += scaled;
+    ++time_.frame;
+
+    input_.beginFrame();
+    runStarts();
+    runUpdates();
+    scheduler_->resumeDue(time_.time);
+    if (services_.audio) services_.audio->update(unscaledDelta);
+
+    flushRemovals();
+    applySceneLoads();
+    flushRemovals();
+    if (services_.prefs && services_.prefs->dirty()) services_.prefs->save();
+}
+
+void World::shutdown() {
+    for (const auto& o : objects_)
+        if (!o->parent_ && !o->dead_) remove(o.get());
+    flushRemovals();
+    if (services_.prefs && services_.prefs->dirty()) services_.prefs->save();
+}
+
+} // namespace engine

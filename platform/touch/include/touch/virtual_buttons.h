@@ -1,0 +1,24 @@
+#pragma once
+// The touch-control layer's virtual buttons, as the game queries them: each
+// reports whether it was pressed in the current frame. On screen they are fed
+// by the touch controls, on a desktop by keyboard and mouse, headless by the
+// scenario runner or the test harness.
+#include "engine/world.h"
+
+#include <string_view>
+
+namespace touch {
+
+inline constexpr std::string_view kFire = "Fire1";
+inline constexpr std::string_view kUse = "Use";
+inline constexpr std::string_view kBackKey = "Escape";  // the device's back key
+
+class VirtualButtons {
+public:
+    static bool GetButtonDown(engine::World& world, std::string_view button) {
+        return world.input().pressedThisFrame(button);
+    }
+    static bool BackKeyDown(engine::World& world) { return world.input().pressedThisFrame(kBackKey); }
+};
+
+} // namespace touch

@@ -1,0 +1,1 @@
+#include "touch/virtual_buttons.h"
