@@ -4,6 +4,7 @@
 
 #include "engine/registry.h"
 #include "engine/scene_object.h"
+#include "engine/scheduler.h"
 #include "engine/world.h"
 
 #include <string>

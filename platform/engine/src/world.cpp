@@ -178,6 +178,18 @@ void World::flushRemovals() {
     }
 }
 
+void World::post(Component& target, std::string what, std::function<void()> callback) {
+    posted_.push_back({&target, std::move(what), std::move(callback)});
+}
+
+void World::runPosted() {
+    if (posted_.empty()) return;
+    postedScratch_.swap(posted_);
+    for (Posted& p : postedScratch_)
+        if (Component* c = p.target.get()) guarded(*c, p.what.c_str(), p.callback);
+    postedScratch_.clear();
+}
+
 void World::reportFault(const Component& component, std::string_view what, std::string_view message) {
     log().error(component.describe() + " in " + std::string(what) + ": " + std::string(message));
 }
@@ -404,6 +416,7 @@ void World::step(double unscaledDelta) {
     //  1. time      real and scaled time advance (scaled by the global time scale)
     //  2. input     presses since the last frame become "pressed this frame"
     //  3. start     first-activation steps of everything created since the last frame
+    //  3b. events   callbacks posted since the last frame (ad networks, window input)
     //  4. update    per-frame steps of active, enabled, started components
     //  5. routines  due timed routines resume
     //  6. audio     the output advances by real time
@@ -417,6 +430,7 @@ void World::step(double unscaledDelta) {
 
     input_.beginFrame();
     runStarts();
+    runPosted();
     runUpdates();
     scheduler_->resumeDue(time_.time);
     if (services_.audio) services_.audio->update(unscaledDelta);

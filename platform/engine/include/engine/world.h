@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -159,6 +160,13 @@ public:
     }
     void reportFault(const Component& component, std::string_view what, std::string_view message);
 
+    // Runs `callback` on the main thread in the events phase of the next frame
+    // (after first-activation steps, before per-frame steps), as operation `what`
+    // of `target`: skipped when the target is gone by then, guarded like any
+    // callback. For events that arrive from outside the frame (ad networks,
+    // window input). Main thread only, like everything else here.
+    void post(Component& target, std::string what, std::function<void()> callback);
+
     // Called when the application ends: removes every object so each component's
     // destroy step runs, and saves the preferences.
     void shutdown();
@@ -194,6 +202,13 @@ private:
     std::vector<Component*> updateList_;
     std::size_t updateHoles_ = 0;
     std::vector<Ref<SceneObject>> removals_;
+    struct Posted {
+        Ref<Component> target;
+        std::string what;
+        std::function<void()> callback;
+    };
+    std::vector<Posted> posted_, postedScratch_;
+    void runPosted();
     bool anyDead_ = false;
 
     std::vector<std::string> buildOrder_;

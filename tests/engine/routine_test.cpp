@@ -1,0 +1,151 @@
+// Timed routines: first step inside the start call, scaled-time waits, wait 0,
+// time scale 0, and the ways a routine ends.
+#include "test_types.h"
+
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+// Ticks a counter each time it resumes, waiting `wait` seconds in between.
+class Ticker : public engine::Component {
+public:
+    int ticks = 0;
+    bool finished = false;
+    engine::Routine run(double wait, int count) {
+        for (int i = 0; i < count; ++i) {
+            ++ticks;
+            co_await engine::waitSeconds(wait);
+        }
+        finished = true;
+    }
+    engine::Routine hideSelfThenContinue() {
+        ++ticks;
+        object().setActive(false);  // ends this routine from inside its own step
+        co_await engine::nextFrame();
+        ++ticks;
+    }
+    engine::Routine faultAfterOneFrame() {
+        co_await engine::nextFrame();
+        engine::Ref<engine::SceneObject> nothing;
+        nothing->setActive(true);
+    }
+};
+
+struct Rig {
+    EngineHarness h;
+    Ticker* ticker = nullptr;
+    Rig() {
+        h.loadText(R"({"objects": [{"name": "T"}]})");
+        ticker = &h.object("T").addComponent<Ticker>();
+    }
+};
+struct RoutineTest : ::testing::Test, Rig {};
+
+} // namespace
+
+TEST_F(RoutineTest, FirstStepRunsInsideTheStartCall) {
+    ticker->startRoutine("run", ticker->run(1.0, 3));
+    EXPECT_EQ(ticker->ticks, 1);
+    EXPECT_EQ(ticker->routineCount(), 1u);
+}
+
+TEST_F(RoutineTest, WaitsCountScaledGameTime) {
+    ticker->startRoutine("run", ticker->run(0.5, 10));
+    h.step(29);  // 0.483 s
+    EXPECT_EQ(ticker->ticks, 1);
+    h.step(1);   // 0.5 s
+    EXPECT_EQ(ticker->ticks, 2);
+    h.world().time().timeScale = 2.0f;
+    h.step(15);  // 0.5 s more of game time in 0.25 s of real time
+    EXPECT_EQ(ticker->ticks, 3);
+}
+
+TEST_F(RoutineTest, WaitZeroResumesOnTheNextFrameEvenWhenPaused) {
+    h.world().time().timeScale = 0.0f;
+    ticker->startRoutine("run", ticker->run(0.0, 3));
+    EXPECT_EQ(ticker->ticks, 1);
+    h.step();
+    EXPECT_EQ(ticker->ticks, 2);
+    h.step();
+    EXPECT_EQ(ticker->ticks, 3);
+}
+
+TEST_F(RoutineTest, NothingElseAdvancesAtTimeScaleZero) {
+    ticker->startRoutine("run", ticker->run(0.1, 5));
+    h.world().time().timeScale = 0.0f;
+    h.step(600);
+    EXPECT_EQ(ticker->ticks, 1);
+    h.world().time().timeScale = 1.0f;
+    h.step(6);
+    EXPECT_EQ(ticker->ticks, 2);
+}
+
+TEST(Routine, EndsWhenItsObjectIsHiddenOrRemovedOrItIsStopped) {
+    struct Case {
+        const char* how;
+        std::function<void(Rig&)> end;
+    };
+    const Case cases[] = {
+        {"hide", [](Rig& t) { t.h.object("T").setActive(false); }},
+        {"hide parent", [](Rig& t) {
+             auto& parent = t.h.world().createObject("P");
+             t.h.object("T").setParent(&parent);
+             parent.setActive(false);
+         }},
+        {"remove", [](Rig& t) { t.h.world().remove(&t.h.object("T")); }},
+        {"stop all", [](Rig& t) { t.ticker->stopAllRoutines(); }},
+        {"stop by name", [](Rig& t) { t.ticker->stopRoutine("run"); }},
+    };
+    for (const Case& c : cases) {
+        Rig t;
+        t.ticker->startRoutine("run", t.ticker->run(0.0, 100));
+        t.h.step();
+        const int before = t.ticker->ticks;
+        c.end(t);
+        t.h.step(3);
+        if (c.how != std::string("remove")) {
+            EXPECT_EQ(t.ticker->ticks, before) << c.how;
+            EXPECT_EQ(t.ticker->routineCount(), 0u) << c.how;
+            // Showing the object again does not bring the routine back.
+            auto& o = t.ticker->object();
+            o.setActive(true);
+            if (o.parent()) o.parent()->setActive(true);
+            t.h.step(2);
+            EXPECT_EQ(t.ticker->ticks, before) << c.how;
+        }
+        EXPECT_EQ(t.h.world().scheduler().liveCount(), 0u) << c.how;
+    }
+}
+
+TEST_F(RoutineTest, EndsWhenItsSceneIsReplaced) {
+    h.world().setBuildOrder({"First"});
+    ticker->startRoutine("run", ticker->run(0.0, 100));
+    ASSERT_TRUE(h.world().loadScene("First"));
+    h.step();
+    EXPECT_EQ(h.world().scheduler().liveCount(), 0u);
+}
+
+TEST_F(RoutineTest, HidingItsOwnObjectFromInsideAStepEndsItSafely) {
+    ticker->startRoutine("hide", ticker->hideSelfThenContinue());
+    EXPECT_EQ(ticker->ticks, 1);
+    h.object("T").setActive(true);
+    h.step(3);
+    EXPECT_EQ(ticker->ticks, 1);
+    EXPECT_EQ(h.world().scheduler().liveCount(), 0u);
+}
+
+TEST_F(RoutineTest, FaultInsideARoutineIsLoggedWithItsName) {
+    ticker->startRoutine("faulty", ticker->faultAfterOneFrame());
+    h.step(2);
+    EXPECT_TRUE(h.captured().containsSubstring(engine::LogLevel::Error, "in routine 'faulty': empty reference"));
+    EXPECT_EQ(h.world().scheduler().liveCount(), 0u);
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefused) {
+    h.object("T").setActive(false);
+    ticker->startRoutine("run", ticker->run(0.0, 3));
+    EXPECT_EQ(ticker->ticks, 0);
+    EXPECT_TRUE(h.captured().containsSubstring(engine::LogLevel::Warning, "Routine 'run' not started"));
+}
