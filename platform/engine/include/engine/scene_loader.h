@@ -31,7 +31,7 @@ namespace engine {
 class World;
 struct TypeInfo;
 
-inline constexpr int kMaxObjectDepth = 64;   // nesting of children
+inline constexpr int kMaxObjectDepth = 32;   // nesting of children
 inline constexpr int kMaxJsonDepth = 128;    // nesting of JSON values
 
 // A content path that stays inside content/: relative, no "..", no empty part.
