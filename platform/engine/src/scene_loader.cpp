@@ -193,6 +193,13 @@ std::shared_ptr<void> AssetCache::get(std::string_view path, std::type_index typ
     return value;
 }
 
+void* AssetCache::find(std::string_view path, std::type_index* type) const {
+    auto it = cache_.find(path);
+    if (it == cache_.end()) return nullptr;
+    if (type) *type = it->second.type;
+    return it->second.value.get();
+}
+
 // --- building ------------------------------------------------------------------------
 
 SceneBuilder::SceneBuilder(World& world, std::string label) : world_(world), label_(std::move(label)) {}

@@ -28,6 +28,8 @@ World::~World() {
         if (load->worker_.joinable()) load->worker_.join();
 }
 
+void* World::loadedAsset(std::string_view path, std::type_index* type) const { return assets_->find(path, type); }
+
 // --- objects -------------------------------------------------------------------------
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {

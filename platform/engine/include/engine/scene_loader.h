@@ -87,6 +87,7 @@ public:
     explicit AssetCache(World& world) : world_(world) {}
     // One shared instance per path for the run; throws DataError.
     std::shared_ptr<void> get(std::string_view path, std::type_index type, LoadContext& ctx);
+    void* find(std::string_view path, std::type_index* type) const;
 
 private:
     struct Entry {

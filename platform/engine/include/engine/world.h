@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
+#include <typeindex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +88,10 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Scheduler& scheduler() { return *scheduler_; }
+    // The game's random numbers; seeded by the application (--seed) so runs repeat.
+    std::mt19937& random() { return random_; }
+    // An asset already loaded by a scene, with its type; null when not loaded.
+    void* loadedAsset(std::string_view path, std::type_index* type) const;
 
     // --- objects and look-ups ---------------------------------------------
     // A new, active, empty object at the top level of the active scene (or under `parent`).
@@ -193,6 +199,7 @@ private:
     WorldServices services_;
     Input input_;
     Time time_;
+    std::mt19937 random_{12345};
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<TemplateCache> templates_;
     std::unique_ptr<AssetCache> assets_;

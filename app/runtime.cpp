@@ -1,0 +1,90 @@
+#include "runtime.h"
+
+#include "register.h"
+
+#include <SDL.h>
+
+namespace app {
+
+namespace {
+
+// A browser for headless runs: records and logs what a player's browser would open.
+class HeadlessBrowser : public engine::Browser {
+public:
+    HeadlessBrowser(engine::Log& log, engine::RecordingBrowser& record) : log_(log), record_(record) {}
+    void open(const std::string& url) override {
+        record_.open(url);
+        log_.info("Browser: " + url);
+    }
+
+private:
+    engine::Log& log_;
+    engine::RecordingBrowser& record_;
+};
+
+std::filesystem::path userDataFolder() {
+    if (char* path = SDL_GetPrefPath("Nightjar", "Nightjar")) {
+        std::filesystem::path p(path);
+        SDL_free(path);
+        return p;
+    }
+    return std::filesystem::current_path() / ".nightjar";
+}
+
+} // namespace
+
+Runtime::~Runtime() {
+    world_.reset();
+    audio_.reset();
+}
+
+bool Runtime::start(const Options& options, bool window, std::string* error) {
+    game::registerTypes(registry_);
+    capture_ = std::make_shared<engine::CaptureSink>();
+    log_.addSink(std::make_shared<engine::ConsoleSink>());
+    log_.addSink(capture_);
+    if (!options.logFile.empty()) {
+        auto file = std::make_shared<engine::FileSink>(options.logFile);
+        if (!file->ok()) {
+            *error = "cannot write the log file '" + options.logFile + "'";
+            return false;
+        }
+        log_.addSink(file);
+    }
+
+    prefs_ = std::make_unique<engine::PreferenceStore>(
+        options.prefsDir.empty() ? userDataFolder() : std::filesystem::path(options.prefsDir), log_);
+
+    recording_ = std::make_unique<engine::RecordingBrowser>();
+    if (window)
+        browser_ = std::make_unique<engine::SystemBrowser>(log_);
+    else
+        browser_ = std::make_unique<HeadlessBrowser>(log_, *recording_);
+
+    if (window) {
+        std::string audioError;
+        audio_ = engine::makeMixerAudioOutput(&audioError);
+        if (!audio_) log_.warning("No sound: " + audioError);
+    }
+    if (!audio_) audio_ = std::make_unique<engine::SilentAudioOutput>();
+
+#ifdef NIGHTJAR_DEV_BUILD
+    device_.devBuild = true;
+#endif
+    if (options.devBuild) device_.devBuild = true;
+
+    const std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(NIGHTJAR_CONTENT_DIR)
+                                                                     : std::filesystem::path(options.contentDir);
+    world_ = std::make_unique<engine::World>(registry_, content,
+                                             engine::WorldServices{&log_, prefs_.get(), browser_.get(), audio_.get(), &device_});
+    if (options.seed) world_->random().seed(*options.seed);
+    if (!world_->readBuildOrder(error)) return false;
+    if (world_->buildOrder().empty()) {
+        *error = "build_order.json lists no scenes";
+        return false;
+    }
+    const std::string first = options.scene.empty() ? world_->buildOrder().front() : options.scene;
+    return world_->loadSceneNow(first, error);
+}
+
+} // namespace app
