@@ -26,7 +26,10 @@ const char* const fileName = "prefs.json";
 
 std::string quotePath(const std::filesystem::path& path)
 {
-    return "\"" + path.string() + "\"";
+    std::string quoted = "\"";
+    quoted += path.string();
+    quoted += '"';
+    return quoted;
 }
 
 // Keys and values in log messages: escaped, so a key holding a newline or a

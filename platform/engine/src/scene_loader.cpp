@@ -337,14 +337,16 @@ bool SceneBuilder::finish() {
 }
 
 SceneObject* SceneBuilder::resolveObject(std::string_view path) {
-    const auto slash = path.find('/');
-    const std::string_view rootName = path.substr(0, slash);
-    for (SceneObject* r : roots_) {
-        if (r->name != rootName) continue;
-        if (slash == std::string_view::npos) return r;
-        if (SceneObject* found = r->find(path.substr(slash + 1))) return found;
+    if (rootByName_.size() != roots_.size()) {
+        rootByName_.clear();
+        for (SceneObject* r : roots_) rootByName_.try_emplace(r->name, r);
     }
-    return nullptr;
+    const auto slash = path.find('/');
+    auto it = rootByName_.find(path.substr(0, slash));
+    if (it == rootByName_.end()) return nullptr;
+    if (slash == std::string_view::npos) return it->second;
+    // Paths name the first object of each name at every level.
+    return it->second->find(path.substr(slash + 1));
 }
 
 const Prototype* SceneBuilder::resolveTemplate(std::string_view path) {

@@ -36,51 +36,53 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
     } else {
         index = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        info_.emplace_back();
     }
     Slot& s = slots_[index];
     s.handle = h;
-    s.owner = &owner;
-    s.name = std::move(name);
+    info_[index].owner = &owner;
+    info_[index].name = std::move(name);
     s.cancelled = false;
     owner.routines_.push_back(index);
     ++live_;
     run(index, world_.time().time);
 }
 
-void Scheduler::run(std::uint32_t index, double now) {
-    Routine::Handle h = slots_[index].handle;
+void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t generation, double now) {
     slots_[index].running = true;
-    h.promise().waitSeconds = 0.0;
     h.resume();
     Slot& s = slots_[index];  // slots_ may have grown while the routine ran
     s.running = false;
-    if (auto error = h.promise().error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            world_.reportFault(*s.owner, ("routine '" + s.name + "'").c_str(), e.what());
-        } catch (...) {
-            world_.reportFault(*s.owner, ("routine '" + s.name + "'").c_str(), "unknown error");
-        }
-        finish(index);
-        return;
-    }
-    if (h.done() || s.cancelled) {
-        finish(index);
+    // A step that threw ends at its final suspend point too, so done() covers faults.
+    if (h.done() || s.cancelled) [[unlikely]] {
+        ended(index);
         return;
     }
     const double wait = h.promise().waitSeconds;
-    if (wait <= 0.0) {
-        next_.push_back({index, s.generation});
+    // A wait too short to tell from "now" is a wait for the next frame; so a
+    // timed entry is never due in the frame that made it, and can go straight
+    // into the heap even while the heap is being drained.
+    if (wait <= kEpsilon) {
+        next_.push_back({h, index, generation});
     } else {
-        const Timed t{now + wait, order_++, index, s.generation};
-        if (resuming_) {
-            timedIncoming_.push_back(t);
-        } else {
-            timed_.push_back(t);
-            std::push_heap(timed_.begin(), timed_.end(), later);
+        timed_.push_back(Timed{now + wait, order_++, index, generation});
+        std::push_heap(timed_.begin(), timed_.end(), later);
+    }
+}
+
+void Scheduler::ended(std::uint32_t index) {
+    Slot& s = slots_[index];
+    if (auto error = s.handle.promise().error) {
+        const std::string what = "routine '" + info_[index].name + "'";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            world_.reportFault(*info_[index].owner, what, e.what());
+        } catch (...) {
+            world_.reportFault(*info_[index].owner, what, "unknown error");
         }
     }
+    finish(index);
 }
 
 void Scheduler::finish(std::uint32_t index) {
@@ -88,13 +90,13 @@ void Scheduler::finish(std::uint32_t index) {
     s.handle.destroy();
     s.handle = {};
     ++s.generation;
-    auto& list = s.owner->routines_;
+    auto& list = info_[index].owner->routines_;
     auto it = std::find(list.begin(), list.end(), index);
     if (it != list.end()) {
         *it = list.back();
         list.pop_back();
     }
-    s.owner = nullptr;
+    info_[index].owner = nullptr;
     freeSlots_.push_back(index);
     --live_;
     ++staleTimed_;  // it may still sit in the heap; counted for compaction
@@ -120,31 +122,24 @@ void Scheduler::stop(Component& owner, std::string_view name) {
     for (std::size_t i = owner.routines_.size(); i-- > 0;) {
         if (i >= owner.routines_.size()) continue;
         const std::uint32_t index = owner.routines_[i];
-        if (slots_[index].name == name && !slots_[index].cancelled) cancel(index);
+        if (info_[index].name == name && !slots_[index].cancelled) cancel(index);
     }
 }
 
 void Scheduler::resumeDue(double now) {
-    resuming_ = true;
     // Next-frame waits: the list is swapped out first, so a routine that waits
     // again lands in the fresh list and runs next frame, not now.
     nextScratch_.swap(next_);
     for (const Next& n : nextScratch_)
-        if (current(n.slot, n.generation)) run(n.slot, now);
+        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
     nextScratch_.clear();
 
     while (!timed_.empty() && timed_.front().deadline <= now + kEpsilon) {
         std::pop_heap(timed_.begin(), timed_.end(), later);
         const Timed t = timed_.back();
         timed_.pop_back();
-        if (current(t.slot, t.generation)) run(t.slot, now);
+        if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now);
     }
-    resuming_ = false;
-    for (const Timed& t : timedIncoming_) {
-        timed_.push_back(t);
-        std::push_heap(timed_.begin(), timed_.end(), later);
-    }
-    timedIncoming_.clear();
     if (staleTimed_ > 64 && staleTimed_ > timed_.size() / 2) dropStaleTimed();
 }
 

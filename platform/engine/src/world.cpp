@@ -349,7 +349,9 @@ bool World::activatePrepared(PreparedScene& prepared, std::string* error) {
                 if (error) *error = prepared.label + ": unknown key '" + it.key() + "' (a scene file has only \"objects\")";
                 return false;
             }
-        ok = builder.build(doc.contains("objects") ? doc["objects"] : Json::array());
+        static const Json kNoObjects = Json::array();
+        auto objects = doc.find("objects");  // by reference: a scene's tree is big
+        ok = builder.build(objects != doc.end() ? *objects : kNoObjects);
         if (!ok && error) *error = builder.errorText();
     }
     if (!ok) return false;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -135,6 +136,7 @@ private:
     std::string label_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
+    std::unordered_map<std::string_view, SceneObject*> rootByName_;  // first root of each name
     std::vector<PendingFields> pending_;
     std::vector<std::string> errors_;
 };

@@ -31,13 +31,16 @@ public:
     std::size_t liveCount() const { return live_; }
 
 private:
+    // Hot data, read for every resume; kept small so the table stays in cache.
     struct Slot {
         Routine::Handle handle;
+        std::uint32_t generation = 1;
+        bool running = false;    // its step is running (steps nest when one starts another)
+        bool cancelled = false;  // stopped while its step runs: ends when the step returns
+    };
+    struct SlotInfo {
         Component* owner = nullptr;
         std::string name;
-        std::uint32_t generation = 1;
-        bool running = false;
-        bool cancelled = false;
     };
     struct Timed {
         double deadline;
@@ -46,11 +49,14 @@ private:
         std::uint32_t generation;
     };
     struct Next {
+        Routine::Handle handle;  // valid while the slot still has `generation`
         std::uint32_t slot;
         std::uint32_t generation;
     };
 
-    void run(std::uint32_t slot, double now);
+    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now); }
+    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now);
+    void ended(std::uint32_t slot);  // error, completion or cancellation after a step
     void finish(std::uint32_t slot);
     void cancel(std::uint32_t slot);
     bool current(std::uint32_t slot, std::uint32_t generation) const {
@@ -63,14 +69,13 @@ private:
 
     World& world_;
     std::vector<Slot> slots_;
+    std::vector<SlotInfo> info_;  // beside slots_, same index
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Timed> timed_;         // heap
-    std::vector<Timed> timedIncoming_; // started waiting during the resume phase
     std::vector<Next> next_, nextScratch_;
     std::uint64_t order_ = 0;
     std::size_t staleTimed_ = 0;
     std::size_t live_ = 0;
-    bool resuming_ = false;
 };
 
 } // namespace engine

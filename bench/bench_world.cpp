@@ -1,0 +1,27 @@
+#include "bench_world.h"
+
+#include "register.h"
+
+#include <unistd.h>
+
+namespace bench {
+
+BenchWorld::BenchWorld(void (*extraTypes)(engine::Registry&), std::filesystem::path content) {
+    static int counter = 0;
+    scratch_ = std::filesystem::temp_directory_path() /
+               ("nightjar-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(scratch_);
+    game::registerTypes(registry_);
+    if (extraTypes) extraTypes(registry_);
+    prefs_ = std::make_unique<engine::PreferenceStore>(scratch_ / "prefs", log_);
+    world_ = std::make_unique<engine::World>(registry_, content.empty() ? scratch_ : content,
+                                             engine::WorldServices{&log_, prefs_.get(), &browser_, &audio_, &device_});
+}
+
+BenchWorld::~BenchWorld() {
+    world_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+}
+
+} // namespace bench

@@ -1,0 +1,32 @@
+#pragma once
+// A world with real services on a scratch folder, for benchmarks.
+#include "engine/audio_output.h"
+#include "engine/browser.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/world.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace bench {
+
+class BenchWorld {
+public:
+    // `content` may be empty; `extraTypes` registers the benchmark's own types.
+    explicit BenchWorld(void (*extraTypes)(engine::Registry&) = nullptr, std::filesystem::path content = {});
+    ~BenchWorld();
+    engine::World& world() { return *world_; }
+
+private:
+    std::filesystem::path scratch_;
+    engine::Registry registry_;
+    engine::Log log_;
+    std::unique_ptr<engine::PreferenceStore> prefs_;
+    engine::RecordingBrowser browser_;
+    engine::SilentAudioOutput audio_;
+    engine::Device device_;
+    std::unique_ptr<engine::World> world_;
+};
+
+} // namespace bench

@@ -1,0 +1,304 @@
+// Engine benchmarks. Each measures a subject against a baseline in the same
+// run and prints the ratio next to its target. Build optimised with
+// scripts/bench; ./test only compiles this so it never rots.
+//
+// Sections: allocation counter; types; update dispatch; routines; allocations
+// per frame; scene load; spawning; main (ratios).
+#include "bench_world.h"
+
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+#include "engine/scheduler.h"
+#include "engine/ui.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <new>
+
+#include "alloc_counter.h"
+
+namespace {
+
+// --- types -------------------------------------------------------------------------
+class Ticking : public engine::Component {
+public:
+    int count = 0;
+    void onUpdate() override { ++count; }
+};
+class Still : public engine::Component {
+public:
+    int count = 0;
+};
+// Three kinds of fields, like a typical game component.
+class Sample : public engine::Component {
+public:
+    int health = 0;
+    float speed = 0;
+    std::string label;
+    engine::Ref<engine::SceneObject> target;
+    static void describe(engine::TypeBuilder<Sample>& t) {
+        t.field("health", &Sample::health).field("speed", &Sample::speed).field("label", &Sample::label).field("target", &Sample::target);
+    }
+};
+class Waiter : public engine::Component {
+public:
+    engine::Routine waitFor(double seconds) {
+        for (;;) co_await engine::waitSeconds(seconds);
+    }
+    engine::Routine everyFrame() {
+        for (;;) co_await engine::nextFrame();
+    }
+};
+void benchTypes(engine::Registry& r) {
+    r.component<Ticking>("Ticking");
+    r.component<Still>("Still");
+    r.component<Sample>("Sample");
+    r.component<Waiter>("Waiter");
+}
+
+// Plain heap objects of the same size as a ticking component.
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void update() = 0;
+};
+struct Plain : PlainBase {
+    int count = 0;
+    char pad[sizeof(Ticking) - sizeof(PlainBase) - sizeof(int)];
+    void update() override { ++count; }
+};
+
+// --- update dispatch ----------------------------------------------------------------
+constexpr int kComponents = 10000;
+
+void BM_PlainVirtualCalls(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    for (int i = 0; i < kComponents; ++i) objects.push_back(std::make_unique<Plain>());
+    for (auto _ : state)
+        for (auto& o : objects) o->update();
+    benchmark::DoNotOptimize(objects.data());
+}
+BENCHMARK(BM_PlainVirtualCalls);
+
+// The components are made in one batch, as the baseline's objects are, so
+// both sides have their heap objects side by side.
+void BM_UpdateDispatch(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    std::vector<engine::SceneObject*> objects;
+    for (int i = 0; i < kComponents; ++i) objects.push_back(&world.createObject("o"));
+    for (auto* o : objects) o->addComponent<Ticking>();
+    for (int i = 0; i < state.range(0); ++i) world.createObject("s").addComponent<Still>();
+    world.step(1.0 / 60);
+    for (auto _ : state) world.step(1.0 / 60);
+}
+BENCHMARK(BM_UpdateDispatch)->Arg(0)->Arg(kComponents);
+
+// For information: each component made right after its object, so objects
+// and components alternate on the heap (as a scene load lays them out).
+void BM_UpdateDispatchInterleaved(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    for (int i = 0; i < kComponents; ++i) world.createObject("o").addComponent<Ticking>();
+    world.step(1.0 / 60);
+    for (auto _ : state) world.step(1.0 / 60);
+}
+BENCHMARK(BM_UpdateDispatchInterleaved);
+
+// --- routines --------------------------------------------------------------------------
+struct BareTask {
+    struct promise_type {
+        BareTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> h;
+};
+BareTask bareLoop() {
+    for (;;) co_await std::suspend_always{};
+}
+
+constexpr int kResuming = 1000;
+
+void BM_BareResume(benchmark::State& state) {
+    std::vector<std::coroutine_handle<BareTask::promise_type>> handles;
+    for (int i = 0; i < kResuming; ++i) handles.push_back(bareLoop().h);
+    for (auto _ : state)
+        for (auto h : handles) h.resume();
+    for (auto h : handles) h.destroy();
+}
+BENCHMARK(BM_BareResume);
+
+void BM_RoutineResume(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    auto& w = world.createObject("w").addComponent<Waiter>();
+    for (int i = 0; i < kResuming; ++i) w.startRoutine("tick", w.everyFrame());
+    world.step(1.0 / 60);
+    for (auto _ : state) world.step(1.0 / 60);
+}
+BENCHMARK(BM_RoutineResume);
+
+// Scheduling cost with many routines waiting on later deadlines: 100 resume
+// every frame, `range(0)` wait for an hour.
+void BM_SchedulingWithWaiting(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    auto& w = world.createObject("w").addComponent<Waiter>();
+    for (int i = 0; i < 100; ++i) w.startRoutine("tick", w.everyFrame());
+    for (int i = 0; i < state.range(0); ++i) w.startRoutine("wait", w.waitFor(3600.0 + i));
+    world.step(1.0 / 60);
+    for (auto _ : state) world.step(1.0 / 60);
+}
+BENCHMARK(BM_SchedulingWithWaiting)->Arg(10)->Arg(10000);
+
+// --- allocations per frame --------------------------------------------------------------
+double allocationsPerFrame() {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    for (int i = 0; i < kComponents; ++i) world.createObject("o").addComponent<Ticking>();
+    auto& w = world.createObject("w").addComponent<Waiter>();
+    for (int i = 0; i < 1000; ++i) w.startRoutine("wait", w.waitFor(0.5 + 0.001 * i));
+    for (int i = 0; i < 120; ++i) world.step(1.0 / 60);  // warm: every buffer at its size
+    const std::size_t before = bench::allocationCount();
+    constexpr int frames = 600;
+    for (int i = 0; i < frames; ++i) world.step(1.0 / 60);
+    return static_cast<double>(bench::allocationCount() - before) / frames;
+}
+
+// --- scene load ----------------------------------------------------------------------------
+std::string generatedScene() {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < 2000; ++i) {
+        if (i) s += ",";
+        const std::string name = "Object" + std::to_string(i);
+        s += R"({"name": ")" + name + R"(", "position": [1, 2, 3], "components": [)";
+        s += R"({"type": "Text", "text": "label )" + std::to_string(i) + R"("},)";
+        s += R"({"type": "Sample", "health": 100, "speed": 2.5, "label": "enemy", "target": ")" + name + R"("},)";
+        s += R"({"type": "Button", "interactable": true}]})";
+    }
+    return s + "]}";
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+    const std::string text = generatedScene();
+    for (auto _ : state) benchmark::DoNotOptimize(engine::Json::parse(text));
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SceneLoad(benchmark::State& state) {
+    const std::string text = generatedScene();
+    bench::BenchWorld bw(benchTypes);
+    std::string error;
+    for (auto _ : state)
+        if (!bw.world().loadSceneFromText(text, "generated.json", &error)) state.SkipWithError(error.c_str());
+}
+BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+
+// --- spawning --------------------------------------------------------------------------------
+struct PlainField {
+    int health = 100;
+    float speed = 2.5f;
+    std::string label = "enemy with a longer label";
+};
+struct PlainObject {
+    std::string name = "Soldier", tag = "Enemy";
+    engine::Transform transform;
+    std::vector<PlainField> components{3};
+    std::vector<PlainObject> children;
+};
+
+void BM_PlainDeepCopy(benchmark::State& state) {
+    PlainObject proto;
+    proto.children.resize(1);
+    for (auto _ : state) {
+        std::vector<PlainObject> copies;
+        copies.reserve(1000);
+        for (int i = 0; i < 1000; ++i) copies.push_back(proto);
+        benchmark::DoNotOptimize(copies.data());
+    }
+}
+BENCHMARK(BM_PlainDeepCopy);
+
+std::filesystem::path spawnContent() {
+    const auto dir = std::filesystem::temp_directory_path() / "nightjar-bench-content";
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates" / "soldier.json") << R"({"object": {"name": "Soldier", "tag": "Enemy",
+      "components": [{"type": "Sample", "health": 100, "speed": 2.5, "label": "enemy with a longer label", "target": "Soldier/Gun"},
+                     {"type": "Sample", "health": 100, "speed": 2.5, "label": "enemy with a longer label", "target": "Soldier"},
+                     {"type": "Sample", "health": 100, "speed": 2.5, "label": "enemy with a longer label"}],
+      "children": [{"name": "Gun"}]}})";
+    return dir;
+}
+
+void BM_Spawn(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes, spawnContent());
+    auto& world = bw.world();
+    engine::Template soldier = world.loadTemplate("templates/soldier.json");
+    std::vector<engine::SceneObject*> spawned;
+    spawned.reserve(1000);
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) spawned.push_back(&world.spawn(soldier, {1, 0, 1}, glm::quat(1, 0, 0, 0)));
+        state.PauseTiming();
+        for (auto* o : spawned) world.remove(o);
+        spawned.clear();
+        world.step(1.0 / 60);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Spawn);
+
+// --- main: ratios ---------------------------------------------------------------------------------
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> perIteration;  // ns; the mean when repeated
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
+            perIteration[r.run_name.str()] = r.GetAdjustedRealTime() * unitToNs(r.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    static double unitToNs(benchmark::TimeUnit u) {
+        switch (u) {
+        case benchmark::kMillisecond: return 1e6;
+        case benchmark::kMicrosecond: return 1e3;
+        default: return 1.0;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    auto& t = collector.perIteration;
+    auto ratio = [&](const char* what, const std::string& subject, const std::string& baseline, double target,
+                     double offset = 0.0) {
+        if (!t.count(subject) || !t.count(baseline)) return;
+        const double r = (t[subject] - offset) / t[baseline];
+        std::printf("%-58s %6.2fx  (target <= %.2fx) %s\n", what, r, target, r <= target ? "ok" : "OVER");
+    };
+    std::printf("\nRatios (cores: %u)\n", std::thread::hardware_concurrency());
+    ratio("update dispatch: 10,000 components vs plain virtual calls", "BM_UpdateDispatch/0", "BM_PlainVirtualCalls", 2.0);
+    ratio("  (information) components interleaved with their objects", "BM_UpdateDispatchInterleaved",
+          "BM_PlainVirtualCalls", 2.0);
+    ratio("  + 10,000 components without a per-frame step", "BM_UpdateDispatch/10000", "BM_UpdateDispatch/0", 1.01);
+    ratio("routine resume: frame loop vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume", 4.0);
+    ratio("scheduling: 10,000 waiting vs 10 waiting", "BM_SchedulingWithWaiting/10000", "BM_SchedulingWithWaiting/10", 2.0);
+    ratio("scene load: 2,000 objects built vs JSON parse alone", "BM_SceneLoad", "BM_ParseOnly", 2.0);
+    ratio("spawn: 1,000 template copies vs plain deep copy", "BM_Spawn", "BM_PlainDeepCopy", 2.0);
+    const double allocations = allocationsPerFrame();
+    std::printf("%-58s %6.2f   (target 0) %s\n", "heap allocations per frame (10,000 components, 1,000 waiting)",
+                allocations, allocations == 0 ? "ok" : "OVER");
+    benchmark::Shutdown();
+    return 0;
+}
