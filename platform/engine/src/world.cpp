@@ -436,7 +436,7 @@ void World::step(double unscaledDelta) {
     runStarts();
     runPosted();
     runUpdates();
-    scheduler_->resumeDue(time_.time);
+    scheduler_->resumeDue(time_.frame, time_.time);
     if (services_.audio) services_.audio->update(unscaledDelta);
 
     flushRemovals();

@@ -25,8 +25,8 @@ public:
     void start(Component& owner, std::string name, Routine routine);
     void stopAll(Component& owner);
     void stop(Component& owner, std::string_view name);
-    // Resumes every routine that is due at scaled game time `now`.
-    void resumeDue(double now);
+    // Resumes every routine that is due in `frame`, at scaled game time `now`.
+    void resumeDue(std::uint64_t frame, double now);
 
     std::size_t liveCount() const { return live_; }
 
@@ -52,6 +52,7 @@ private:
         Routine::Handle handle;  // valid while the slot still has `generation`
         std::uint32_t slot;
         std::uint32_t generation;
+        std::uint64_t frame;     // the frame it started waiting in: it resumes in a later one
     };
 
     void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now); }
