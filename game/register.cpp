@@ -1,18 +1,27 @@
 #include "register.h"
 
+#include "engine/render_components.h"
+#include "kit/kit_types.h"
+
 #include "mission/player_data.h"
-#include "mission_ui/objective_handler.h"
 
 namespace game {
 
 // Each subsystem registers its own types, beside their definitions.
+void registerMissionTypes(engine::Registry& registry);
+void registerMissionUiTypes(engine::Registry& registry);
+void registerMenuTypes(engine::Registry& registry);
 void registerAudioTypes(engine::Registry& registry);
 void registerAdsTypes(engine::Registry& registry);
 
 void registerTypes(engine::Registry& registry) {
     engine::registerEngineTypes(registry);
+    engine::registerRenderTypes(registry);
+    kit::registerKitTypes(registry);
     registry.recordAsset<PlayerData>("PlayerData");
-    registry.component<ObjectiveHandler>("ObjectiveHandler");
+    registerMissionTypes(registry);
+    registerMissionUiTypes(registry);
+    registerMenuTypes(registry);
     registerAudioTypes(registry);
     registerAdsTypes(registry);
 }

@@ -1,7 +1,15 @@
+#include "audio/audio_clips_source.h"
+#include "audio/audio_manager.h"
+#include "audio/sound_manager.h"
+
 #include "engine/registry.h"
 
 namespace game {
 
-void registerAudioTypes(engine::Registry& /*registry*/) {}
+void registerAudioTypes(engine::Registry& registry) {
+    registry.component<AudioClipsSource>("AudioClipsSource");
+    registry.component<AudioManager>("AudioManager");
+    registry.component<SoundManager>("SoundManager");
+}
 
 } // namespace game

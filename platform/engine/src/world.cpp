@@ -445,6 +445,20 @@ void World::step(double unscaledDelta) {
     if (services_.prefs && services_.prefs->dirty()) services_.prefs->save();
 }
 
+void World::setApplicationPaused(bool paused) {
+    if (paused == applicationPaused_) return;
+    applicationPaused_ = paused;
+    // Index loops: a handler may add objects.
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (o.dead_) continue;
+        for (std::size_t j = 0; j < o.components_.size(); ++j) {
+            Component& c = *o.components_[j];
+            if (c.created_) guarded(c, "onApplicationPause", [&] { c.onApplicationPause(paused); });
+        }
+    }
+}
+
 void World::shutdown() {
     for (const auto& o : objects_)
         if (!o->parent_ && !o->dead_) remove(o.get());

@@ -61,6 +61,8 @@ public:
     virtual void onTriggerExit(SceneObject& /*other*/) {}
     // Called after the enabled flag or the object's activity changed.
     virtual void onEnabledChanged() {}
+    // The application lost focus or was minimised (true), or came back (false).
+    virtual void onApplicationPause(bool /*paused*/) {}
 
 private:
     friend class World;

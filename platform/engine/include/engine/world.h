@@ -173,6 +173,11 @@ public:
     // window input). Main thread only, like everything else here.
     void post(Component& target, std::string what, std::function<void()> callback);
 
+    // The window lost focus or was minimised (true) or came back (false): every
+    // created component hears it, in object order, on the main thread.
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return applicationPaused_; }
+
     // Called when the application ends: removes every object so each component's
     // destroy step runs, and saves the preferences.
     void shutdown();
@@ -217,6 +222,7 @@ private:
     std::vector<Posted> posted_, postedScratch_;
     void runPosted();
     bool anyDead_ = false;
+    bool applicationPaused_ = false;
 
     std::vector<std::string> buildOrder_;
     std::string activeScene_;

@@ -1,0 +1,7 @@
+#include "engine/registry.h"
+
+namespace game {
+
+void registerMenuTypes(engine::Registry& /*registry*/) {}
+
+} // namespace game

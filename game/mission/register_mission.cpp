@@ -1,0 +1,7 @@
+#include "engine/registry.h"
+
+namespace game {
+
+void registerMissionTypes(engine::Registry& /*registry*/) {}
+
+} // namespace game

@@ -1,0 +1,86 @@
+#pragma once
+// What the renderer draws, as scene data: shapes with materials, cameras, and
+// animators for simple effects. These hold state only; drawing is the
+// renderer's job, so everything here works headless too.
+#include "engine/component.h"
+#include "engine/field_codec.h"
+#include "engine/image.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+template <class R>
+class RecordBuilder;
+
+// One named texture of a material ("_BaseMap").
+struct TextureSlot {
+    std::string name;
+    AssetRef<Sprite> texture;
+    static void describe(RecordBuilder<TextureSlot>& r);
+};
+
+// A material shared by everything drawn with it: an asset, so a change made
+// through any reference is seen by every object that uses it, in every scene,
+// for the rest of the run. File: {"type": "Material", "baseColor": {...},
+// "textures": [{"name": "_BaseMap", "texture": "textures/skin.png"}]}.
+struct Material {
+    Color baseColor;
+    std::vector<TextureSlot> textures;
+
+    // Sets (or adds) the texture property `name`.
+    void SetTexture(const std::string& name, const AssetRef<Sprite>& texture);
+    // The texture under `name`, empty when there is none.
+    AssetRef<Sprite> GetTexture(const std::string& name) const;
+    static void describe(RecordBuilder<Material>& r);
+};
+
+enum class Shape { Box, Sphere, Capsule, Plane };
+
+// Draws a shape of `size` (box extents, sphere/capsule diameter and height) in
+// the material's look, tinted by `color`. Disabled: not drawn.
+class MeshRenderer : public Component {
+public:
+    std::string shape = "box";  // "box", "sphere", "capsule" or "plane"
+    glm::vec3 size{1.0f};
+    Color color;
+    AssetRef<Material> material;
+
+    Shape shapeKind() const;
+    static void describe(TypeBuilder<MeshRenderer>& t);
+};
+
+// The view the renderer uses: the first active, enabled camera.
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 500.0f;
+    static void describe(TypeBuilder<Camera>& t);
+};
+
+// Named triggers start named states ("fadein", "fadeout"); the renderer and
+// effects read the state and how long it has run (real time, so a fade still
+// plays while the game is paused).
+class Animator : public Component {
+public:
+    void SetTrigger(const std::string& trigger);
+    const std::string& state() const { return state_; }
+    double stateTime() const { return stateTime_; }
+    // Every trigger fired, in order (tests and effects read it).
+    const std::vector<std::string>& triggers() const { return triggers_; }
+    void onUpdate() override;
+    static void describe(TypeBuilder<Animator>& t);
+
+private:
+    std::string state_;
+    double stateTime_ = 0.0;
+    std::vector<std::string> triggers_;
+};
+
+void registerRenderTypes(Registry& registry);
+
+} // namespace engine

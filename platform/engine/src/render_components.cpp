@@ -1,0 +1,67 @@
+#include "engine/render_components.h"
+
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace engine {
+
+void TextureSlot::describe(RecordBuilder<TextureSlot>& r) {
+    r.field("name", &TextureSlot::name).field("texture", &TextureSlot::texture);
+}
+
+void Material::SetTexture(const std::string& name, const AssetRef<Sprite>& texture) {
+    for (auto& slot : textures)
+        if (slot.name == name) {
+            slot.texture = texture;
+            return;
+        }
+    textures.push_back({name, texture});
+}
+
+AssetRef<Sprite> Material::GetTexture(const std::string& name) const {
+    for (const auto& slot : textures)
+        if (slot.name == name) return slot.texture;
+    return {};
+}
+
+void Material::describe(RecordBuilder<Material>& r) {
+    r.field("baseColor", &Material::baseColor).field("textures", &Material::textures);
+}
+
+Shape MeshRenderer::shapeKind() const {
+    if (shape == "sphere") return Shape::Sphere;
+    if (shape == "capsule") return Shape::Capsule;
+    if (shape == "plane") return Shape::Plane;
+    return Shape::Box;
+}
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("shape", &MeshRenderer::shape)
+        .field("size", &MeshRenderer::size)
+        .field("color", &MeshRenderer::color)
+        .field("material", &MeshRenderer::material);
+}
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip).field("farClip", &Camera::farClip);
+}
+
+void Animator::SetTrigger(const std::string& trigger) {
+    triggers_.push_back(trigger);
+    state_ = trigger;
+    stateTime_ = 0.0;
+}
+
+void Animator::onUpdate() { stateTime_ += world().time().unscaledDelta; }
+
+void Animator::describe(TypeBuilder<Animator>& t) { t.op("SetTrigger", &Animator::SetTrigger); }
+
+void registerRenderTypes(Registry& registry) {
+    registry.record<TextureSlot>("TextureSlot");
+    registry.recordAsset<Material>("Material");
+    registry.component<MeshRenderer>("MeshRenderer");
+    registry.component<Camera>("Camera");
+    registry.component<Animator>("Animator");
+}
+
+} // namespace engine

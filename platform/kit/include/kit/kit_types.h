@@ -1,0 +1,7 @@
+#pragma once
+#include "engine/registry.h"
+
+namespace kit {
+// Registers the character kit's component types.
+void registerKitTypes(engine::Registry& registry);
+}
