@@ -54,7 +54,11 @@ void AudioManager::PlaySingleBg(const Clip& clip, float v, bool loop) {
     engine::AudioSource& music = *SoundSource;
     if (IsMusicOn) {
         setAudioPref(music, clip, loop, v);
-        if (music.time() == 0.0)
+        // The position is a position in the clip: a newly prepared track is at 0
+        // and starts, so the menu and the mission screens really change the
+        // music; the same track goes on from where it is (or was paused).
+        const bool sameTrack = music.playingClip() == clip.shared();
+        if (!sameTrack || music.time() == 0.0)
             music.play();
         else
             music.unPause();

@@ -1,4 +1,5 @@
 #include "mission_ui/objective_handler.h"
+#include "mission_ui/ui_manager.h"
 
 #include "engine/registry.h"
 
@@ -6,6 +7,7 @@ namespace game {
 
 void registerMissionUiTypes(engine::Registry& registry) {
     registry.component<ObjectiveHandler>("ObjectiveHandler");
+    registry.component<UIManager>("UIManager");
 }
 
 } // namespace game

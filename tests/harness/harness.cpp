@@ -2,6 +2,8 @@
 
 #include "register.h"
 
+#include "adnet/networks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,7 +41,10 @@ Harness::Harness(std::function<void(engine::Registry&)> extraTypes, std::filesys
         ADD_FAILURE() << error;
 }
 
-Harness::~Harness() { world_.reset(); }
+Harness::~Harness() {
+    world_.reset();
+    adnet::resetNetworks();  // the ad networks are the run's: each test starts afresh
+}
 
 void Harness::loadText(const std::string& json, const std::string& label) {
     std::string error;

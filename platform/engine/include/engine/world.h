@@ -166,8 +166,9 @@ public:
     }
     void reportFault(const Component& component, std::string_view what, std::string_view message);
 
-    // Runs `callback` on the main thread in the events phase of the next frame
-    // (after first-activation steps, before per-frame steps), as operation `what`
+    // Runs `callback` on the main thread in the next events phase (after the
+    // first-activation steps, before the per-frame steps: later in this frame
+    // when posted during first activation, else next frame), as operation `what`
     // of `target`: skipped when the target is gone by then, guarded like any
     // callback. For events that arrive from outside the frame (ad networks,
     // window input). Main thread only, like everything else here.

@@ -1,0 +1,20 @@
+#include "ads/ad_shared.h"
+
+namespace ads {
+
+adnet::MetaData consentMetaData() {
+    adnet::MetaData gdpr("gdpr");
+    gdpr.set("consent", "true");
+    return gdpr;
+}
+
+void logShowResult(engine::Log& log, adnet::ShowResult result) {
+    switch (result) {
+        case adnet::ShowResult::Failed: log.error("Video failed to show"); break;
+        case adnet::ShowResult::Skipped: log.warning("Video was skipped - Do NOT reward the player"); break;
+        case adnet::ShowResult::Finished: log.info("Video completed - Offer a reward to the player"); break;
+        default: break;  // a code the network does not define: nothing follows
+    }
+}
+
+} // namespace ads

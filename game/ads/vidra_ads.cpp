@@ -1,0 +1,55 @@
+#include "ads/vidra_ads.h"
+
+#include "ads/ad_shared.h"
+
+#include "adnet/networks.h"
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+engine::Ref<Vidra_Ads> Vidra_Ads::instance;
+
+void Vidra_Ads::describe(engine::TypeBuilder<Vidra_Ads>& t) {
+    t.field("vidraAdsId", &Vidra_Ads::vidraAdsId)
+        .field("va_status", &Vidra_Ads::va_status)
+        .field("rew_status", &Vidra_Ads::rew_status)
+        .op("ShowVidraAd", &Vidra_Ads::ShowVidraAd)
+        .op("ShowVidraRewardedAd", &Vidra_Ads::ShowVidraRewardedAd)
+        .op("Reload_Scene", &Vidra_Ads::Reload_Scene);
+}
+
+void Vidra_Ads::onCreate() {
+    instance = this;
+    videoNetwork = adnet::connect(object()).sharedVideo();
+}
+
+void Vidra_Ads::onStart() {
+    videoNetwork->setMetaData(ads::consentMetaData());
+    if (videoNetwork->isSupported()) {
+        videoNetwork->initialize(vidraAdsId, false);
+        log().info("Advertiesment Supported");
+    } else {
+        log().info("Advertiesment NOT Supported");
+    }
+}
+
+void Vidra_Ads::ShowVidraAd() { showVideo(placementIdVidra); }
+
+void Vidra_Ads::ShowVidraRewardedAd() { showVideo(placementIdRewarded); }
+
+void Vidra_Ads::showVideo(const std::string& placement) {
+    adnet::ShowOptions options;
+    options.resultCallback = [this](adnet::ShowResult result) { HandleShowResult(result); };
+    options.deliverThrough = &object();
+    if (videoNetwork->isReady(placement)) videoNetwork->show(placement, std::move(options));
+}
+
+void Vidra_Ads::HandleShowResult(adnet::ShowResult result) { ads::logShowResult(log(), result); }
+
+void Vidra_Ads::CheckVidraAdsAvailibilty() {
+    rewardedAdAvailable = videoNetwork->isReady(placementIdRewarded);
+    vidraAdAvailable = videoNetwork->isReady(placementIdVidra);
+}
+
+void Vidra_Ads::Reload_Scene() { world().loadScene(0); }

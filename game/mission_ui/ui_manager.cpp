@@ -1,0 +1,169 @@
+#include "mission_ui/ui_manager.h"
+
+#include "ads/morlend_ads.h"
+#include "audio/audio_clips_source.h"
+#include "audio/audio_manager.h"
+#include "mission_ui/objective_handler.h"
+
+#include "engine/log.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "touch/virtual_buttons.h"
+
+engine::Ref<UIManager> UIManager::Instance;
+
+void UIManager::describe(engine::TypeBuilder<UIManager>& t) {
+    t.field("playerData", &UIManager::playerData)
+        .field("ObjectivePannel", &UIManager::ObjectivePannel)
+        .field("LevelCompletePannel", &UIManager::LevelCompletePannel)
+        .field("LevelFailedPannel", &UIManager::LevelFailedPannel)
+        .field("PausePannel", &UIManager::PausePannel)
+        .field("AchivementPannel", &UIManager::AchivementPannel)
+        .field("InventoryPannel", &UIManager::InventoryPannel)
+        .field("WatchVideoPannel", &UIManager::WatchVideoPannel)
+        .field("cf", &UIManager::cf)
+        .field("intro1", &UIManager::intro1)
+        .field("intro2", &UIManager::intro2)
+        .field("intro3", &UIManager::intro3)
+        .field("intro4", &UIManager::intro4)
+        .field("intro5", &UIManager::intro5)
+        .field("intro6", &UIManager::intro6)
+        .field("intro7", &UIManager::intro7)
+        .field("intro8", &UIManager::intro8)
+        .field("intro9", &UIManager::intro9)
+        .field("intro10", &UIManager::intro10)
+        .op("OnObjectivePannelShow", &UIManager::OnObjectivePannelShow)
+        .op("ObjectPannelOKBtnClick", &UIManager::ObjectPannelOKBtnClick)
+        .op("PauseMenu", &UIManager::PauseMenu)
+        .op("PauseButton", &UIManager::PauseButton)
+        .op("OnGamePausePannelShow", &UIManager::OnGamePausePannelShow)
+        .op("OnGameResume", &UIManager::OnGameResume)
+        .op("OnMainMenuButtonClick", &UIManager::OnMainMenuButtonClick)
+        .op("OnRestartLevel", &UIManager::OnRestartLevel)
+        .op("RestartLevel", &UIManager::RestartLevel)
+        .op("OnNextLevel", &UIManager::OnNextLevel)
+        .op("OnLevelCompletePannelShow", &UIManager::OnLevelCompletePannelShow)
+        .op("OnLevelFailedPannelShow", &UIManager::OnLevelFailedPannelShow)
+        .op("Skip", &UIManager::Skip)
+        .op("tempPaue", &UIManager::tempPaue)
+        .op("ShowVictory", &UIManager::ShowVictory);
+}
+
+void UIManager::onCreate() {
+    if (!Instance) Instance = this;
+}
+
+void UIManager::onStart() { OnObjectivePannelShow(); }
+
+void UIManager::onUpdate() {
+    if (touch::VirtualButtons::BackKeyDown(world())) PauseMenu();
+}
+
+void UIManager::onApplicationPause(bool paused) {
+    if (paused && !pause) PauseMenu();
+}
+
+void UIManager::setTimeScale(float scale) { world().time().timeScale = scale; }
+
+void UIManager::reloadMissionScene() { world().loadScene(world().activeSceneName()); }
+
+void UIManager::OnObjectivePannelShow() {
+    ObjectivePannel->setActive(true);
+    auto& label = ObjectivePannel->child(1).requireComponent<engine::Text>();
+    label.text = ObjectiveHandler::Instance->ObjectiveDescriptions.at(static_cast<std::size_t>(playerData->levelChosen));
+}
+
+void UIManager::ObjectPannelOKBtnClick() {
+    log().info("click");
+    setTimeScale(1.0f);
+    ObjectivePannel->setActive(false);
+}
+
+void UIManager::PauseMenu() {
+    MorlendAds::Instance->ShowInterstitial();
+    log().info("Clicked");
+    if (!pause) {
+        PausePannel->setActive(true);
+        setTimeScale(0.0f);
+        cf->setActive(false);
+        pause = true;
+    } else {
+        cf->setActive(true);
+        PausePannel->setActive(false);
+        setTimeScale(1.0f);
+        pause = false;
+    }
+}
+
+void UIManager::PauseButton() { OnGamePausePannelShow(); }
+
+void UIManager::OnGamePausePannelShow() {
+    PausePannel->setActive(true);
+    setTimeScale(0.0f);
+}
+
+void UIManager::OnGameResume() {
+    setTimeScale(1.0f);
+    PausePannel->setActive(false);
+}
+
+void UIManager::OnMainMenuButtonClick() {
+    MorlendAds::Instance->ShowVideoAd();
+    setTimeScale(1.0f);
+    world().loadSceneAsync("MainMenu");
+}
+
+void UIManager::OnRestartLevel() {
+    MorlendAds::Instance->ShowVideoAd();
+    AudioManager::Instance->PlaySingleBg(AudioClipsSource::Instance->backgroundMusic, 100.0f, true);
+    setTimeScale(1.0f);
+    reloadMissionScene();
+}
+
+void UIManager::RestartLevel() {
+    MorlendAds::Instance->ShowVideoAd();
+    setTimeScale(1.0f);
+    reloadMissionScene();
+}
+
+void UIManager::OnNextLevel() {
+    playerData->levelChosen += 1;
+    if (playerData->levelChosen >= 9) playerData->levelChosen = 9;
+    reloadMissionScene();
+    setTimeScale(1.0f);
+}
+
+void UIManager::OnLevelCompletePannelShow() {
+    MorlendAds::Instance->ShowVideoAd();
+    startRoutine("LevelComplete", LevelComplete());
+    playerData->levelUnlocked += 1;
+}
+
+engine::Routine UIManager::LevelComplete() {
+    co_await engine::waitSeconds(0.0);
+    LevelCompletePannel->setActive(true);
+    PauseMenu();
+}
+
+void UIManager::OnLevelFailedPannelShow() {
+    MorlendAds::Instance->ShowVideoAd();
+    LevelFailedPannel->setActive(true);
+    PauseMenu();
+}
+
+void UIManager::Skip() {
+    cf->setActive(true);
+    for (engine::Ref<engine::SceneObject>* intro :
+         {&intro1, &intro2, &intro3, &intro4, &intro5, &intro6, &intro7, &intro8, &intro9, &intro10})
+        (*intro)->setActive(false);
+    OnObjectivePannelShow();
+}
+
+engine::Routine UIManager::Intro() {
+    co_await engine::waitSeconds(4.0);
+    intro10->setActive(false);
+}
+
+void UIManager::tempPaue() { setTimeScale(0.0f); }
+
+void UIManager::ShowVictory() {}

@@ -1,0 +1,62 @@
+#pragma once
+// The mission screens: the objective panel, pause and resume (the back key and
+// the on-screen buttons), the level-complete and level-failed panels, and
+// leaving the mission (main menu, restart, next mission). The only part of the
+// game that changes the time scale.
+#include "mission/player_data.h"
+
+#include "engine/scene_object.h"
+
+class UIManager : public engine::Component {
+public:
+    engine::AssetRef<PlayerData> playerData;
+    // Gameplay panels.
+    engine::Ref<engine::SceneObject> ObjectivePannel;  // child 1 carries the objective's label
+    engine::Ref<engine::SceneObject> LevelCompletePannel;
+    engine::Ref<engine::SceneObject> LevelFailedPannel;
+    engine::Ref<engine::SceneObject> PausePannel;
+    engine::Ref<engine::SceneObject> AchivementPannel;  // not read
+    engine::Ref<engine::SceneObject> InventoryPannel;   // not read
+    engine::Ref<engine::SceneObject> WatchVideoPannel;  // not read
+
+    // The live mission screens.
+    static engine::Ref<UIManager> Instance;
+
+    engine::Ref<engine::SceneObject> cf;  // root of the on-screen touch controls
+    engine::Ref<engine::SceneObject> intro1, intro2, intro3, intro4, intro5, intro6, intro7, intro8, intro9, intro10;
+
+    void OnObjectivePannelShow();
+    void ObjectPannelOKBtnClick();
+    void PauseMenu();
+    void PauseButton();
+    void OnGamePausePannelShow();
+    void OnGameResume();
+    void OnMainMenuButtonClick();
+    void OnRestartLevel();
+    void RestartLevel();
+    void OnNextLevel();
+    void OnLevelCompletePannelShow();
+    void OnLevelFailedPannelShow();
+    void Skip();
+    void tempPaue();
+    void ShowVictory();
+
+    bool paused() const { return pause; }
+
+    static void describe(engine::TypeBuilder<UIManager>& t);
+
+    void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+    // Focus lost or the window minimised: pause through the back key's path, so
+    // the player comes back to the pause panel; nothing happens on return.
+    void onApplicationPause(bool paused) override;
+
+private:
+    engine::Routine LevelComplete();
+    engine::Routine Intro();
+    void setTimeScale(float scale);
+    void reloadMissionScene();
+
+    bool pause = false;
+};

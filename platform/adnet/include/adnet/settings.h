@@ -1,0 +1,81 @@
+#pragma once
+// How the offline ad networks behave, read from content/adnet.json:
+//
+//   {"banner":       {"fill": true, "error": "No fill", "loadDelay": 1.0,
+//                     "impressionDelay": 1.0, "answers": [answer, ...]},
+//    "interstitial": {"fill": true, "error": "No fill", "loadDelay": 1.5,
+//                     "showSeconds": 5.0, "ending": "closed", "answers": [...]},
+//    "video":        {"supported": true, "readyDelay": 2.0, "length": 15.0,
+//                     "skippableAfter": 5.0,
+//                     "placements": [{"name": "video", "skippable": true, "fill": true}, ...],
+//                     "outcomes": ["finished", "skipped", "failed"]}}
+//
+// An answer is {"fill": bool, "error": text, "delay": seconds, "impression": bool,
+// "ending": "closed" | "screenDestroyed"}; missing keys take the section's values.
+// Every key and section is optional; unknown keys are errors. Times are real
+// seconds: ads go on while the game is paused.
+#include "adnet/video_network.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace adnet {
+
+// How a shown interstitial ends when the player does nothing.
+enum class InterstitialEnding { Closed, ScreenDestroyed };
+
+// The network's answer to one load request.
+struct Answer {
+    bool fill = true;
+    std::string error = "No fill";  // the failure text when fill is false
+    double delay = 0.0;             // real seconds until the loaded or failed callback
+    bool impression = true;         // whether displaying (banner) or showing (interstitial) logs an impression
+    InterstitialEnding ending = InterstitialEnding::Closed;
+
+    static Answer filled(double delay = 0.0);
+    static Answer failed(std::string error, double delay = 0.0);
+    Answer withoutImpression() const;
+    Answer endingWith(InterstitialEnding how) const;
+};
+
+struct BannerSettings {
+    Answer answer = Answer::filled(1.0);  // for requests beyond the scripted answers
+    double impressionDelay = 1.0;         // real seconds on screen before the impression
+    std::vector<Answer> answers;          // for the first requests, in order
+};
+
+struct InterstitialSettings {
+    Answer answer = Answer::filled(1.5);
+    double showSeconds = 5.0;             // a shown interstitial ends by itself after this
+    std::vector<Answer> answers;
+};
+
+struct VideoPlacement {
+    std::string name;
+    bool skippable = false;
+    bool fill = true;                     // the network has videos for it
+};
+
+struct VideoSettings {
+    bool supported = true;
+    double readyDelay = 2.0;              // after initialising, and after each video of a placement
+    double length = 15.0;                 // a video runs this long, then finishes by itself
+    double skippableAfter = 5.0;          // a skippable video can be skipped after this
+    std::vector<VideoPlacement> placements = {{"video", true, true}, {"rewardedVideo", false, true}};
+    std::vector<ShowResult> outcomes;     // how the first shown videos end; then finished
+};
+
+struct Settings {
+    BannerSettings banner;
+    InterstitialSettings interstitial;
+    VideoSettings video;
+};
+
+// Reads settings from JSON text; `label` names the file in messages. False with
+// *error set ("adnet.json: interstitial.answers[1]: field \"delay\": ...") on bad input.
+bool parseSettings(const std::string& text, const std::string& label, Settings& out, std::string* error);
+// Reads a settings file; a missing file is an error too.
+bool loadSettings(const std::filesystem::path& file, Settings& out, std::string* error);
+
+} // namespace adnet
