@@ -4,7 +4,9 @@
 #include "engine/scene_loader.h"
 #include "engine/ui.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,7 +25,7 @@ struct CommandShape {
 const CommandShape kCommands[] = {
     {"step", 1, false},          {"frames", 1, false},   {"seconds", 1, false},   {"press", 1, false},
     {"click", 1, false},         {"call", 3, true},      {"set", 3, true},        {"asset", 2, true},
-    {"load", 1, false},          {"timescale", 1, false}, {"expect-log", 0, true}, {"expect-log-contains", 0, true},
+    {"load", 1, false},          {"wait-scene", 1, false},          {"timescale", 1, false}, {"expect-log", 0, true}, {"expect-log-contains", 0, true},
     {"expect-no-log", 0, true},  {"expect-active", 2, false}, {"expect-text", 1, true}, {"expect-scene", 1, false},
     {"expect-timescale", 1, false}, {"expect-pref", 1, true}, {"expect-field", 3, true}, {"expect-url", 0, true},
     {"expect-exists", 1, false}, {"expect-missing", 1, false},
@@ -152,6 +154,14 @@ public:
             } catch (const engine::DataError& e) {
                 bad(std::string("value: ") + e.what());
             }
+        } else if (cmd == "wait-scene") {
+            // Asynchronous loads take real time: run frames (1 ms apart) until the scene is active.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (world_.activeSceneName() != w[1]) {
+                if (std::chrono::steady_clock::now() > deadline) unmet("scene " + w[1] + " within 10 s", world_.activeSceneName());
+                world_.step(step_);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         } else if (cmd == "load") {
             if (!world_.loadScene(w[1])) bad("no scene '" + w[1] + "'");
         } else if (cmd == "timescale") {
@@ -260,8 +270,8 @@ bool parseScenario(const std::string& text, const std::string& label, std::vecto
         std::istringstream words(line.text);
         std::string word;
         words >> word;
-        // "expect log X" reads better in a script; it is the command "expect-log".
-        if (word == "expect") {
+        // "expect log X" reads better in a script; it is the command "expect-log" (so "wait scene").
+        if (word == "expect" || word == "wait") {
             std::string what;
             words >> what;
             word += "-" + what;

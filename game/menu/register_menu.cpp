@@ -1,7 +1,19 @@
+#include "menu/menu_master.h"
+#include "menu/privacy_policy_controller.h"
+#include "menu/selection.h"
+
 #include "engine/registry.h"
 
 namespace game {
 
-void registerMenuTypes(engine::Registry& /*registry*/) {}
+void registerMenuTypes(engine::Registry& registry) {
+    registry.component<MenuMaster>("MenuMaster");
+    registry.component<LevelSelectionHandler>("LevelSelectionHandler");
+    registry.component<CharacterBtn>("CharacterBtn");
+    registry.component<TextureBtn>("TextureBtn");
+    registry.component<WeaponRotation>("WeaponRotation");
+    registry.component<SettingsPannelHandler>("SettingsPannelHandler");
+    registry.component<PrivacyPolicyController>("PrivacyPolicyController");
+}
 
 } // namespace game

@@ -128,6 +128,22 @@ TEST(SceneData, ButtonBindingsInvokeOperationsByNameWithArguments) {
     EXPECT_FALSE(journaled("hello r"));
 }
 
+TEST(SceneData, BindingWithoutTargetReachesTheLiveComponentAtClickTime) {
+    EngineHarness h;
+    h.loadText(R"({"objects": [{"name": "Keeper", "components": [{"type": "Recorder", "label": "kept"}]}]})");
+    h.object("Keeper").markSurviveLoads();
+    // A scene loaded later binds to the survivor, which its file cannot name.
+    h.loadText(R"({"objects": [{"name": "B", "components": [{"type": "Button", "onClick": [
+        {"component": "Recorder", "op": "Say", "arg": "hi"}]}]}]})");
+    EXPECT_TRUE(h.click("B"));
+    EXPECT_TRUE(journaled("kept says hi"));
+    // With none alive the click is a logged fault, not a crash.
+    h.world().remove(&h.object("Keeper"));
+    h.step();
+    EXPECT_TRUE(h.click("B"));
+    EXPECT_TRUE(h.captured().containsSubstring(engine::LogLevel::Error, "no active Recorder in the loaded scenes"));
+}
+
 TEST(Scenes, BuildOrderAndSynchronousLoadsApplyAfterTheFrame) {
     EngineHarness h;
     EXPECT_EQ(h.world().buildOrder(), (std::vector<std::string>{"First", "Second", "Broken"}));

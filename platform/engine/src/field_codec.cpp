@@ -3,6 +3,7 @@
 #include "engine/registry.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_object.h"
+#include "engine/world.h"
 
 namespace engine {
 
@@ -81,7 +82,16 @@ Json FieldCodec<Template>::encode(const Template& v) { return v ? Json(v.path())
 
 // --- bindings -------------------------------------------------------------------
 
-void Binding::invoke() const {
+void Binding::invoke(World& world) const {
+    if (findAtClick) {
+        for (const auto& o : world.objects())
+            if (o->activeInHierarchy() && !o->removalPending())
+                if (Component* c = type->findOn(*o)) {
+                    op->invoke(*c, arg);
+                    return;
+                }
+        throw NullReference("no active " + type->name + " in the loaded scenes");
+    }
     SceneObject& o = *target;
     if (!type) {
         if (objectOp == "SetActive") o.setActive(std::any_cast<bool>(arg));
@@ -93,6 +103,7 @@ void Binding::invoke() const {
 }
 
 std::string Binding::describe() const {
+    if (findAtClick) return type->name + "." + op->name + " (the live one)";
     const std::string where = target ? target->path() : std::string("(removed)");
     return (type ? type->name + "." + op->name : objectOp) + " on '" + where + "'";
 }
@@ -115,10 +126,12 @@ void FieldCodec<Binding>::decode(const Json& j, Binding& v, LoadContext& ctx) {
         }
         return *it;
     };
-    b.target = decodeObjectPath(field("target"), ctx);
+    b.findAtClick = !j.contains("target");
+    if (!b.findAtClick) b.target = decodeObjectPath(field("target"), ctx);
     const std::string& opName = field("op").get_ref<const std::string&>();
     const Json* arg = j.contains("arg") ? &j["arg"] : nullptr;
     if (!j.contains("component")) {
+        if (b.findAtClick) field("target");  // an object's own operation needs its object
         if (opName != "SetActive") {
             DataError e("unknown object operation '" + opName + "' (objects offer SetActive)");
             e.where = ".op";
@@ -141,7 +154,7 @@ void FieldCodec<Binding>::decode(const Json& j, Binding& v, LoadContext& ctx) {
         e.where = ".component";
         throw e;
     }
-    if (!b.type->findOn(*b.target.get())) {
+    if (!b.findAtClick && !b.type->findOn(*b.target.get())) {
         DataError e("object '" + b.target->path() + "' has no " + typeName);
         e.where = ".target";
         throw e;
@@ -175,7 +188,8 @@ void FieldCodec<Binding>::decode(const Json& j, Binding& v, LoadContext& ctx) {
 }
 
 Json FieldCodec<Binding>::encode(const Binding& v) {
-    Json out = {{"target", encodeObjectPath(v.target.get())}, {"op", v.type ? v.op->name : v.objectOp}};
+    Json out = {{"op", v.type ? v.op->name : v.objectOp}};
+    if (!v.findAtClick) out["target"] = encodeObjectPath(v.target.get());
     if (v.type) out["component"] = v.type->name;
     return out;
 }

@@ -13,7 +13,7 @@ bool Button::click() {
     const std::vector<Binding> bindings = onClick;
     for (const Binding& b : bindings) {
         const std::string what = "click of " + b.describe();
-        world().guarded(*this, what.c_str(), [&] { b.invoke(); });
+        world().guarded(*this, what.c_str(), [&] { b.invoke(world()); });
     }
     return true;
 }

@@ -95,14 +95,21 @@ private:
     std::string path_;
 };
 
-// A button's (or other control's) call of a public operation by name.
+// A button's (or other control's) call of a public operation by name:
+//   {"target": "Canvas/Panel", "component": "UIManager", "op": "PauseMenu", "arg": ...}
+// Without "target", the operation goes to the first active component of that
+// type in the loaded scenes when the button is clicked: the way to reach an
+// object that lives across scene loads (the audio manager) from a scene that
+// is loaded again and again.
+class World;
 struct Binding {
     Ref<SceneObject> target;
+    bool findAtClick = false;        // no target: look the component up at each click
     const TypeInfo* type = nullptr;  // null: an operation of the object itself
     const OpInfo* op = nullptr;
     std::string objectOp;            // "SetActive" when type is null
     std::any arg;
-    void invoke() const;
+    void invoke(World& world) const;
     std::string describe() const;    // "UIManager.PauseMenu on 'Canvas'"
 };
 

@@ -1,0 +1,57 @@
+#include "menu/selection.h"
+
+#include "engine/ui.h"
+#include "engine/world.h"
+
+void LevelSelectionHandler::describe(engine::TypeBuilder<LevelSelectionHandler>& t) {
+    t.field("LockObjs", &LevelSelectionHandler::LockObjs)
+        .field("LevelObjs", &LevelSelectionHandler::LevelObjs)
+        .field("pData", &LevelSelectionHandler::pData)
+        .op("UnlockLevels", &LevelSelectionHandler::UnlockLevels);
+}
+
+void LevelSelectionHandler::onStart() {
+    if (pData->levelUnlocked > 9) pData->levelUnlocked = 9;
+    UnlockLevels();
+}
+
+void LevelSelectionHandler::UnlockLevels() {
+    for (int i = 1; i < pData->levelUnlocked; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        LockObjs.at(at)->setActive(false);
+        LevelObjs.at(at)->requireComponent<engine::Button>().interactable = true;
+    }
+}
+
+void CharacterBtn::describe(engine::TypeBuilder<CharacterBtn>& t) {
+    t.field("characters", &CharacterBtn::characters).op("btnClick", &CharacterBtn::btnClick).op("Reset", &CharacterBtn::Reset);
+}
+
+void CharacterBtn::onStart() {
+    Reset();
+    characters.at(0)->setActive(true);
+}
+
+void CharacterBtn::btnClick(int i) {
+    Reset();
+    characters.at(static_cast<std::size_t>(i))->setActive(true);
+}
+
+void CharacterBtn::Reset() {
+    for (const auto& c : characters) c->setActive(false);
+}
+
+void TextureBtn::describe(engine::TypeBuilder<TextureBtn>& t) {
+    t.field("weaponsMat", &TextureBtn::weaponsMat).field("textures", &TextureBtn::textures).op("btnClick", &TextureBtn::btnClick);
+}
+
+void TextureBtn::btnClick(int i) { weaponsMat->SetTexture("_BaseMap", textures.at(static_cast<std::size_t>(i))); }
+
+void WeaponRotation::describe(engine::TypeBuilder<WeaponRotation>& t) {
+    t.field("rotationSpeed", &WeaponRotation::rotationSpeed).field("y", &WeaponRotation::y);
+}
+
+void WeaponRotation::onUpdate() {
+    const float degrees = static_cast<float>(world().time().delta) * rotationSpeed;
+    object().transform.rotation = object().transform.rotation * glm::angleAxis(glm::radians(degrees), engine::kUp);
+}
