@@ -11,6 +11,8 @@
 #include "engine/scheduler.h"
 #include "engine/ui.h"
 
+#include "audio/sound_manager.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -171,6 +173,26 @@ double allocationsPerFrame() {
     return static_cast<double>(bench::allocationCount() - before) / frames;
 }
 
+// The menu idling: the audio manager playing the menu music, the sound
+// manager, and the ad orchestrator refreshing video readiness every frame.
+double menuAllocationsPerFrame() {
+    bench::BenchWorld bw(benchTypes, NIGHTJAR_CONTENT_DIR);
+    auto& world = bw.world();
+    std::string error;
+    if (!world.readBuildOrder(&error) || !world.loadSceneNow("Consent", &error)) {
+        std::fprintf(stderr, "menu allocation run: %s\n", error.c_str());
+        return -1;
+    }
+    world.prefs().setInt("PolicyAgreed", 1);
+    for (int i = 0; i < 3; ++i) world.step(1.0 / 60);  // the gate goes on to the menu
+    SoundManager::Instance(world);
+    for (int i = 0; i < 600; ++i) world.step(1.0 / 60);  // ads load, videos get ready, music loops
+    const std::size_t before = bench::allocationCount();
+    constexpr int frames = 600;
+    for (int i = 0; i < frames; ++i) world.step(1.0 / 60);
+    return static_cast<double>(bench::allocationCount() - before) / frames;
+}
+
 // --- scene load ----------------------------------------------------------------------------
 std::string generatedScene() {
     std::string s = R"({"objects": [)";
@@ -299,6 +321,9 @@ int main(int argc, char** argv) {
     const double allocations = allocationsPerFrame();
     std::printf("%-58s %6.2f   (target 0) %s\n", "heap allocations per frame (10,000 components, 1,000 waiting)",
                 allocations, allocations == 0 ? "ok" : "OVER");
+    const double menu = menuAllocationsPerFrame();
+    std::printf("%-58s %6.2f   (target 0) %s\n", "heap allocations per frame (menu idle: audio, sound, ads)", menu,
+                menu == 0 ? "ok" : "OVER");
     benchmark::Shutdown();
     return 0;
 }
