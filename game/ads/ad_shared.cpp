@@ -8,6 +8,24 @@ adnet::MetaData consentMetaData() {
     return gdpr;
 }
 
+void startVideoNetwork(engine::Log& log, adnet::VideoNetwork& network, const std::string& gameId) {
+    network.setMetaData(consentMetaData());
+    if (network.isSupported()) {
+        network.initialize(gameId, false);
+        log.info("Advertiesment Supported");
+    } else {
+        log.info("Advertiesment NOT Supported");
+    }
+}
+
+void showVideoIfReady(adnet::VideoNetwork& network, const std::string& placement, engine::SceneObject& through,
+                      std::function<void(adnet::ShowResult)> onResult) {
+    adnet::ShowOptions options;
+    options.resultCallback = std::move(onResult);
+    options.deliverThrough = &through;
+    if (network.isReady(placement)) network.show(placement, std::move(options));
+}
+
 void logShowResult(engine::Log& log, adnet::ShowResult result) {
     switch (result) {
         case adnet::ShowResult::Failed: log.error("Video failed to show"); break;

@@ -5,6 +5,13 @@
 
 #include "engine/log.h"
 
+#include <functional>
+#include <string>
+
+namespace engine {
+class SceneObject;
+}
+
 namespace ads {
 
 // The placement banners and interstitials use in a development build.
@@ -14,6 +21,15 @@ inline constexpr const char* kRemoveAdsKey = "_removeAds";
 
 // The consent metadata handed to the video network before it starts.
 adnet::MetaData consentMetaData();
+
+// Hands over the consent, then initialises the network with the game's
+// identifier (test mode off) when this device supports it; logs which.
+void startVideoNetwork(engine::Log& log, adnet::VideoNetwork& network, const std::string& gameId);
+
+// Shows `placement` if the network says it is ready now; `onResult` gets the
+// outcome, delivered through `through`.
+void showVideoIfReady(adnet::VideoNetwork& network, const std::string& placement, engine::SceneObject& through,
+                      std::function<void(adnet::ShowResult)> onResult);
 
 // Logs how a video ended, at the level the outcome deserves; no reward is ever granted.
 void logShowResult(engine::Log& log, adnet::ShowResult result);

@@ -48,13 +48,7 @@ void MorlendAds::onStart() {
     LoadInterstitial();
     object().markSurviveLoads();
     world().device().screenSleepTimeout = engine::kNeverSleep;
-    videoNetwork->setMetaData(ads::consentMetaData());
-    if (videoNetwork->isSupported()) {
-        videoNetwork->initialize(vidraAdsId, false);
-        log().info("Advertiesment Supported");
-    } else {
-        log().info("Advertiesment NOT Supported");
-    }
+    ads::startVideoNetwork(log(), *videoNetwork, vidraAdsId);
 }
 
 void MorlendAds::onUpdate() { CheckVidraAdsAvailibilty(); }
@@ -158,10 +152,7 @@ void MorlendAds::ShowVidraAd() { showVideo(placementIdVidra); }
 void MorlendAds::ShowVidraRewardedAd() { showVideo(placementIdRewarded); }
 
 void MorlendAds::showVideo(const std::string& placement) {
-    adnet::ShowOptions options;
-    options.resultCallback = [this](adnet::ShowResult result) { HandleShowResult(result); };
-    options.deliverThrough = &object();
-    if (videoNetwork->isReady(placement)) videoNetwork->show(placement, std::move(options));
+    ads::showVideoIfReady(*videoNetwork, placement, object(), [this](adnet::ShowResult r) { HandleShowResult(r); });
 }
 
 void MorlendAds::HandleShowResult(adnet::ShowResult result) { ads::logShowResult(log(), result); }

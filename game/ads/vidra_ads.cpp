@@ -25,13 +25,7 @@ void Vidra_Ads::onCreate() {
 }
 
 void Vidra_Ads::onStart() {
-    videoNetwork->setMetaData(ads::consentMetaData());
-    if (videoNetwork->isSupported()) {
-        videoNetwork->initialize(vidraAdsId, false);
-        log().info("Advertiesment Supported");
-    } else {
-        log().info("Advertiesment NOT Supported");
-    }
+    ads::startVideoNetwork(log(), *videoNetwork, vidraAdsId);
 }
 
 void Vidra_Ads::ShowVidraAd() { showVideo(placementIdVidra); }
@@ -39,10 +33,7 @@ void Vidra_Ads::ShowVidraAd() { showVideo(placementIdVidra); }
 void Vidra_Ads::ShowVidraRewardedAd() { showVideo(placementIdRewarded); }
 
 void Vidra_Ads::showVideo(const std::string& placement) {
-    adnet::ShowOptions options;
-    options.resultCallback = [this](adnet::ShowResult result) { HandleShowResult(result); };
-    options.deliverThrough = &object();
-    if (videoNetwork->isReady(placement)) videoNetwork->show(placement, std::move(options));
+    ads::showVideoIfReady(*videoNetwork, placement, object(), [this](adnet::ShowResult r) { HandleShowResult(r); });
 }
 
 void Vidra_Ads::HandleShowResult(adnet::ShowResult result) { ads::logShowResult(log(), result); }
