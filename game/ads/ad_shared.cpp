@@ -1,5 +1,9 @@
 #include "ads/ad_shared.h"
 
+#include "engine/scene_object.h"
+
+#include "engine/scene_object.h"
+
 namespace ads {
 
 adnet::MetaData consentMetaData() {
