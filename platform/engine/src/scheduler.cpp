@@ -63,7 +63,7 @@ void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t genera
     // timed entry is never due in the frame that made it, and can go straight
     // into the heap even while the heap is being drained.
     if (wait <= kEpsilon) {
-        next_.push_back({h, index, generation, world_.time().frame});
+        next_.push_back({h, index, generation});
     } else {
         timed_.push_back(Timed{now + wait, order_++, index, generation});
         std::push_heap(timed_.begin(), timed_.end(), later);
@@ -126,18 +126,10 @@ void Scheduler::stop(Component& owner, std::string_view name) {
     }
 }
 
-void Scheduler::resumeDue(std::uint64_t frame, double now) {
-    // Next-frame waits: the list is swapped out first, so a routine that waits
-    // again lands in the fresh list and runs next frame, not now.
-    nextScratch_.swap(next_);
-    for (const Next& n : nextScratch_) {
-        if (slots_[n.slot].generation != n.generation) continue;
-        if (n.frame == frame)
-            next_.push_back(n);  // started waiting earlier in this very frame
-        else
-            run(n.handle, n.slot, n.generation, now);
-    }
-    nextScratch_.clear();
+void Scheduler::resumeDue(double now) {
+    for (const Next& n : due_)
+        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
+    due_.clear();
 
     while (!timed_.empty() && timed_.front().deadline <= now + kEpsilon) {
         std::pop_heap(timed_.begin(), timed_.end(), later);

@@ -431,12 +431,13 @@ void World::step(double unscaledDelta) {
     time_.unscaledTime += unscaledDelta;
     time_.time += scaled;
     ++time_.frame;
+    scheduler_->beginFrame();
 
     input_.beginFrame();
     runStarts();
     runPosted();
     runUpdates();
-    scheduler_->resumeDue(time_.frame, time_.time);
+    scheduler_->resumeDue(time_.time);
     if (services_.audio) services_.audio->update(unscaledDelta);
 
     flushRemovals();

@@ -25,8 +25,12 @@ public:
     void start(Component& owner, std::string name, Routine routine);
     void stopAll(Component& owner);
     void stop(Component& owner, std::string_view name);
-    // Resumes every routine that is due in `frame`, at scaled game time `now`.
-    void resumeDue(std::uint64_t frame, double now);
+    // At the start of a frame: the routines waiting for "the next frame" until
+    // now are the ones due in this frame; any that start waiting during it wait
+    // for the next one.
+    void beginFrame() { due_.swap(next_); }
+    // Resumes every routine that is due, at scaled game time `now`.
+    void resumeDue(double now);
 
     std::size_t liveCount() const { return live_; }
 
@@ -52,7 +56,6 @@ private:
         Routine::Handle handle;  // valid while the slot still has `generation`
         std::uint32_t slot;
         std::uint32_t generation;
-        std::uint64_t frame;     // the frame it started waiting in: it resumes in a later one
     };
 
     void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now); }
@@ -73,7 +76,7 @@ private:
     std::vector<SlotInfo> info_;  // beside slots_, same index
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Timed> timed_;         // heap
-    std::vector<Next> next_, nextScratch_;
+    std::vector<Next> next_, due_;
     std::uint64_t order_ = 0;
     std::size_t staleTimed_ = 0;
     std::size_t live_ = 0;
