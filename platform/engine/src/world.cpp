@@ -2,6 +2,7 @@
 
 #include "engine/audio_output.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/preferences.h"
 #include "engine/scene_loader.h"
 #include "engine/scheduler.h"
@@ -19,6 +20,7 @@ World::World(const Registry& registry, std::filesystem::path contentRoot, WorldS
       contentRoot_(std::move(contentRoot)),
       services_(services),
       scheduler_(std::make_unique<Scheduler>(*this)),
+      physics_(std::make_unique<Physics>(*this)),
       templates_(std::make_unique<TemplateCache>(*this)),
       assets_(std::make_unique<AssetCache>(*this)) {}
 
@@ -421,6 +423,8 @@ void World::step(double unscaledDelta) {
     //  2. input     presses since the last frame become "pressed this frame"
     //  3. start     first-activation steps of everything created since the last frame
     //  3b. events   callbacks posted since the last frame (ad networks, window input)
+    //  3c. triggers trigger volumes report entries and exits of colliders since the last
+    //               frame's moves (physics.h), before anything moves again
     //  4. update    per-frame steps of active, enabled, started components
     //  5. routines  due timed routines resume
     //  6. audio     the output advances by real time
@@ -436,6 +440,7 @@ void World::step(double unscaledDelta) {
     input_.beginFrame();
     runStarts();
     runPosted();
+    physics_->step();
     runUpdates();
     scheduler_->resumeDue(time_.time);
     if (services_.audio) services_.audio->update(unscaledDelta);

@@ -66,6 +66,7 @@ public:
     const Prototype* get() const { return prototype_; }
     explicit operator bool() const { return prototype_ != nullptr; }
     const Prototype& operator*() const;
+    const Prototype* operator->() const { return &**this; }
     const std::string& path() const;  // "" when empty
     bool operator==(const Template&) const = default;
 

@@ -24,6 +24,7 @@ class Log;
 class PreferenceStore;
 class Browser;
 class AudioOutput;
+class Physics;
 class Scheduler;
 class TemplateCache;
 class AssetCache;
@@ -88,6 +89,9 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Scheduler& scheduler() { return *scheduler_; }
+    // Colliders, trigger volumes and ray casts (engine/physics.h).
+    Physics& physics() { return *physics_; }
+    const Physics& physics() const { return *physics_; }
     // The game's random numbers; seeded by the application (--seed) so runs repeat.
     std::mt19937& random() { return random_; }
     // An asset already loaded by a scene, with its type; null when not loaded.
@@ -207,6 +211,7 @@ private:
     Time time_;
     std::mt19937 random_{12345};
     std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<Physics> physics_;
     std::unique_ptr<TemplateCache> templates_;
     std::unique_ptr<AssetCache> assets_;
 

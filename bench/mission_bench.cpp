@@ -1,0 +1,228 @@
+// Mission benchmark: a wave of 50 enemies fighting the player and two
+// companions in a level of crates and walls, with the player's camera rig and
+// health bars. Measures the cost of a frame of that fight against a plain
+// loop of as many virtual calls as the fight has per-frame steps, and the
+// heap allocations per frame once the wave is in. Build optimised with
+// scripts/bench; ./test only compiles this so it never rots.
+//
+// Sections: the fight; baseline; benchmarks; main (ratios).
+#include "bench_world.h"
+
+#include "kit/ai_firing.h"
+#include "kit/camera_controller.h"
+#include "kit/character_motor.h"
+#include "kit/cover_point.h"
+#include "kit/health.h"
+#include "kit/health_display.h"
+#include "kit/player_controller.h"
+
+#include "engine/image.h"
+#include "engine/physics.h"
+#include "engine/scene_object.h"
+#include "engine/transform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "alloc_counter.h"
+
+namespace {
+
+constexpr int kEnemies = 50;
+constexpr int kFightFrames = 600;
+constexpr double kStep = 1.0 / 60.0;
+// Nobody dies: a death writes to the log and ends the fight.
+constexpr float kEndless = 1e9f;
+
+// --- the fight ------------------------------------------------------------------------------
+
+// A level 30 x 60 m with walls, 24 crates with cover points on both sides, the
+// player and two companions at one end and 50 enemies at the other.
+class Fight {
+public:
+    Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
+        engine::World& w = bw.world();
+        solid("Ground", {0, -0.5f, 0}, {32, 1, 64});
+        solid("WallLeft", {-15.5f, 1.5f, 0}, {1, 3, 64});
+        solid("WallRight", {15.5f, 1.5f, 0}, {1, 3, 64});
+        solid("WallBack", {0, 1.5f, -31.5f}, {32, 3, 1});
+        solid("WallFar", {0, 1.5f, 31.5f}, {32, 3, 1});
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 6; ++col) {
+                const glm::vec3 at{-12.5f + 5.0f * static_cast<float>(col), 0.0f, -12.0f + 8.0f * static_cast<float>(row)};
+                solid("Crate", at + glm::vec3(0, 0.55f, 0), {2.4f, 1.1f, 0.6f});
+                coverPoint(at + glm::vec3(0, 0, 0.8f), 180.0f);  // faces the player's end
+                coverPoint(at - glm::vec3(0, 0, 0.8f), 0.0f);    // faces the enemies' end
+            }
+
+        player = &w.spawn(w.loadTemplate("templates/player.json"), {0, 0, -24}, identity());
+        endless(*player);
+        auto& motor = player->requireComponent<kit::CharacterMotor>();
+        engine::SceneObject& rig = w.spawn(w.loadTemplate("templates/camera_rig.json"), {0, 0, 0}, identity());
+        rig.requireComponent<kit::CameraController>().target = &motor;
+        engine::SceneObject& bars = w.createObject("Bars");
+        bars.addComponent<engine::Image>();
+        bars.addComponent<kit::HealthDisplay>().target = player;
+        auto& enemyBar = bars.addComponent<kit::EnemyHealthDisplay>();
+        enemyBar.motor = &motor;
+        engine::SceneObject& scope = w.createObject("Scope");
+        player->requireComponent<kit::PlayerController>().scope = &scope.addComponent<engine::Image>();
+        for (float x : {-4.0f, 4.0f}) endless(w.spawn(w.loadTemplate("templates/companion.json"), {x, 0, -25}, identity()));
+
+        // The wave.
+        const engine::Template kinds[] = {w.loadTemplate("templates/enemy_rifleman.json"),
+                                          w.loadTemplate("templates/enemy_gunner.json"),
+                                          w.loadTemplate("templates/enemy_marksman.json")};
+        const glm::quat facingPlayer = engine::fromEulerDegrees({0, 180, 0});
+        for (int i = 0; i < kEnemies; ++i) {
+            const glm::vec3 at{-13.0f + 26.0f * static_cast<float>(i % 10) / 9.0f, 0.0f, 18.0f + 2.5f * static_cast<float>(i / 10)};
+            engine::SceneObject& e = w.spawn(kinds[i % 3], at, facingPlayer);
+            endless(e);
+            e.requireComponent<kit::AIFiring>().burstWait = 1.5f + 0.02f * static_cast<float>(i);
+        }
+
+        // The player sweeps the far end with the trigger held.
+        w.input().setHeld("Fire1", true);
+        w.input().setAxis("Mouse X", 0.0f);
+        for (int i = 0; i < 120; ++i) frame();  // the wave runs to cover; every buffer reaches its size
+    }
+
+    void frame() {
+        // Back and forth across the enemies' end, a quarter turn in four seconds.
+        const bool right = (bw.world().time().frame / 240) % 2 == 0;
+        bw.world().input().setAxis("Mouse X", right ? 0.4f : -0.4f);
+        bw.world().step(kStep);
+    }
+
+    // Components with a per-frame step, as the baseline's virtual calls.
+    std::size_t perFrameSteps() const {
+        std::size_t n = 0;
+        for (const auto& o : const_cast<Fight*>(this)->bw.world().objects())
+            for (const auto& c : o->components())
+                if (c->type() && c->type()->hasUpdate) ++n;
+        return n;
+    }
+    int shotsFired() const {
+        int n = player->requireComponent<kit::PlayerController>().shotsFired();
+        for (const auto& o : const_cast<Fight*>(this)->bw.world().objects())
+            if (auto* ai = o->getComponent<kit::AIFiring>()) n += ai->shotsFired();
+        return n;
+    }
+
+    bench::BenchWorld bw;
+    engine::SceneObject* player = nullptr;
+
+private:
+    static glm::quat identity() { return glm::quat(1, 0, 0, 0); }
+    static void endless(engine::SceneObject& o) {
+        auto& h = o.requireComponent<kit::Health>();
+        h.maxHealth = h.health = kEndless;
+    }
+    void solid(const char* name, glm::vec3 at, glm::vec3 size) {
+        engine::SceneObject& o = bw.world().createObject(name);
+        o.transform.position = at;
+        o.addComponent<engine::BoxCollider>().size = size;
+    }
+    void coverPoint(glm::vec3 at, float yaw) {
+        engine::SceneObject& o = bw.world().createObject("Cover");
+        o.transform.position = at;
+        o.transform.rotation = engine::fromEulerDegrees({0, yaw, 0});
+        o.addComponent<kit::CoverPoint>();
+    }
+};
+
+// --- baseline ---------------------------------------------------------------------------------
+
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void update() = 0;
+};
+struct Plain : PlainBase {
+    int count = 0;
+    void update() override { ++count; }
+};
+
+std::size_t gSteps = 0;  // per-frame steps of the fight, measured once
+
+// --- benchmarks ---------------------------------------------------------------------------------
+
+void BM_PlainVirtualCalls(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    for (std::size_t i = 0; i < gSteps; ++i) objects.push_back(std::make_unique<Plain>());
+    for (auto _ : state)
+        for (auto& o : objects) o->update();
+    benchmark::DoNotOptimize(objects.data());
+}
+BENCHMARK(BM_PlainVirtualCalls);
+
+void BM_FightFrame(benchmark::State& state) {
+    Fight fight;
+    const int shotsBefore = fight.shotsFired();
+    for (auto _ : state) fight.frame();
+    state.counters["shots/frame"] = static_cast<double>(fight.shotsFired() - shotsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FightFrame)->Iterations(kFightFrames)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+
+// --- allocations per frame -----------------------------------------------------------------------
+
+double allocationsPerFrame() {
+    Fight fight;
+    const std::size_t before = bench::allocationCount();
+    for (int i = 0; i < kFightFrames; ++i) fight.frame();
+    return static_cast<double>(bench::allocationCount() - before) / kFightFrames;
+}
+
+// --- main: ratios ---------------------------------------------------------------------------------
+
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> perIteration;  // ns; the mean when repeated
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            if (r.iterations <= 0 || r.error_occurred) continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
+            if (r.run_type != Run::RT_Aggregate && perIteration.count(r.run_name.str() + "_mean")) continue;
+            const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+            perIteration[r.run_type == Run::RT_Aggregate ? r.run_name.str() + "_mean" : r.run_name.str()] = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double get(const std::string& name) const {
+        if (auto it = perIteration.find(name + "_mean"); it != perIteration.end()) return it->second;
+        auto it = perIteration.find(name);
+        return it == perIteration.end() ? 0.0 : it->second;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    {
+        Fight probe;
+        gSteps = probe.perFrameSteps();
+    }
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    const double frame = collector.get("BM_FightFrame/iterations:600/repeats:3");
+    const double plain = collector.get("BM_PlainVirtualCalls");
+    std::printf("\nMission fight (cores: %u): %d enemies, 3 on the player's side, %zu per-frame steps\n",
+                std::thread::hardware_concurrency(), kEnemies, gSteps);
+    if (frame > 0.0 && plain > 0.0) {
+        std::printf("%-58s %8.1f us\n", "one frame of the fight", frame / 1e3);
+        std::printf("%-58s %8.3f us\n", "  the same number of plain virtual calls", plain / 1e3);
+        std::printf("%-58s %8.1fx\n", "  ratio (the game's work per step, for information)", frame / plain);
+        std::printf("%-58s %8.1f %%  (target <= 10 %%) %s\n", "  share of a 60 Hz frame", frame / 1e9 * 60.0 * 100.0,
+                    frame / 1e9 * 60.0 <= 0.10 ? "ok" : "OVER");
+    }
+    const double allocations = allocationsPerFrame();
+    std::printf("%-58s %8.2f   (target 0) %s\n", "heap allocations per frame once the wave is in", allocations,
+                allocations == 0 ? "ok" : "OVER");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The bomb marker of a destroy mission: planting hides the marker's mesh and
+// puts a bomb there; `timer` seconds of game time later the target makes way
+// for a wreck and an explosion effect, and the marker and the bomb go.
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+#include "engine/ui.h"
+
+class EnemyManager;
+
+class ObjectExplosion : public engine::Component {
+public:
+    engine::Template bombPrefab;
+    engine::Ref<engine::SceneObject> GObject;  // the target
+    engine::Template destroyedObject;          // the wreck
+    engine::Template ExplosionFX;
+    float timer = 0.0f;                        // seconds of scaled game time to detonation
+    engine::Ref<engine::Text> timerText;       // not used: the bomb shows no countdown
+
+    static void describe(engine::TypeBuilder<ObjectExplosion>& t);
+
+private:
+    friend class EnemyManager;  // its destroy routine starts the bomb on this component
+    engine::Routine bombTimer();
+};

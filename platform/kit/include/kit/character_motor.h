@@ -1,0 +1,99 @@
+#pragma once
+// The character motor: moves a character on the ground plane, keeps it out of
+// the level's solid colliders, turns it to where it looks, crouches it behind
+// cover, and owns its alive flag.
+//
+// Controllers (the player's, the AI's) tell it each frame where to go and
+// where to look. It moves by scaled time, so nothing moves while the game is
+// paused. Its capsule (a CapsuleCollider on the same object, feet at the
+// object's position) is what it collides with, what shots hit, and what
+// crouching lowers. The character stays at the height it was placed at.
+//
+// Alive to dead (setAlive(false), normally by the health component) calls the
+// actor's death handler, once per change; the dead lie down, stop moving and
+// neither block nor take shots. Dead to alive brings the character back.
+#include "engine/physics.h"
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+
+namespace kit {
+
+class Actor;
+class Health;
+
+class CharacterMotor : public engine::Component {
+public:
+    float moveSpeed = 3.5f;        // metres per second, standing
+    float crouchSpeed = 1.5f;
+    float eyeHeight = 1.5f;        // shots and sight leave from here, standing
+    float crouchEyeHeight = 0.9f;
+    float crouchHeight = 1.1f;     // capsule height while crouching
+    float stepHeight = 0.3f;       // what is lower than this does not block
+    float arriveDistance = 0.2f;   // moveTo counts as arrived this close
+
+    CharacterMotor() = default;
+    CharacterMotor(const CharacterMotor& other);  // scene data only
+
+    bool isAlive() const { return alive_; }
+    void setAlive(bool alive);
+
+    // Moves now by this frame's share: a direction on the ground plane,
+    // length up to 1 for full speed. Call it once per frame; it ends walking
+    // to a destination.
+    void move(glm::vec3 direction);
+    // Walks straight towards `point` until within arriveDistance.
+    void moveTo(glm::vec3 point);
+    void stop();
+    bool hasDestination() const { return hasDestination_; }
+    bool arrived() const { return hasDestination_ && arrived_; }
+
+    void setCrouching(bool crouching);
+    bool crouching() const { return crouching_; }
+    void setAiming(bool aiming) { aiming_ = aiming; }
+    bool aiming() const { return aiming_; }
+
+    // Degrees: yaw about the up axis (0 looks along +Z, positive turns
+    // towards +X), pitch positive looking down. The body turns with the yaw.
+    void setLook(float yawDegrees, float pitchDegrees);
+    float yaw() const { return yaw_; }
+    float pitch() const { return pitch_; }
+    glm::vec3 lookDirection() const;
+    glm::vec3 eyePosition() const;
+    // Where others aim at this character: its chest, three quarters up its
+    // capsule, so that standing behind low cover shows it and crouching hides it.
+    glm::vec3 aimPoint() const;
+    // What the look ray from the eyes meets first within `range`; null when nothing.
+    engine::SceneObject* lookTarget(float range, engine::RaycastHit* hit = nullptr) const;
+
+    Actor* actor() const;
+    Health* health() const;
+    engine::CapsuleCollider* capsule() const;
+
+    static void describe(engine::TypeBuilder<CharacterMotor>& t);
+
+    void onCreate() override;
+    void onUpdate() override;
+
+private:
+    void resolveCollisions(glm::vec3& position) const;
+    void pose();
+    // Walks `direction` (length up to 1) for `dt`, at most `limit` metres.
+    void walk(glm::vec3 direction, float dt, float limit);
+
+    bool alive_ = true;
+    bool hasDestination_ = false;
+    bool arrived_ = false;
+    bool crouching_ = false;
+    bool aiming_ = false;
+    float yaw_ = 0.0f;
+    float pitch_ = 0.0f;
+    glm::vec3 destination_{0.0f};
+    // Siblings, looked up when first needed (they may be added after the motor).
+    mutable float standHeight_ = 0.0f;
+    mutable glm::vec3 standCenter_{0.0f};
+    mutable engine::Ref<Actor> actor_;
+    mutable engine::Ref<Health> health_;
+    mutable engine::Ref<engine::CapsuleCollider> capsule_;
+};
+
+} // namespace kit

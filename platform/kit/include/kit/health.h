@@ -1,0 +1,43 @@
+#pragma once
+// Health: a maximum and the current health. Damage lowers it (never below 0)
+// and at 0 the character dies through its motor. From the frame after any
+// change the current health is held between 0 and the maximum, so lowering
+// the maximum lowers the health with it on the next frame.
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+
+namespace kit {
+
+class CharacterMotor;
+
+class Health : public engine::Component {
+public:
+    float maxHealth = 100.0f;
+    float health = 100.0f;
+
+    // Nothing happens to the dead or for amounts of 0 or less.
+    void takeDamage(float amount);
+    // Full health and alive again.
+    void revive();
+    // Straight to 0 and dead.
+    void kill();
+    bool isDead() const;
+    // Health as a share of the maximum, 0 to 1.
+    float fraction() const;
+
+    static void describe(engine::TypeBuilder<Health>& t);
+
+    void onCreate() override;
+    void onStart() override;
+    void onUpdate() override;
+
+private:
+    void settle();
+    void die();
+    // The motor on the same object, looked up when first needed (it may be added after this).
+    CharacterMotor* motor() const;
+    mutable engine::Ref<CharacterMotor> motor_;
+    bool dead_ = false;  // for an object without a motor
+};
+
+} // namespace kit

@@ -1,0 +1,44 @@
+#pragma once
+// On-screen health bars. Both show a health as the fill amount of an image
+// (the `fill` image, or the image on the display's own object).
+//
+// HealthDisplay: the health of one target object (the player's bar).
+// EnemyHealthDisplay: bound to a motor, the health of the living character of
+// another team that the motor looks at; `bar` (if set) is shown only then.
+// Put it on a parent of `bar`: hiding its own object would stop it.
+#include "engine/image.h"
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+
+namespace kit {
+
+class CharacterMotor;
+class Health;
+
+class HealthDisplay : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> target;
+    engine::Ref<engine::Image> fill;
+
+    static void describe(engine::TypeBuilder<HealthDisplay>& t);
+    void onUpdate() override;
+};
+
+class EnemyHealthDisplay : public engine::Component {
+public:
+    engine::Ref<CharacterMotor> motor;
+    engine::Ref<engine::Image> fill;
+    engine::Ref<engine::SceneObject> bar;
+    float range = 80.0f;
+
+    // The health shown now; null when none.
+    Health* shown() const;
+
+    static void describe(engine::TypeBuilder<EnemyHealthDisplay>& t);
+    void onUpdate() override;
+
+private:
+    engine::Ref<Health> shown_;
+};
+
+} // namespace kit

@@ -1,0 +1,35 @@
+#pragma once
+// Hit-scan shots, shared by the player's gun and the AI's: a ray from the
+// muzzle, turned at random within a cone, that damages the first character it
+// meets unless that character is on the shooter's team.
+#include "engine/physics.h"
+#include "engine/world.h"
+
+namespace kit {
+
+class Health;
+
+struct Shot {
+    glm::vec3 origin{0.0f};
+    glm::vec3 end{0.0f};                   // where it stopped: the hit point or full range
+    engine::SceneObject* hit = nullptr;    // what it hit, if anything
+    Health* damaged = nullptr;             // whose health it lowered, if anyone's
+};
+
+struct ShotProfile {
+    float spreadDegrees = 0.0f;  // the shot leaves within this angle of the aim
+    float range = 50.0f;
+    float damage = 10.0f;
+};
+
+// Fires one shot from `origin` towards `direction`, ignoring `shooter`'s own colliders.
+Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team, glm::vec3 origin,
+              glm::vec3 direction, const ShotProfile& profile);
+
+// `direction` (unit) turned by a random angle of up to `degrees`, spread evenly over the cone's opening.
+glm::vec3 spreadDirection(std::mt19937& random, glm::vec3 direction, float degrees);
+
+// The health component of the character `object` belongs to (itself or an ancestor); null when none.
+Health* healthOf(engine::SceneObject& object);
+
+} // namespace kit

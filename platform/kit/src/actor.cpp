@@ -1,0 +1,19 @@
+#include "kit/actor.h"
+
+#include "kit/character_motor.h"
+#include "kit/roster.h"
+
+namespace kit {
+
+void Actor::onDeath() { alive = false; }
+
+CharacterMotor* Actor::motor() const { return object().getComponent<CharacterMotor>(); }
+
+void Actor::onCreate() {
+    alive = true;
+    Roster<Actor>::add(this);
+}
+
+void Actor::onDestroy() { Roster<Actor>::remove(this); }
+
+} // namespace kit

@@ -1,0 +1,235 @@
+#include "kit/ai_firing.h"
+
+#include "kit/actor.h"
+#include "kit/character_motor.h"
+#include "kit/cover_point.h"
+#include "kit/roster.h"
+#include "kit/weapon.h"
+
+#include "engine/world.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kit {
+
+namespace {
+
+// Looking again for the nearest target this often (seconds) keeps fifty AIs cheap.
+constexpr float kLookAgain = 0.5f;
+// A cover point this close to the target is no cover.
+constexpr float kMinCoverToTarget = 4.0f;
+// Fire only when turned to within this of the target (degrees).
+constexpr float kFireCone = 20.0f;
+
+float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
+float yawTowards(glm::vec3 from, glm::vec3 to) { return glm::degrees(std::atan2(to.x - from.x, to.z - from.z)); }
+
+} // namespace
+
+void AIFiring::describe(engine::TypeBuilder<AIFiring>& t) {
+    t.field("burstWait", &AIFiring::burstWait)
+        .field("openBurstWait", &AIFiring::openBurstWait)
+        .field("burstShots", &AIFiring::burstShots)
+        .field("shotInterval", &AIFiring::shotInterval)
+        .field("damage", &AIFiring::damage)
+        .field("spread", &AIFiring::spread)
+        .field("range", &AIFiring::range)
+        .field("sightRange", &AIFiring::sightRange)
+        .field("coverSearchRadius", &AIFiring::coverSearchRadius)
+        .field("coverTimeout", &AIFiring::coverTimeout)
+        .field("approachDistance", &AIFiring::approachDistance)
+        .field("turnSpeed", &AIFiring::turnSpeed);
+}
+
+Actor* AIFiring::target() const { return target_.get(); }
+CoverPoint* AIFiring::cover() const { return cover_.get(); }
+
+CharacterMotor* AIFiring::motor() const {
+    if (!motor_) motor_ = object().getComponent<CharacterMotor>();
+    return motor_.get();
+}
+
+Actor* AIFiring::self() const {
+    if (!self_) self_ = object().getComponent<Actor>();
+    return self_.get();
+}
+
+void AIFiring::onCreate() {
+    // Spread the look-ups of a wave over frames.
+    lookAgain_ = std::uniform_real_distribution<float>(0.0f, kLookAgain)(world().random());
+}
+
+void AIFiring::onDestroy() { releaseCover(); }
+
+void AIFiring::releaseCover() {
+    if (CoverPoint* c = cover_.get())
+        if (Actor* me = self()) c->release(*me);
+    cover_.reset();
+}
+
+void AIFiring::enterIdle() {
+    releaseCover();
+    state_ = State::Idle;
+    if (CharacterMotor* m = motor()) {
+        m->stop();
+        m->setCrouching(false);
+        m->setAiming(false);
+    }
+}
+
+void AIFiring::acquireTarget() {
+    const Actor* me = self();
+    const int team = me ? me->team : -1;
+    const glm::vec3 here = object().worldPosition();
+    const engine::World* w = &world();
+    Actor* best = nullptr;
+    float bestDistance = sightRange;
+    for (Actor* a : Roster<Actor>::all()) {
+        if (a == me || a->team == team || &a->world() != w || !a->isActiveAndEnabled()) continue;
+        const CharacterMotor* m = a->motor();
+        if (!m || !m->isAlive()) continue;
+        const float d = glm::distance(here, a->object().worldPosition());
+        if (d <= bestDistance) {
+            best = a;
+            bestDistance = d;
+        }
+    }
+    target_ = best;
+}
+
+CoverPoint* AIFiring::findCover(glm::vec3 targetPosition) const {
+    const glm::vec3 here = object().worldPosition();
+    const engine::World* w = &world();
+    CoverPoint* best = nullptr;
+    float bestDistance = coverSearchRadius;
+    for (CoverPoint* c : Roster<CoverPoint>::all()) {
+        if (&c->world() != w || !c->isActiveAndEnabled() || !c->isFree() || !c->faces(targetPosition)) continue;
+        const glm::vec3 p = c->object().worldPosition();
+        if (flatDistance(p, targetPosition) < kMinCoverToTarget) continue;
+        const float d = flatDistance(here, p);
+        if (d <= bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void AIFiring::turnTowards(glm::vec3 point, float dt) {
+    CharacterMotor& m = *motor();
+    const glm::vec3 eye = m.eyePosition();
+    const float wantedYaw = yawTowards(eye, point);
+    const float turn = std::remainder(wantedYaw - m.yaw(), 360.0f);
+    const float maxTurn = turnSpeed * dt;
+    const float yaw = m.yaw() + std::clamp(turn, -maxTurn, maxTurn);
+    const glm::vec3 to = point - eye;
+    const float pitch = -glm::degrees(std::atan2(to.y, glm::length(glm::vec2(to.x, to.z))));
+    m.setLook(yaw, pitch);
+}
+
+void AIFiring::beginBurst(bool fromCover) {
+    state_ = State::Burst;
+    burstFromCover_ = fromCover;
+    shotsLeft_ = burstShots;
+    timer_ = 0.0f;
+    motor()->setCrouching(false);
+    motor()->setAiming(true);
+}
+
+void AIFiring::fire() {
+    CharacterMotor& m = *motor();
+    const Actor* me = self();
+    const glm::vec3 origin = m.eyePosition();
+    fireShot(world(), object(), me ? me->team : -1, origin, target_->motor()->aimPoint() - origin,
+             ShotProfile{spread, range, damage});
+    ++shotsFired_;
+}
+
+void AIFiring::onUpdate() {
+    const float dt = static_cast<float>(world().time().delta);
+    CharacterMotor* m = motor();
+    if (!m || dt <= 0.0f) return;
+    if (!m->isAlive()) {
+        if (state_ != State::Idle) enterIdle();
+        return;
+    }
+
+    lookAgain_ -= dt;
+    const CharacterMotor* targetMotor = target_ ? target_->motor() : nullptr;
+    if (!targetMotor || !targetMotor->isAlive() || lookAgain_ <= 0.0f) {
+        lookAgain_ = kLookAgain;
+        acquireTarget();
+        targetMotor = target_ ? target_->motor() : nullptr;
+    }
+    if (!targetMotor) {
+        if (state_ != State::Idle) enterIdle();
+        return;
+    }
+    const glm::vec3 targetPosition = target_->object().worldPosition();
+    turnTowards(targetMotor->aimPoint(), dt);
+
+    // One state may lead into the next within the frame: a wait that ends
+    // fires the burst's first shot in the same frame.
+    if (state_ == State::Idle) {
+        if (CoverPoint* c = findCover(targetPosition)) {
+            if (Actor* me = self()) c->claim(*me);
+            cover_ = c;
+            m->moveTo(c->object().worldPosition());
+            state_ = State::MovingToCover;
+            timer_ = coverTimeout;
+        } else {
+            state_ = State::Open;
+            timer_ = openBurstWait;
+        }
+    }
+    if (state_ == State::MovingToCover) {
+        timer_ -= dt;
+        if (m->arrived()) {
+            m->stop();
+            m->setCrouching(true);
+            state_ = State::InCover;
+            timer_ = burstWait;
+        } else if (timer_ <= 0.0f) {
+            releaseCover();
+            m->stop();
+            state_ = State::Open;
+            timer_ = openBurstWait;
+        }
+        return;
+    }
+    if (state_ == State::InCover) {
+        timer_ -= dt;
+        if (timer_ <= 0.0f) beginBurst(true);
+    } else if (state_ == State::Open) {
+        const glm::vec3 here = object().worldPosition();
+        if (flatDistance(here, targetPosition) > approachDistance) {
+            const glm::vec3 to = targetPosition - here;
+            m->move(glm::normalize(glm::vec3(to.x, 0.0f, to.z)));
+        }
+        timer_ -= dt;
+        if (timer_ <= 0.0f) beginBurst(false);
+    }
+    if (state_ != State::Burst) return;
+    timer_ -= dt;
+    const glm::vec3 want = glm::normalize(targetMotor->aimPoint() - m->eyePosition());
+    const bool facing = glm::dot(m->lookDirection(), want) >= std::cos(glm::radians(kFireCone));
+    if (timer_ <= 0.0f && facing) {
+        fire();
+        --shotsLeft_;
+        timer_ = shotInterval;
+    }
+    if (shotsLeft_ > 0) return;
+    m->setAiming(false);
+    if (burstFromCover_ && cover_) {
+        m->setCrouching(true);
+        state_ = State::InCover;
+        timer_ = burstWait;
+    } else {
+        state_ = State::Open;
+        timer_ = openBurstWait;
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,186 @@
+#include "kit/character_motor.h"
+
+#include "kit/actor.h"
+#include "kit/health.h"
+
+#include "engine/transform.h"
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kit {
+
+CharacterMotor::CharacterMotor(const CharacterMotor& other)
+    : Component(other),
+      moveSpeed(other.moveSpeed),
+      crouchSpeed(other.crouchSpeed),
+      eyeHeight(other.eyeHeight),
+      crouchEyeHeight(other.crouchEyeHeight),
+      crouchHeight(other.crouchHeight),
+      stepHeight(other.stepHeight),
+      arriveDistance(other.arriveDistance) {}
+
+void CharacterMotor::describe(engine::TypeBuilder<CharacterMotor>& t) {
+    t.field("moveSpeed", &CharacterMotor::moveSpeed)
+        .field("crouchSpeed", &CharacterMotor::crouchSpeed)
+        .field("eyeHeight", &CharacterMotor::eyeHeight)
+        .field("crouchEyeHeight", &CharacterMotor::crouchEyeHeight)
+        .field("crouchHeight", &CharacterMotor::crouchHeight)
+        .field("stepHeight", &CharacterMotor::stepHeight)
+        .field("arriveDistance", &CharacterMotor::arriveDistance);
+}
+
+Actor* CharacterMotor::actor() const {
+    if (!actor_) actor_ = object().getComponent<Actor>();
+    return actor_.get();
+}
+
+Health* CharacterMotor::health() const {
+    if (!health_) health_ = object().getComponent<Health>();
+    return health_.get();
+}
+
+engine::CapsuleCollider* CharacterMotor::capsule() const {
+    if (!capsule_) {
+        capsule_ = object().getComponent<engine::CapsuleCollider>();
+        if (capsule_) {  // its standing size, before any crouch
+            standHeight_ = capsule_->height;
+            standCenter_ = capsule_->center;
+        }
+    }
+    return capsule_.get();
+}
+
+void CharacterMotor::onCreate() {
+    engine::SceneObject& o = object();
+    capsule();
+    // Start facing the way the object was placed.
+    const glm::vec3 f = o.worldRotation() * engine::kForward;
+    yaw_ = (std::abs(f.x) + std::abs(f.z) > 1e-6f) ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
+}
+
+void CharacterMotor::setAlive(bool alive) {
+    if (alive == alive_) return;
+    alive_ = alive;
+    if (engine::CapsuleCollider* c = capsule()) c->setEnabled(alive);
+    Actor* a = actor();
+    if (!alive) {
+        stop();
+        aiming_ = false;
+        pose();
+        // A fault in the handler is the actor's, not the caller's (a shot, a routine).
+        if (a) world().guarded(*a, "onDeath", [a] { a->onDeath(); });
+        return;
+    }
+    pose();
+    if (a) {
+        a->alive = true;
+        world().guarded(*a, "onRevive", [a] { a->onRevive(); });
+    }
+}
+
+void CharacterMotor::move(glm::vec3 direction) {
+    hasDestination_ = arrived_ = false;
+    const float dt = static_cast<float>(world().time().delta);
+    if (!alive_ || dt <= 0.0f) return;
+    walk({direction.x, 0.0f, direction.z}, dt, std::numeric_limits<float>::max());
+    pose();
+}
+
+void CharacterMotor::moveTo(glm::vec3 point) {
+    destination_ = point;
+    hasDestination_ = true;
+    arrived_ = false;
+}
+
+void CharacterMotor::stop() {
+    hasDestination_ = false;
+    arrived_ = false;
+}
+
+void CharacterMotor::setCrouching(bool crouching) {
+    if (crouching == crouching_) return;
+    crouching_ = crouching;
+    engine::CapsuleCollider* c = capsule();
+    if (!c) return;
+    const float height = crouching ? std::min(crouchHeight, standHeight_) : standHeight_;
+    c->height = height;
+    c->center = standCenter_ - engine::kUp * ((standHeight_ - height) * 0.5f);
+}
+
+void CharacterMotor::setLook(float yawDegrees, float pitchDegrees) {
+    yaw_ = std::remainder(yawDegrees, 360.0f);
+    pitch_ = std::clamp(pitchDegrees, -89.0f, 89.0f);
+}
+
+glm::vec3 CharacterMotor::lookDirection() const {
+    return engine::fromEulerDegrees({pitch_, yaw_, 0.0f}) * engine::kForward;
+}
+
+glm::vec3 CharacterMotor::eyePosition() const {
+    return object().worldPosition() + engine::kUp * (crouching_ ? crouchEyeHeight : eyeHeight);
+}
+
+glm::vec3 CharacterMotor::aimPoint() const {
+    if (const engine::CapsuleCollider* c = capsule())
+        return glm::vec3(object().worldMatrix() * glm::vec4(c->center + engine::kUp * (c->height * 0.25f), 1.0f));
+    return object().worldPosition() + engine::kUp * (eyeHeight * 0.85f);
+}
+
+engine::SceneObject* CharacterMotor::lookTarget(float range, engine::RaycastHit* hit) const {
+    engine::RaycastHit h;
+    if (!world().physics().raycast(eyePosition(), lookDirection(), range, &h, &object())) return nullptr;
+    if (hit) *hit = h;
+    return h.object;
+}
+
+void CharacterMotor::pose() {
+    // The dead lie on their backs.
+    object().setWorldRotation(engine::fromEulerDegrees({alive_ ? 0.0f : -90.0f, yaw_, 0.0f}));
+}
+
+void CharacterMotor::onUpdate() {
+    const float dt = static_cast<float>(world().time().delta);
+    if (!alive_ || dt <= 0.0f) return;
+    if (hasDestination_) {
+        glm::vec3 to = destination_ - object().worldPosition();
+        to.y = 0.0f;
+        const float d = glm::length(to);
+        arrived_ = d <= arriveDistance;
+        if (!arrived_) walk(to / d, dt, d);
+    }
+    pose();
+}
+
+void CharacterMotor::walk(glm::vec3 direction, float dt, float limit) {
+    const float len = glm::length(direction);
+    if (len > 1.0f) direction /= len;
+    const float speed = crouching_ ? crouchSpeed : moveSpeed;
+    glm::vec3 step = direction * (speed * dt);
+    const float stepLength = glm::length(step);
+    if (stepLength > limit) step *= limit / stepLength;
+    engine::SceneObject& o = object();
+    glm::vec3 position = o.worldPosition() + step;
+    resolveCollisions(position);
+    o.setWorldPosition(position);
+}
+
+void CharacterMotor::resolveCollisions(glm::vec3& position) const {
+    const engine::CapsuleCollider* c = capsule();
+    if (!c || !c->isActiveAndEnabled()) return;
+    const engine::Physics& physics = world().physics();
+    const float feet = position.y;
+    const glm::vec3 offset = position - object().worldPosition();
+    const engine::WorldShape s = c->worldShape();
+    const float bottom = std::max(s.boundsMin.y + offset.y, feet + stepHeight);
+    const float top = s.boundsMax.y + offset.y;
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec3 push = physics.separation(position, s.radius, bottom, top, &object());
+        if (glm::dot(push, push) < 1e-10f) break;
+        position += push;
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,54 @@
+#include "kit/weapon.h"
+
+#include "kit/actor.h"
+#include "kit/health.h"
+
+#include "engine/scene_object.h"
+
+#include <cmath>
+
+namespace kit {
+
+glm::vec3 spreadDirection(std::mt19937& random, glm::vec3 direction, float degrees) {
+    if (!(degrees > 0.0f)) return direction;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // Even over the cone's opening: the angle from the aim grows with the square root.
+    const float angle = glm::radians(degrees) * std::sqrt(unit(random));
+    const float around = glm::two_pi<float>() * unit(random);
+    const glm::vec3 helper = std::abs(direction.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+    const glm::vec3 side = glm::normalize(glm::cross(direction, helper));
+    const glm::vec3 up = glm::cross(side, direction);
+    const glm::vec3 offAxis = side * std::cos(around) + up * std::sin(around);
+    return glm::normalize(direction * std::cos(angle) + offAxis * std::sin(angle));
+}
+
+Health* healthOf(engine::SceneObject& object) {
+    for (engine::SceneObject* o = &object; o; o = o->parent())
+        if (Health* h = o->getComponent<Health>()) return h;
+    return nullptr;
+}
+
+Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team, glm::vec3 origin,
+              glm::vec3 direction, const ShotProfile& profile) {
+    Shot shot;
+    shot.origin = origin;
+    const float len = glm::length(direction);
+    const glm::vec3 aim = len > 1e-6f ? direction / len : glm::vec3(0, 0, 1);
+    const glm::vec3 dir = spreadDirection(world.random(), aim, profile.spreadDegrees);
+    engine::RaycastHit hit;
+    if (!world.physics().raycast(origin, dir, profile.range, &hit, &shooter)) {
+        shot.end = origin + dir * profile.range;
+        return shot;
+    }
+    shot.end = hit.point;
+    shot.hit = hit.object;
+    Health* health = healthOf(*hit.object);
+    if (!health) return shot;
+    const Actor* victim = health->object().getComponent<Actor>();
+    if (victim && victim->team == team) return shot;  // no friendly fire
+    health->takeDamage(profile.damage);
+    shot.damaged = health;
+    return shot;
+}
+
+} // namespace kit

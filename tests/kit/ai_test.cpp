@@ -1,0 +1,166 @@
+// The AI's fight: it finds the nearest living enemy, takes cover that faces
+// it and fires bursts from there with its set wait between them; shots are
+// hit-scan within a cone.
+#include "kit_fixture.h"
+
+#include "kit/ai_firing.h"
+#include "kit/cover_point.h"
+#include "kit/weapon.h"
+
+using namespace test;
+using kit::AIFiring;
+using State = kit::AIFiring::State;
+
+namespace {
+
+// Times (seconds) of each shot the AI fired while the world ran `seconds`.
+std::vector<double> shotTimes(Harness& h, const AIFiring& ai, double seconds) {
+    std::vector<double> times;
+    int seen = ai.shotsFired();
+    for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
+        h.step();
+        for (; seen < ai.shotsFired(); ++seen) times.push_back(h.world().time().time);
+    }
+    return times;
+}
+
+// Shots split into bursts at gaps longer than `maxInside`.
+std::vector<std::vector<double>> bursts(const std::vector<double>& times, double maxInside) {
+    std::vector<std::vector<double>> out;
+    for (double t : times) {
+        if (out.empty() || t - out.back().back() > maxInside) out.emplace_back();
+        out.back().push_back(t);
+    }
+    return out;
+}
+
+} // namespace
+
+class AITest : public KitTest {
+protected:
+    AIFiring& enemyAt(glm::vec3 position, float burstWait) {
+        engine::SceneObject& o = character("Enemy", position, 1);
+        o.transform.rotation = engine::fromEulerDegrees({0, 180, 0});
+        auto& ai = o.addComponent<AIFiring>();
+        ai.burstWait = burstWait;
+        ai.openBurstWait = 0.8f;
+        ai.burstShots = 3;
+        ai.shotInterval = 0.1f;
+        ai.spread = 0.0f;
+        ai.damage = 1.0f;
+        ai.turnSpeed = 720.0f;
+        return ai;
+    }
+    engine::SceneObject& coverPoint(glm::vec3 position, float yaw) {
+        engine::SceneObject& o = object("Cover", position, {0, yaw, 0});
+        o.addComponent<kit::CoverPoint>();
+        return o;
+    }
+};
+
+TEST_F(AITest, TakesCoverFacingThePlayerAndFiresBurstsWithItsWaitBetween) {
+    engine::SceneObject& player = character("Player", {0, 0, 0}, 0, 1e6f);
+    engine::SceneObject& crate = object("Crate", {0, 0.55f, 8});
+    box(crate, {2, 1.1f, 0.6f});
+    engine::SceneObject& facing = coverPoint({0, 0, 8.8f}, 180);  // behind the crate, facing the player
+    coverPoint({3, 0, 10.5f}, 0);                                  // nearer, but facing away
+    AIFiring& ai = enemyAt({2, 0, 11}, 1.0f);
+    auto& motor = ai.object().requireComponent<kit::CharacterMotor>();
+
+    h.runSeconds(3.0);  // walks there (about 3 m)
+    ASSERT_EQ(ai.cover(), facing.getComponent<kit::CoverPoint>());
+    EXPECT_EQ(ai.target(), player.getComponent<kit::Actor>());
+    EXPECT_NEAR(glm::distance(ai.object().worldPosition(), facing.worldPosition()), 0.0f, motor.arriveDistance + 0.01f);
+
+    const auto times = shotTimes(h, ai, 6.0);
+    const auto groups = bursts(times, 0.2);
+    ASSERT_GE(groups.size(), 4u);
+    for (std::size_t i = 1; i < groups.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i + 1 < groups.size()) {
+            EXPECT_EQ(groups[i].size(), 3u);
+        }
+        const double gap = groups[i].front() - groups[i - 1].back();
+        EXPECT_GE(gap, 1.0 - 1e-6);
+        EXPECT_LE(gap, 1.0 + kStep + 1e-6);
+    }
+    // Over the crate standing, every shot of a spread-free gun hits.
+    EXPECT_EQ(player.requireComponent<kit::Health>().health, 1e6f - static_cast<float>(ai.shotsFired()));
+
+    // Between bursts it crouches behind the crate.
+    while (ai.state() != State::InCover) h.step();
+    EXPECT_TRUE(motor.crouching());
+    h.step();
+    EXPECT_TRUE(motor.crouching());
+}
+
+TEST_F(AITest, WithoutCoverItClosesInAndFiresFromTheOpen) {
+    character("Player", {0, 0, 0}, 0, 1e6f);
+    AIFiring& ai = enemyAt({0, 0, 30}, 5.0f);
+    ai.approachDistance = 12.0f;
+    const auto times = shotTimes(h, ai, 8.0);
+    EXPECT_EQ(ai.state() == State::Open || ai.state() == State::Burst, true);
+    EXPECT_EQ(ai.cover(), nullptr);
+    EXPECT_NEAR(ai.object().worldPosition().z, 12.0f, 0.1f);
+    const auto groups = bursts(times, 0.2);
+    ASSERT_GE(groups.size(), 3u);
+    EXPECT_NEAR(groups[2].front() - groups[1].back(), 0.8, kStep + 1e-6);  // the open wait, not the cover wait
+}
+
+TEST_F(AITest, FightsOnlyTheLivingOfOtherTeams) {
+    engine::SceneObject& friendObject = character("Friend", {0, 0, 3}, 1);
+    engine::SceneObject& far = character("Far", {0, 0, 80}, 0);
+    AIFiring& ai = enemyAt({0, 0, 0}, 0.5f);
+    h.runSeconds(2.0);
+    EXPECT_EQ(ai.target(), nullptr);  // a teammate, and an enemy out of sight
+    EXPECT_EQ(ai.shotsFired(), 0);
+
+    engine::SceneObject& enemy = character("Player", {0, 0, -6}, 0, 1e6f);
+    h.runSeconds(2.0);
+    EXPECT_EQ(ai.target(), enemy.getComponent<kit::Actor>());
+    EXPECT_GT(ai.shotsFired(), 0);
+
+    enemy.requireComponent<kit::Health>().kill();
+    h.step(2);
+    const int fired = ai.shotsFired();
+    h.runSeconds(2.0);
+    EXPECT_EQ(ai.state(), State::Idle);
+    EXPECT_EQ(ai.shotsFired(), fired);
+
+    // A dead AI does nothing at all.
+    enemy.requireComponent<kit::Health>().revive();
+    ai.object().requireComponent<kit::Health>().kill();
+    h.runSeconds(2.0);
+    EXPECT_EQ(ai.shotsFired(), fired);
+    EXPECT_EQ(friendObject.requireComponent<kit::Health>().health, 100.0f);
+    EXPECT_EQ(far.requireComponent<kit::Health>().health, 100.0f);
+}
+
+TEST_F(AITest, ShotsSpreadWithinTheirConeAndSpareTheShootersTeam) {
+    std::mt19937 random(7);
+    const glm::vec3 aim = glm::normalize(glm::vec3(0.3f, -0.2f, 1.0f));
+    float widest = 0.0f;
+    for (int i = 0; i < 2000; ++i) {
+        const glm::vec3 d = kit::spreadDirection(random, aim, 5.0f);
+        EXPECT_NEAR(glm::length(d), 1.0f, 1e-5);
+        widest = std::max(widest, glm::degrees(std::acos(std::min(1.0f, glm::dot(d, aim)))));
+    }
+    EXPECT_LE(widest, 5.0f + 1e-3f);
+    EXPECT_GT(widest, 4.5f);
+
+    engine::SceneObject& shooter = character("Shooter", {0, 0, 0}, 0);
+    engine::SceneObject& mate = character("Mate", {0, 0, 5}, 0);
+    engine::SceneObject& foe = character("Foe", {3, 0, 0}, 1);
+    h.step();
+    const glm::vec3 muzzle{0, 1.5f, 0};
+    kit::Shot shot = kit::fireShot(h.world(), shooter, 0, muzzle, {0, 0, 1}, {0.0f, 50.0f, 30.0f});
+    EXPECT_EQ(shot.hit, &mate);
+    EXPECT_EQ(shot.damaged, nullptr);
+    EXPECT_EQ(mate.requireComponent<kit::Health>().health, 100.0f);
+    shot = kit::fireShot(h.world(), shooter, 0, muzzle, glm::vec3(3, 1.0f, 0) - muzzle, {0.0f, 50.0f, 30.0f});
+    EXPECT_EQ(shot.hit, &foe);
+    EXPECT_EQ(foe.requireComponent<kit::Health>().health, 70.0f);
+    shot = kit::fireShot(h.world(), shooter, 0, muzzle, {-1, 0, 0}, {0.0f, 50.0f, 30.0f});
+    EXPECT_EQ(shot.hit, nullptr);
+    EXPECT_NEAR(glm::distance(shot.end, muzzle + glm::vec3(-50, 0, 0)), 0.0f, 1e-4);
+}

@@ -1,0 +1,183 @@
+// The player's controls, the third-person camera and the two health bars.
+#include "kit_fixture.h"
+
+#include "kit/camera_controller.h"
+#include "kit/health_display.h"
+#include "kit/player_controller.h"
+
+#include "engine/image.h"
+
+using namespace test;
+
+class ControllerTest : public KitTest {
+protected:
+    ControllerTest() {
+        player = &character("Player", {0, 0, 0}, 0);
+        controller = &player->addComponent<kit::PlayerController>();
+        controller->lookSensitivity = 1.5f;
+        controller->fireInterval = 0.25f;
+        controller->damage = 10.0f;
+        controller->hipSpread = controller->aimSpread = 0.0f;
+        motor = &player->requireComponent<kit::CharacterMotor>();
+        motor->moveSpeed = 2.0f;
+        scope = &object("Scope").addComponent<engine::Image>();
+        controller->scope = scope;
+    }
+    engine::Input& input() { return h.world().input(); }
+
+    engine::SceneObject* player = nullptr;
+    kit::PlayerController* controller = nullptr;
+    kit::CharacterMotor* motor = nullptr;
+    engine::Image* scope = nullptr;
+};
+
+TEST_F(ControllerTest, TheMoveAxesMoveRelativeToWhereThePlayerLooks) {
+    h.step();
+    input().setAxis("Vertical", 1.0f);
+    h.runSeconds(1.0);
+    EXPECT_NEAR(glm::distance(player->worldPosition(), glm::vec3(0, 0, 2)), 0.0f, 1e-3);
+
+    // Turning right by 1.5 degrees a frame for 60 frames: forward is now the
+    // old right, which is forward x up.
+    input().setAxis("Vertical", 0.0f);
+    input().setAxis("Mouse X", 1.0f);
+    h.step(60);
+    input().setAxis("Mouse X", 0.0f);
+    EXPECT_NEAR(motor->yaw(), -90.0f, 1e-2);
+    input().setAxis("Vertical", 1.0f);
+    input().setAxis("Horizontal", 0.0f);
+    h.runSeconds(0.5);
+    const glm::vec3 right = glm::cross(engine::kForward, engine::kUp);
+    EXPECT_NEAR(glm::distance(player->worldPosition(), glm::vec3(0, 0, 2) + right), 0.0f, 1e-2);
+
+    // Looking up and down stops at the limits.
+    input().setAxis("Mouse Y", -1.0f);
+    h.runSeconds(2.0);
+    EXPECT_EQ(motor->pitch(), controller->maxPitch);
+
+    // Paused or dead: nothing moves.
+    const glm::vec3 before = player->worldPosition();
+    h.world().time().timeScale = 0.0f;
+    h.runSeconds(0.5);
+    h.world().time().timeScale = 1.0f;
+    player->requireComponent<kit::Health>().kill();
+    h.runSeconds(0.5);
+    EXPECT_EQ(player->worldPosition(), before);
+}
+
+TEST_F(ControllerTest, FireHeldShootsOncePerIntervalAndAPressShootsOnce) {
+    engine::SceneObject& target = character("Target", {0, 0, 10}, 1, 1000.0f);
+    auto& health = target.requireComponent<kit::Health>();
+    h.step();
+    input().press("Fire1");  // one press: one shot
+    h.runSeconds(1.0);
+    EXPECT_EQ(controller->shotsFired(), 1);
+    EXPECT_EQ(health.health, 990.0f);
+
+    input().setHeld("Fire1", true);
+    h.runSeconds(1.0);  // 1 s held at 4 shots a second
+    input().setHeld("Fire1", false);
+    EXPECT_EQ(controller->shotsFired(), 5);
+    EXPECT_EQ(health.health, 950.0f);
+
+    // No shots while paused, even with the button held.
+    h.world().time().timeScale = 0.0f;
+    input().setHeld("Fire1", true);
+    h.runSeconds(1.0);
+    EXPECT_EQ(controller->shotsFired(), 5);
+}
+
+TEST_F(ControllerTest, TheScopeShowsOnlyWhileAiming) {
+    h.step();
+    EXPECT_FALSE(scope->enabled());
+    input().setHeld("Aim", true);
+    h.step();
+    EXPECT_TRUE(controller->aiming());
+    EXPECT_TRUE(scope->enabled());
+    EXPECT_TRUE(motor->aiming());
+    input().setHeld("Aim", false);
+    h.step();
+    EXPECT_FALSE(scope->enabled());
+    input().setHeld("Aim", true);
+    player->requireComponent<kit::Health>().kill();
+    h.step();
+    EXPECT_FALSE(scope->enabled());
+}
+
+TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) {
+    engine::SceneObject& rig = object("Rig");
+    auto& camera = rig.addComponent<kit::CameraController>();
+    camera.target = motor;
+    h.step();
+    const glm::vec3 right = glm::cross(engine::kForward, engine::kUp);
+    const glm::vec3 pivot = glm::vec3(0, camera.pivotHeight, 0) + right * camera.shoulder;
+    EXPECT_NEAR(glm::distance(rig.worldPosition(), pivot - engine::kForward * camera.distance), 0.0f, 1e-4);
+    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, engine::kForward), 1.0f, 1e-5);
+
+    // It comes along and turns with the target.
+    motor->setLook(90.0f, 0.0f);
+    player->transform.position = {5, 0, 0};
+    h.step();
+    const glm::vec3 forward = engine::fromEulerDegrees({0, 90, 0}) * engine::kForward;
+    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, forward), 1.0f, 1e-5);
+    EXPECT_NEAR(glm::distance(rig.worldPosition(), glm::vec3(5, camera.pivotHeight, 0) +
+                                                       glm::cross(forward, engine::kUp) * camera.shoulder -
+                                                       forward * camera.distance),
+                0.0f, 1e-4);
+
+    // A wall a metre behind the pivot: the camera stays in front of it.
+    motor->setLook(0.0f, 0.0f);
+    player->transform.position = {0, 0, 0};
+    engine::SceneObject& wall = object("Wall", {0, 1.5f, -1.5f});
+    box(wall, {10, 3, 1});
+    h.step();
+    EXPECT_NEAR(rig.worldPosition().z, -1.0f + camera.padding, 1e-4);
+}
+
+TEST_F(ControllerTest, HealthBarsFillWithTheHealthTheyShow) {
+    engine::SceneObject& bars = object("Bars");
+    auto& own = bars.addComponent<engine::Image>();
+    auto& display = bars.addComponent<kit::HealthDisplay>();
+    h.step();  // no target yet: nothing happens
+    EXPECT_EQ(own.fillAmount, 1.0f);
+    display.target = player;
+    player->requireComponent<kit::Health>().takeDamage(25);
+    h.step();
+    EXPECT_FLOAT_EQ(own.fillAmount, 0.75f);
+
+    engine::SceneObject& enemyBar = object("EnemyBar");
+    auto& enemyDisplay = enemyBar.addComponent<kit::EnemyHealthDisplay>();
+    engine::SceneObject& bar = h.world().createObject("Bar", &enemyBar);
+    auto& fill = bar.addComponent<engine::Image>();
+    enemyDisplay.bar = &bar;
+    enemyDisplay.fill = &fill;
+    enemyDisplay.motor = motor;
+    engine::SceneObject& foe = character("Foe", {0, 0, 8}, 1, 200.0f);
+    engine::SceneObject& mate = character("Mate", {8, 0, 0}, 0);
+    foe.requireComponent<kit::Health>().takeDamage(50);
+
+    struct Case {
+        const char* what;
+        float yaw;
+        bool shown;
+        float amount;
+    };
+    const Case cases[] = {
+        {"looking at an enemy", 0.0f, true, 0.75f},
+        {"looking at a teammate", 90.0f, false, 0.0f},
+        {"looking at nothing", 180.0f, false, 0.0f},
+        {"looking at the enemy again", 0.0f, true, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        motor->setLook(c.yaw, 0.0f);
+        h.step();
+        EXPECT_EQ(bar.activeSelf(), c.shown);
+        EXPECT_FLOAT_EQ(fill.fillAmount, c.amount);
+        EXPECT_EQ(enemyDisplay.shown(), c.shown ? foe.getComponent<kit::Health>() : nullptr);
+    }
+    foe.requireComponent<kit::Health>().kill();
+    h.step();
+    EXPECT_FALSE(bar.activeSelf());  // the dead show no bar
+    (void)mate;
+}
