@@ -1,4 +1,6 @@
 // Nightjar: in a window when there is a display, headless otherwise.
+#include "autoplay.h"
+#include "content_check.h"
 #include "options.h"
 #include "runtime.h"
 #include "scenario.h"
@@ -6,13 +8,17 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 namespace {
 
 bool displayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+    // A video driver asked for by name (the offscreen one renders with no display) counts too.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool namedDriver = driver && *driver && std::string_view(driver) != "dummy";
+    return (x && *x) || (wayland && *wayland) || namedDriver;
 }
 
 int runHeadless(app::Runtime& runtime, const app::Options& options) {
@@ -26,6 +32,18 @@ int runHeadless(app::Runtime& runtime, const app::Options& options) {
         const int code = app::runScenario(runtime, options.script, lines);
         runtime.world().shutdown();
         return code;
+    }
+    // With nothing else asked for, a headless run is the autoplay demo.
+    if (options.autoplay || (!options.frames && options.scene.empty())) {
+        app::Autoplay bot(runtime.world(), std::cout);
+        constexpr long kFrameLimit = 60L * 60 * 60 * 3;  // three hours of game time at most
+        for (long i = 0; i < kFrameLimit && !bot.finished() && !runtime.world().device().quitRequested; ++i) {
+            bot.beforeFrame();
+            runtime.world().step(1.0 / 60.0);
+        }
+        bot.printSummary();
+        runtime.world().shutdown();
+        return bot.complete() ? 0 : 1;
     }
     const long frames = options.frames.value_or(600);
     for (long i = 0; i < frames && !runtime.world().device().quitRequested; ++i) runtime.world().step(1.0 / 60.0);
@@ -46,7 +64,16 @@ int main(int argc, char** argv) {
         std::cout << app::usage();
         return 0;
     }
-    const bool window = !options.headless && options.script.empty() && displayAvailable();
+    if (options.checkContent) {
+        const auto content = options.contentDir.empty() ? std::filesystem::path(NIGHTJAR_CONTENT_DIR)
+                                                        : std::filesystem::path(options.contentDir);
+        const auto findings = app::checkContent(content);
+        for (const auto& f : findings) std::cout << f << "\n";
+        std::cout << "content check: " << findings.size() << " finding" << (findings.size() == 1 ? "" : "s") << "\n";
+        return findings.empty() ? 0 : 1;
+    }
+    const bool window =
+        !options.headless && options.script.empty() && (displayAvailable() || !options.screenshot.empty());
     app::Runtime runtime;
     if (!runtime.start(options, window, &error)) {
         std::cerr << "nightjar: " << error << "\n";

@@ -15,7 +15,15 @@ std::string usage() {
            "  --seed N            seed the game's random numbers (default: fixed)\n"
            "  --dev-build         behave as a development build (test ad placements)\n"
            "  --content DIR       read scenes and assets from DIR\n"
-           "  --help              show this text\n";
+           "  --autoplay          a bot plays consent, menu and every mission (default when headless)\n"
+           "  --check-content     check every scene and template the game relies on, print the findings, exit\n"
+           "  --screenshot FILE   window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
+           "                      advance 1/60 s each, and with no display SDL's offscreen driver is used\n"
+           "  --at-frame N        the frame --screenshot saves, counted from 1 (default 1)\n"
+           "  --gl core|es        window: OpenGL 3.3 core (the desktop default) or OpenGL ES 3.0\n"
+           "  --size WxH          window: its size in pixels (default 1280x720)\n"
+           "  --help              show this text\n"
+           "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
 }
 
 namespace {
@@ -61,6 +69,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!flag(out.headless)) return fail("--headless takes no value");
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
+        } else if (arg == "--autoplay") {
+            if (!flag(out.autoplay)) return fail("--autoplay takes no value");
+        } else if (arg == "--check-content") {
+            if (!flag(out.checkContent)) return fail("--check-content takes no value");
         } else if (arg == "--dev-build") {
             if (!flag(out.devBuild)) return fail("--dev-build takes no value");
         } else if (arg == "--scene") {
@@ -84,10 +96,36 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             std::uint32_t n = 0;
             if (!takeValue(v) || !parseNumber(v, n)) return fail("--seed needs a whole number from 0 to 4294967295, got '" + v + "'");
             out.seed = n;
+        } else if (arg == "--screenshot") {
+            if (!takeValue(out.screenshot)) return fail("--screenshot needs a file");
+        } else if (arg == "--at-frame") {
+            std::string v;
+            long n = 0;
+            if (!takeValue(v) || !parseNumber(v, n) || n < 1)
+                return fail("--at-frame needs a whole number of frames (1 or more), got '" + v + "'");
+            out.atFrame = n;
+            out.atFrameGiven = true;
+        } else if (arg == "--gl") {
+            if (!takeValue(out.gl) || (out.gl != "core" && out.gl != "es"))
+                return fail("--gl needs 'core' or 'es', got '" + out.gl + "'");
+        } else if (arg == "--size") {
+            std::string v;
+            if (!takeValue(v)) return fail("--size needs a size like 1280x720");
+            const auto at = v.find('x');
+            int w = 0;
+            int h = 0;
+            if (at == std::string::npos || !parseNumber(v.substr(0, at), w) || !parseNumber(v.substr(at + 1), h) || w < 16 || h < 16 ||
+                w > 16384 || h > 16384)
+                return fail("--size needs a size like 1280x720 (16 to 16384 pixels a side), got '" + v + "'");
+            out.windowWidth = w;
+            out.windowHeight = h;
         } else {
             return fail("unknown option '" + args[i] + "'");
         }
     }
+    if (out.atFrameGiven && out.screenshot.empty()) return fail("--at-frame goes with --screenshot");
+    if (!out.screenshot.empty() && (out.headless || !out.script.empty()))
+        return fail("--screenshot needs the window: it does not go with --headless or --script");
     return true;
 }
 

@@ -17,7 +17,17 @@ struct Options {
     std::string logFile;
     std::optional<std::uint32_t> seed;
     bool devBuild = false;
+    bool checkContent = false;
+    bool autoplay = false;      // the bot plays the game (the default headless run)  // check the content folder, print the findings, exit
     std::string contentDir;     // empty: the content/ folder the game was built with
+    // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
+    // a PNG file and quit; runs in a window even without a display (offscreen).
+    std::string screenshot;
+    long atFrame = 1;
+    bool atFrameGiven = false;
+    std::string gl;             // "core" (OpenGL 3.3) or "es" (OpenGL ES 3.0); empty: the build's default
+    int windowWidth = 1280;
+    int windowHeight = 720;
 };
 
 // Parses argv; returns false with *error set (a message for the player) on bad arguments.

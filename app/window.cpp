@@ -1,128 +1,236 @@
-// A plain window for playing the interface: text labels and buttons of the
-// active scene, laid out top to bottom, with mouse and keyboard input.
+// The game in a window: the world drawn with OpenGL, the player's mouse,
+// keyboard and touches turned into the game's input, the offline ads' screens
+// on top. Alt+Enter toggles fullscreen. Losing focus or being minimised
+// pauses the application (the game hears it, the sound holds), coming back
+// resumes it.
 #include "window.h"
 
+#include "ad_overlay.h"
+
+#include "engine/audio_output.h"
+#include "engine/device.h"
+#include "engine/gl_window.h"
 #include "engine/log.h"
-#include "engine/ui.h"
+#include "engine/renderer.h"
+#include "engine/screenshot.h"
+#include "engine/ui_layout.h"
+#include "touch/device_input.h"
+#include "touch/virtual_buttons.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
+#include <algorithm>
 #include <iostream>
-#include <vector>
+#include <memory>
 
 namespace app {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr double kFixedStep = 1.0 / 60.0;  // screenshots: the same frames on every machine
+constexpr double kLongestStep = 0.1;       // a stall does not turn into a jump
 
-struct Placed {
-    SDL_Rect box;
-    engine::Ref<engine::Button> button;
-};
-
-void drawText(SDL_Renderer* r, TTF_Font* font, const std::string& text, int x, int y, int wrap, SDL_Color colour, SDL_Rect* used) {
-    *used = {x, y, 0, TTF_FontLineSkip(font)};
-    if (text.empty()) return;
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), colour, static_cast<Uint32>(wrap));
-    if (!s) return;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    *used = {x, y, s->w, s->h};
-    SDL_RenderCopy(r, t, nullptr, used);
-    SDL_DestroyTexture(t);
-    SDL_FreeSurface(s);
+engine::RenderApi apiOf(const Options& options) {
+    if (options.gl == "es") return engine::RenderApi::GLES30;
+    if (options.gl == "core") return engine::RenderApi::OpenGL33;
+    return engine::defaultRenderApi();
 }
 
-void collect(const engine::SceneObject& o, std::vector<const engine::SceneObject*>& out) {
-    if (!o.activeInHierarchy()) return;
-    out.push_back(&o);
-    for (const auto* c : o.children()) collect(*c, out);
+bool isPress(const SDL_Event& e) {
+    return (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID) || e.type == SDL_FINGERDOWN;
+}
+
+bool isPointer(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: return true;
+    default: return false;
+    }
+}
+
+class WindowRun {
+public:
+    WindowRun(Runtime& runtime, const Options& options) : runtime_(runtime), options_(options), input_(world()) {}
+
+    int run();
+
+private:
+    engine::World& world() { return runtime_.world(); }
+    engine::Log& log() { return runtime_.log(); }
+    bool open();
+    void handle(const SDL_Event& e);
+    void windowEvent(const SDL_WindowEvent& e);
+    void updatePause();
+    void applyScreenSleep();
+    glm::vec2 pressPoint(const SDL_Event& e) const;
+    bool saveScreenshot(glm::ivec2 size);
+
+    Runtime& runtime_;
+    const Options& options_;
+    std::unique_ptr<engine::GlWindow> window_;
+    std::unique_ptr<engine::Renderer> renderer_;
+    touch::DeviceInput input_;
+    AdOverlay ads_;
+    engine::UiLayout layout_;
+    bool running_ = true;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool paused_ = false;
+    int screenSleep_ = engine::kSystemSleepSetting;
+    int exitCode_ = 0;
+};
+
+bool WindowRun::open() {
+    engine::WindowSettings ws;
+    ws.width = options_.windowWidth;
+    ws.height = options_.windowHeight;
+    ws.api = apiOf(options_);
+    ws.vsync = options_.screenshot.empty();
+    ws.offscreenFallback = !options_.screenshot.empty();
+    std::string error;
+    window_ = engine::GlWindow::open(ws, &error);
+    if (window_) {
+        engine::RendererSettings rs;
+        rs.api = ws.api;
+        rs.log = &log();
+        renderer_ = engine::Renderer::create(rs, &error);
+    }
+    if (!renderer_) {
+        std::cerr << "nightjar: no OpenGL window: " << error << "\n";
+        return false;
+    }
+    log().info("Window: " + renderer_->description() + " (" + window_->videoDriver() + " video, " +
+               engine::toString(ws.api) + " asked for)");
+    return true;
+}
+
+int WindowRun::run() {
+    if (!open()) {
+        renderer_.reset();
+        window_.reset();
+        world().shutdown();
+        return kNoWindowExitCode;
+    }
+    const bool fixedSteps = !options_.screenshot.empty();
+    layout_.build(world(), window_->drawableSize().x, window_->drawableSize().y);
+    Uint64 last = SDL_GetPerformanceCounter();
+    long frame = 0;
+    while (running_ && !world().device().quitRequested) {
+        input_.beginEvents();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        updatePause();
+        applyScreenSleep();
+        if (minimised_ && !fixedSteps) {
+            // Nothing to show: wait for the window to come back without spinning.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double real = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+        last = now;
+        world().step(fixedSteps ? kFixedStep : std::min(real, kLongestStep));
+
+        const glm::ivec2 size = window_->drawableSize();
+        layout_.build(world(), size.x, size.y);
+        renderer_->render(world(), layout_, &input_.pointer(), [&](engine::Painter& p) { ads_.draw(p); });
+        ++frame;
+        if (fixedSteps && frame >= options_.atFrame) {
+            exitCode_ = saveScreenshot(size) ? 0 : 1;
+            running_ = false;
+        }
+        window_->swap();
+    }
+    world().shutdown();
+    renderer_.reset();
+    window_.reset();
+    return exitCode_;
+}
+
+void WindowRun::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: running_ = false; return;
+    case SDL_WINDOWEVENT: windowEvent(e.window); return;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+            if (!e.key.repeat) {
+                const bool on = !window_->fullscreen();
+                if (window_->setFullscreen(on)) log().info(std::string("Window: fullscreen ") + (on ? "on" : "off"));
+            }
+            return;
+        }
+        if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && ads_.backKey())
+            return;
+        break;
+    default: break;
+    }
+    if (isPress(e) && ads_.press(pressPoint(e))) return;
+    if (ads_.covering() && isPointer(e)) return;
+    input_.handle(e, layout_, window_->pixelsPerPoint());
+}
+
+void WindowRun::windowEvent(const SDL_WindowEvent& e) {
+    if (e.windowID != window_->id()) return;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        log().info("Window: " + std::to_string(e.data1) + "x" + std::to_string(e.data2));
+        break;
+    default: break;
+    }
+}
+
+void WindowRun::updatePause() {
+    const bool pause = !focused_ || minimised_;
+    if (pause == paused_) return;
+    paused_ = pause;
+    // Nothing stays held while the player is away.
+    if (pause) input_.releaseAll();
+    log().info(pause ? "Window: application paused" : "Window: application resumed");
+    world().audio().setAllPaused(pause);
+    world().setApplicationPaused(pause);
+}
+
+void WindowRun::applyScreenSleep() {
+    const int wanted = world().device().screenSleepTimeout;
+    if (wanted == screenSleep_) return;
+    screenSleep_ = wanted;
+    if (wanted == engine::kNeverSleep)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+glm::vec2 WindowRun::pressPoint(const SDL_Event& e) const {
+    if (e.type == SDL_FINGERDOWN)
+        return glm::vec2(e.tfinger.x, e.tfinger.y) *
+               glm::vec2(static_cast<float>(layout_.width()), static_cast<float>(layout_.height()));
+    return glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * window_->pixelsPerPoint();
+}
+
+bool WindowRun::saveScreenshot(glm::ivec2 size) {
+    std::string error;
+    if (!engine::writePng(options_.screenshot, size.x, size.y, renderer_->readPixels(size.x, size.y), &error)) {
+        std::cerr << "nightjar: " << error << "\n";
+        return false;
+    }
+    log().info("Window: screenshot of frame " + std::to_string(options_.atFrame) + " saved to " + options_.screenshot);
+    return true;
 }
 
 } // namespace
 
-int runWindow(Runtime& runtime, const Options& /*options*/) {
-    engine::World& world = runtime.world();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
-        std::cerr << "nightjar: no window: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    SDL_Window* window = SDL_CreateWindow("Nightjar", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    TTF_Font* font = TTF_OpenFont(kFontPath, 24);
-    if (!window || !renderer || !font) {
-        std::cerr << "nightjar: no window: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    std::vector<Placed> placed;
-    Uint64 last = SDL_GetPerformanceCounter();
-    bool running = true;
-    while (running && !world.device().quitRequested) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) running = false;
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE: world.input().press("Escape"); break;
-                case SDLK_SPACE: world.input().press("Fire1"); break;
-                case SDLK_e: world.input().press("Use"); break;
-                default: break;
-                }
-            }
-            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
-                bool onButton = false;
-                for (const Placed& p : placed) {
-                    const SDL_Point pt{e.button.x, e.button.y};
-                    if (SDL_PointInRect(&pt, &p.box) && p.button) {
-                        p.button->click();
-                        onButton = true;
-                        break;
-                    }
-                }
-                if (!onButton) world.input().press("Fire1");
-            }
-        }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        double dt = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-        last = now;
-        world.step(std::min(dt, 0.1));
-
-        SDL_SetRenderDrawColor(renderer, 18, 22, 30, 255);
-        SDL_RenderClear(renderer);
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        std::vector<const engine::SceneObject*> shown;
-        for (const auto& o : world.objects())
-            if (!o->parent()) collect(*o, shown);
-        placed.clear();
-        int y = 24;
-        for (const engine::SceneObject* o : shown) {
-            auto* text = o->getComponent<engine::Text>();
-            auto* button = o->getComponent<engine::Button>();
-            if (!text && !button) continue;
-            const std::string label = text ? text->text : o->name;
-            SDL_Rect used;
-            const SDL_Color colour = button ? SDL_Color{255, 220, 120, 255} : SDL_Color{235, 235, 235, 255};
-            drawText(renderer, font, label, 48, y, w - 96, colour, &used);
-            if (button) {
-                SDL_Rect box{used.x - 12, used.y - 6, std::max(used.w, 80) + 24, used.h + 12};
-                SDL_SetRenderDrawColor(renderer, 255, 220, 120, 255);
-                SDL_RenderDrawRect(renderer, &box);
-                placed.push_back({box, button});
-            }
-            y += used.h + 24;
-        }
-        SDL_RenderPresent(renderer);
-    }
-    world.shutdown();
-    TTF_CloseFont(font);
-    TTF_Quit();
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
-}
+int runWindow(Runtime& runtime, const Options& options) { return WindowRun(runtime, options).run(); }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "engine/render_components.h"
 #include "kit/kit_types.h"
+#include "touch/touch_controls.h"
 
 #include "mission/player_data.h"
 
@@ -18,6 +19,7 @@ void registerTypes(engine::Registry& registry) {
     engine::registerEngineTypes(registry);
     engine::registerRenderTypes(registry);
     kit::registerKitTypes(registry);
+    touch::registerTouchTypes(registry);
     registry.recordAsset<PlayerData>("PlayerData");
     registerMissionTypes(registry);
     registerMissionUiTypes(registry);

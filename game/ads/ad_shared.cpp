@@ -2,8 +2,6 @@
 
 #include "engine/scene_object.h"
 
-#include "engine/scene_object.h"
-
 namespace ads {
 
 adnet::MetaData consentMetaData() {

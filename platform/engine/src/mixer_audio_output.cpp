@@ -129,17 +129,26 @@ public:
                                                         static_cast<Uint32>(v->clip->size() - offset));
             }
         }
-        if (chunk) Mix_PlayChannel(v->channel, chunk, loop ? -1 : 0);
+        if (chunk && Mix_PlayChannel(v->channel, chunk, loop ? -1 : 0) >= 0) holdIfAllPaused(v->channel);
     }
 
     void pause(VoiceId id) override
     {
-        if (Voice* v = find(id)) Mix_Pause(v->channel);
+        if (Voice* v = find(id)) {
+            Mix_Pause(v->channel);
+            std::erase(held, v->channel);  // stays paused when all resumes
+        }
     }
 
     void resume(VoiceId id) override
     {
-        if (Voice* v = find(id)) Mix_Resume(v->channel);
+        Voice* v = find(id);
+        if (!v) return;
+        if (allPaused) {
+            holdIfAllPaused(v->channel);
+        } else {
+            Mix_Resume(v->channel);
+        }
     }
 
     void stop(VoiceId id) override
@@ -171,7 +180,23 @@ public:
         c.oneShotVoice = static_cast<int>(v - voices.data());
         c.oneShotVolume = volume;
         Mix_Volume(ch, listener ? mixerVolume(volume) : 0);
-        Mix_PlayChannel(ch, c.oneShot->whole(), 0);
+        if (Mix_PlayChannel(ch, c.oneShot->whole(), 0) >= 0) holdIfAllPaused(ch);
+    }
+
+    void setAllPaused(bool paused) override
+    {
+        if (paused == allPaused) return;
+        allPaused = paused;
+        if (paused) {
+            // Only what is sounding now: channels paused on their own stay so.
+            for (std::size_t ch = 0; ch < channels.size(); ++ch) {
+                const int c = static_cast<int>(ch);
+                if (Mix_Playing(c) && !Mix_Paused(c)) holdIfAllPaused(c);
+            }
+        } else {
+            for (int c : held) Mix_Resume(c);
+            held.clear();
+        }
     }
 
     void setListenerEnabled(bool enabled) override
@@ -252,6 +277,14 @@ private:
         return made;
     }
 
+    // While all is paused, pauses the channel and remembers to resume it.
+    void holdIfAllPaused(int channel)
+    {
+        if (!allPaused) return;
+        Mix_Pause(channel);
+        if (std::find(held.begin(), held.end(), channel) == held.end()) held.push_back(channel);
+    }
+
     void growChannels(int count)
     {
         const int allocated = Mix_AllocateChannels(count);
@@ -293,6 +326,8 @@ private:
     std::size_t liveVoices = 0;
     std::unordered_map<const AudioClip*, CacheEntry> cache;
     bool listener = true;
+    bool allPaused = false;
+    std::vector<int> held;  // channels paused by setAllPaused(true), resumed by setAllPaused(false)
 };
 
 } // namespace

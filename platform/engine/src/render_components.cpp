@@ -1,6 +1,8 @@
 #include "engine/render_components.h"
 
+#include "engine/effects.h"
 #include "engine/registry.h"
+#include "engine/ui_rect.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -28,12 +30,32 @@ void Material::describe(RecordBuilder<Material>& r) {
     r.field("baseColor", &Material::baseColor).field("textures", &Material::textures);
 }
 
-Shape MeshRenderer::shapeKind() const {
-    if (shape == "sphere") return Shape::Sphere;
-    if (shape == "capsule") return Shape::Capsule;
-    if (shape == "plane") return Shape::Plane;
+Shape shapeFromName(std::string_view name) {
+    if (name == "sphere") return Shape::Sphere;
+    if (name == "capsule") return Shape::Capsule;
+    if (name == "plane") return Shape::Plane;
     return Shape::Box;
 }
+
+void FieldCodec<Shape>::decode(const Json& j, Shape& v, LoadContext& ctx) {
+    std::string name;
+    FieldCodec<std::string>::decode(j, name, ctx);
+    if (name != "box" && name != "sphere" && name != "capsule" && name != "plane")
+        throw DataError("expected \"box\", \"sphere\", \"capsule\" or \"plane\", got \"" + name + "\"");
+    v = shapeFromName(name);
+}
+
+Json FieldCodec<Shape>::encode(Shape v) {
+    switch (v) {
+    case Shape::Sphere: return "sphere";
+    case Shape::Capsule: return "capsule";
+    case Shape::Plane: return "plane";
+    case Shape::Box: break;
+    }
+    return "box";
+}
+
+Shape MeshRenderer::shapeKind() const { return shapeFromName(shape); }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("shape", &MeshRenderer::shape)
@@ -62,6 +84,8 @@ void registerRenderTypes(Registry& registry) {
     registry.component<MeshRenderer>("MeshRenderer");
     registry.component<Camera>("Camera");
     registry.component<Animator>("Animator");
+    registry.component<Flash>("Flash");
+    registry.component<UiRect>("UiRect");
 }
 
 } // namespace engine

@@ -126,7 +126,7 @@ void SilentAudioOutput::setListenerEnabled(bool enabled)
 
 void SilentAudioOutput::update(double unscaledDt)
 {
-    if (!(unscaledDt > 0.0) || !std::isfinite(unscaledDt)) return;
+    if (allPaused_ || !(unscaledDt > 0.0) || !std::isfinite(unscaledDt)) return;
     for (Slot& s : slots) {
         VoiceState& v = s.state;
         if (!s.used || !v.playing || v.paused || !v.clip) continue;

@@ -43,6 +43,12 @@ public:
 
     // Once per frame, with the frame's unscaled time.
     virtual void update(double unscaledDt) = 0;
+
+    // The application went to the background (true) or came back (false):
+    // every sound holds where it is, then goes on from there. Independent of
+    // each voice's own pause: a voice paused before stays paused after, and
+    // what starts while all is paused waits for the return.
+    virtual void setAllPaused(bool paused) = 0;
 };
 
 // What the silent output remembers about one voice.
@@ -73,7 +79,10 @@ public:
     void setVolume(VoiceId voice, float volume) override;
     void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume) override;
     void setListenerEnabled(bool enabled) override;
+    // While all is paused, update() moves nothing on.
     void update(double unscaledDt) override;
+    void setAllPaused(bool paused) override { allPaused_ = paused; }
+    bool allPaused() const { return allPaused_; }
 
     // The voice's state, or null when `voice` does not exist.
     const VoiceState* voice(VoiceId voice) const;
@@ -95,6 +104,7 @@ private:
     std::size_t live = 0;
     int oneShots = 0;
     bool listener = true;
+    bool allPaused_ = false;
 };
 
 std::unique_ptr<AudioOutput> makeSilentAudioOutput();

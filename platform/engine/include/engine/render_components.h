@@ -7,6 +7,7 @@
 #include "engine/image.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -39,6 +40,17 @@ struct Material {
 };
 
 enum class Shape { Box, Sphere, Capsule, Plane };
+// "box", "sphere", "capsule" or "plane"; anything else reads as a box.
+Shape shapeFromName(std::string_view name);
+
+// Scene data for a Shape field: one of the four names; anything else is an error.
+template <>
+struct FieldCodec<Shape> {
+    static std::string name() { return "shape"; }
+    static void decode(const Json& j, Shape& v, LoadContext& ctx);
+    static Json encode(Shape v);
+    static void remap(Shape&, const Remap&) {}
+};
 
 // Draws a shape of `size` (box extents, sphere/capsule diameter and height) in
 // the material's look, tinted by `color`. Disabled: not drawn.
@@ -81,6 +93,8 @@ private:
     std::vector<std::string> triggers_;
 };
 
+// The render-facing types: materials, shapes, cameras, animators, flashes
+// (effects.h) and user-interface rectangles (ui_rect.h).
 void registerRenderTypes(Registry& registry);
 
 } // namespace engine

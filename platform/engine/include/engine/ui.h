@@ -3,6 +3,7 @@
 // renderer's job; these hold the state the game reads and writes.
 #include "engine/component.h"
 #include "engine/field_codec.h"
+#include "engine/image.h"
 
 #include <string>
 #include <vector>
@@ -12,10 +13,26 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 
+enum class TextAlign { Left, Center, Right };
+
+// Scene data: "left", "center" or "right".
+template <>
+struct FieldCodec<TextAlign> {
+    static std::string name() { return "text alignment"; }
+    static void decode(const Json& j, TextAlign& v, LoadContext& ctx);
+    static Json encode(TextAlign v);
+    static void remap(TextAlign&, const Remap&) {}
+};
+
+// A label drawn in its object's rectangle: wrapped to the rectangle's width,
+// centred vertically, aligned "left", "center" or "right". The font size is in
+// reference pixels (scaled with the window like the layout, see ui_layout.h).
 class Text : public Component {
 public:
     std::string text;
     float fontSize = 32.0f;
+    Color color;                       // white unless set
+    TextAlign alignment = TextAlign::Center;
     static void describe(TypeBuilder<Text>& t);
 };
 

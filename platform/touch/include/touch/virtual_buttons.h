@@ -12,6 +12,11 @@ namespace touch {
 inline constexpr std::string_view kFire = "Fire1";
 inline constexpr std::string_view kUse = "Use";
 inline constexpr std::string_view kBackKey = "Escape";  // the device's back key
+// Input axes the touch controls and the desktop keyboard and mouse set.
+inline constexpr std::string_view kMoveX = "Horizontal";
+inline constexpr std::string_view kMoveY = "Vertical";
+inline constexpr std::string_view kLookX = "Mouse X";  // one frame's turn
+inline constexpr std::string_view kLookY = "Mouse Y";
 
 class VirtualButtons {
 public:

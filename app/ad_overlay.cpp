@@ -1,0 +1,112 @@
+#include "ad_overlay.h"
+
+#include "adnet/networks.h"
+#include "adnet/offline_banner_network.h"
+#include "adnet/offline_video_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace app {
+
+namespace {
+
+constexpr float kPixelsPerDp = 1.5f;  // reference pixels per density-independent pixel
+const engine::Color kStrip{0.16f, 0.17f, 0.20f, 0.97f};
+const engine::Color kScreen{0.06f, 0.06f, 0.09f, 0.97f};
+const engine::Color kEdge{0.95f, 0.78f, 0.30f, 1.0f};
+const engine::Color kLabel{0.92f, 0.92f, 0.95f, 1.0f};
+const engine::Color kDim{0.65f, 0.66f, 0.70f, 1.0f};
+const engine::Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+int bannerHeightDp(const adnet::OfflineBannerNetwork& network) {
+    const auto& views = network.bannerViews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (!it->disposed && it->shows > 0) return it->height;
+    return 50;
+}
+
+} // namespace
+
+void AdOverlay::draw(engine::Painter& p) {
+    banner_ = interstitial_ = video_ = skippable_ = false;
+    adnet::Networks* networks = adnet::installedNetworks();
+    if (!networks) return;
+    const float s = p.scale();
+    const auto w = static_cast<float>(p.width());
+    const auto h = static_cast<float>(p.height());
+    const engine::ScreenRect all{0, 0, w, h};
+
+    if (adnet::OfflineBannerNetwork* banners = networks->offlineBanner()) {
+        if (banners->bannerShown()) {
+            banner_ = true;
+            const float stripHeight = static_cast<float>(bannerHeightDp(*banners)) * kPixelsPerDp * s;
+            bannerRect_ = {0, banners->bannerShownAtTop() ? 0.0f : h - stripHeight, w, stripHeight};
+            p.fillRect(bannerRect_, kStrip);
+            p.frameRect(bannerRect_, kEdge, 2 * s);
+            p.text(bannerRect_, "Ad  -  offline banner (tap to open)", 24 * s, kLabel);
+        }
+        if (banners->interstitialShowing()) {
+            interstitial_ = true;
+            p.fillRect(all, kScreen);
+            p.text({0, h * 0.30f, w, h * 0.15f}, "Advertisement", 56 * s, kLabel);
+            p.text({0, h * 0.47f, w, h * 0.10f}, "Offline interstitial: tap to open, or close it", 28 * s, kDim);
+            const float side = 72 * s;
+            closeRect_ = {w - side - 16 * s, 16 * s, side, side};
+            p.fillCircle(closeRect_.centre(), side * 0.5f, kStrip);
+            p.text(closeRect_, "\xC3\x97", 48 * s, kLabel);  // U+00D7, the close cross
+        }
+    }
+    if (adnet::OfflineVideoNetwork* videos = networks->offlineVideo()) {
+        const adnet::OfflineVideoNetwork::Screen screen = videos->screen();
+        if (screen.showing) {
+            video_ = true;
+            skippable_ = screen.skippable;
+            p.fillRect(all, kBlack);
+            p.text({0, h * 0.35f, w, h * 0.12f}, "Video ad: " + std::string(screen.placement), 48 * s, kLabel);
+            const long left = std::lround(std::ceil(std::max(screen.timeLeft, 0.0)));
+            p.text({0, h * 0.80f, w, h * 0.08f}, "Ends in " + std::to_string(left) + " s", 30 * s, kDim);
+            skipRect_ = {w - 220 * s, h - 110 * s, 190 * s, 70 * s};
+            if (skippable_) {
+                p.fillRect(skipRect_, kStrip);
+                p.frameRect(skipRect_, kEdge, 2 * s);
+                p.text(skipRect_, "Skip  \xE2\x80\xBA", 30 * s, kLabel);  // U+203A
+            }
+        }
+    }
+}
+
+bool AdOverlay::press(glm::vec2 point) {
+    adnet::Networks* networks = adnet::installedNetworks();
+    if (!networks) return false;
+    if (video_) {
+        if (skippable_ && skipRect_.contains(point))
+            if (adnet::OfflineVideoNetwork* videos = networks->offlineVideo()) videos->skip();
+        return true;
+    }
+    adnet::OfflineBannerNetwork* banners = networks->offlineBanner();
+    if (interstitial_) {
+        if (banners) {
+            if (closeRect_.contains(point))
+                banners->closeInterstitial();
+            else
+                banners->clickInterstitial();
+        }
+        return true;
+    }
+    if (banner_ && bannerRect_.contains(point)) {
+        if (banners) banners->clickBanner();
+        return true;
+    }
+    return false;
+}
+
+bool AdOverlay::backKey() {
+    if (!interstitial_) return video_;  // a video cannot be left with the back key
+    if (adnet::Networks* networks = adnet::installedNetworks())
+        if (adnet::OfflineBannerNetwork* banners = networks->offlineBanner()) banners->closeInterstitial();
+    return true;
+}
+
+} // namespace app

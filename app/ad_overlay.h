@@ -1,0 +1,38 @@
+#pragma once
+// The offline ad networks' screens, drawn over the game in a window: the
+// banner strip (at the top or the bottom), the full-screen interstitial with
+// its close control, and the video with its countdown and, once allowed, its
+// skip control. The player's presses on them go back to the networks. With
+// no networks installed, or a real network's adapter (which draws its own
+// screens), there is nothing to draw.
+#include "engine/renderer.h"
+#include "engine/ui_layout.h"
+
+#include <glm/glm.hpp>
+
+namespace app {
+
+class AdOverlay {
+public:
+    void draw(engine::Painter& painter);
+    // A press at `point` (drawable pixels, as last drawn): true when an ad
+    // screen took it. A full-screen ad takes every press.
+    bool press(glm::vec2 point);
+    // The back key: closes a showing interstitial; true when taken.
+    bool backKey();
+    // A full-screen ad is up: nothing of the game's takes presses.
+    bool covering() const { return interstitial_ || video_; }
+    // Where the controls were drawn last (tests, tools).
+    const engine::ScreenRect& bannerStrip() const { return bannerRect_; }
+    const engine::ScreenRect& closeControl() const { return closeRect_; }
+    const engine::ScreenRect& skipControl() const { return skipRect_; }
+
+private:
+    bool banner_ = false;
+    bool interstitial_ = false;
+    bool video_ = false;
+    bool skippable_ = false;
+    engine::ScreenRect bannerRect_, closeRect_, skipRect_;
+};
+
+} // namespace app

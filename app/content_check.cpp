@@ -1,0 +1,367 @@
+#include "content_check.h"
+
+#include "register.h"
+
+#include "menu/menu_master.h"
+#include "menu/privacy_policy_controller.h"
+#include "menu/selection.h"
+#include "mission/enemy_manager.h"
+#include "mission/mission_actor.h"
+#include "mission/player_behaviour_controller.h"
+#include "mission/waypoint_trigger.h"
+#include "mission_ui/objective_handler.h"
+#include "mission_ui/ui_manager.h"
+
+#include "engine/audio_output.h"
+#include "engine/audio_source.h"
+#include "engine/browser.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/render_components.h"
+#include "engine/scene_loader.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "kit/ai_firing.h"
+#include "kit/camera_controller.h"
+#include "kit/character_motor.h"
+#include "kit/health.h"
+#include "kit/health_display.h"
+#include "kit/player_controller.h"
+
+#include <unistd.h>
+
+#include <set>
+
+namespace app {
+
+namespace {
+
+// Every value levelChosen can take: the menu passes 0..9 and the next-mission step stops at 9.
+constexpr int kMissions = 10;
+// The mission-selection screen opens buttons 1 to levelUnlocked - 1 with levelUnlocked at most 9.
+constexpr int kUnlockRange = 9;
+
+using engine::Component;
+using engine::SceneObject;
+
+class Checker {
+public:
+    Checker(engine::World& world, std::vector<std::string>& findings) : world_(world), findings_(findings) {}
+
+    void scene(const std::string& label, const std::vector<std::unique_ptr<SceneObject>>& objects) {
+        label_ = label;
+        int liveManagers = 0;
+        bool screens = false, setUp = false;
+        for (const auto& o : objects) {
+            for (const auto& c : o->components()) component(*o, *c);
+            if (o->getComponent<EnemyManager>() && activeAtLoad(*o)) ++liveManagers;
+            screens = screens || o->getComponent<UIManager>();
+            setUp = setUp || o->getComponent<PlayerBehaviourController>();
+        }
+        if (screens && !setUp)
+            add("", "PlayerBehaviourController", "", "a scene with mission screens needs the level set-up that reports to them");
+        if (liveManagers > 1)
+            add("", "EnemyManager", "", std::to_string(liveManagers) +
+                                          " enemy-manager objects are active at load; only the chosen mission's may be");
+    }
+
+    void templateFile(const std::string& path, const engine::Prototype& proto) {
+        label_ = path;
+        inTemplate_ = true;
+        for (const auto& o : proto.objects)
+            for (const auto& c : o->components()) component(*o, *c);
+        inTemplate_ = false;
+    }
+
+private:
+    static bool activeAtLoad(const SceneObject& o) {
+        for (const SceneObject* p = &o; p; p = p->parent())
+            if (!p->activeSelf()) return false;
+        return true;
+    }
+    void add(const std::string& object, const std::string& component, const std::string& field, const std::string& what) {
+        std::string f = label_ + ":";
+        if (!object.empty()) f += " object '" + object + "'";
+        if (!component.empty()) f += std::string(object.empty() ? "" : ",") + " component '" + component + "'";
+        if (!field.empty()) f += ", field '" + field + "'";
+        findings_.push_back(f + ": " + what);
+    }
+    template <class T>
+    bool carries(const engine::Template& t) {
+        return t && !t->objects.empty() && t->objects.front()->getComponent<T>();
+    }
+    template <class R>
+    void required(const SceneObject& o, const char* type, const char* field, const R& ref) {
+        if (!ref) add(o.path(), type, field, "must be set");
+    }
+
+    void component(const SceneObject& o, const Component& c) {
+        if (auto* b = dynamic_cast<const engine::Button*>(&c)) button(o, *b);
+        if (auto* h = dynamic_cast<const ObjectiveHandler*>(&c)) objectiveHandler(o, *h);
+        if (auto* u = dynamic_cast<const UIManager*>(&c)) uiManager(o, *u);
+        if (auto* m = dynamic_cast<const MenuMaster*>(&c)) menuMaster(o, *m);
+        if (auto* l = dynamic_cast<const LevelSelectionHandler*>(&c)) levelSelection(o, *l);
+        if (auto* p = dynamic_cast<const PrivacyPolicyController*>(&c)) privacy(o, *p);
+        if (auto* p = dynamic_cast<const PlayerBehaviourController*>(&c)) setUp(o, *p);
+        if (auto* a = dynamic_cast<const MissionActor*>(&c)) actor(o, *a);
+    }
+
+    void button(const SceneObject& o, const engine::Button& b) {
+        for (std::size_t i = 0; i < b.onClick.size(); ++i) {
+            const engine::Binding& binding = b.onClick[i];
+            if (!binding.type || !binding.op) continue;
+            const std::string field = "onClick[" + std::to_string(i) + "].arg";
+            const std::string call = binding.type->name + "." + binding.op->name;
+            auto index = [&]() { return std::any_cast<int>(binding.arg); };
+            if (call == "MenuMaster.SelectedLevel" && (index() < 0 || index() >= kMissions))
+                add(o.path(), "Button", field, "mission " + std::to_string(index()) + " is not one of 0 to 9");
+            const SceneObject* target = binding.target.get();
+            if (call == "CharacterBtn.btnClick" && target)
+                if (auto* cb = target->getComponent<CharacterBtn>(); cb && index() >= static_cast<int>(cb->characters.size()))
+                    add(o.path(), "Button", field, "character " + std::to_string(index()) + " is past the previews");
+            if (call == "TextureBtn.btnClick" && target)
+                if (auto* tb = target->getComponent<TextureBtn>(); tb && index() >= static_cast<int>(tb->textures.size()))
+                    add(o.path(), "Button", field, "skin " + std::to_string(index()) + " is past the textures");
+        }
+    }
+
+    void objectiveHandler(const SceneObject& o, const ObjectiveHandler& h) {
+        if (h.ObjectiveDescriptions.size() < kMissions)
+            add(o.path(), "ObjectiveHandler", "ObjectiveDescriptions",
+                std::to_string(h.ObjectiveDescriptions.size()) + " texts; every mission 0 to 9 needs one");
+        required(o, "ObjectiveHandler", "playerdata", h.playerdata);
+        required(o, "ObjectiveHandler", "_text", h._text);
+        required(o, "ObjectiveHandler", "OkButton", h.OkButton);
+    }
+
+    void uiManager(const SceneObject& o, const UIManager& u) {
+        required(o, "UIManager", "playerData", u.playerData);
+        required(o, "UIManager", "ObjectivePannel", u.ObjectivePannel);
+        required(o, "UIManager", "LevelCompletePannel", u.LevelCompletePannel);
+        required(o, "UIManager", "LevelFailedPannel", u.LevelFailedPannel);
+        required(o, "UIManager", "PausePannel", u.PausePannel);
+        required(o, "UIManager", "cf", u.cf);
+        const engine::Ref<SceneObject>* intros[] = {&u.intro1, &u.intro2, &u.intro3, &u.intro4, &u.intro5,
+                                                    &u.intro6, &u.intro7, &u.intro8, &u.intro9, &u.intro10};
+        for (int i = 0; i < 10; ++i)
+            if (!*intros[i]) add(o.path(), "UIManager", "intro" + std::to_string(i + 1), "must be set (Skip hides all ten)");
+        if (const SceneObject* panel = u.ObjectivePannel.get())
+            if (panel->children().size() < 2 || !panel->children()[1]->getComponent<engine::Text>())
+                add(o.path(), "UIManager", "ObjectivePannel", "the panel's second child must carry the objective's text label");
+    }
+
+    void menuMaster(const SceneObject& o, const MenuMaster& m) {
+        if (world_.sceneIndex(m.gameSceneName) < 0)
+            add(o.path(), "MenuMaster", "gameSceneName", "'" + m.gameSceneName + "' is not a scene of the build order");
+        required(o, "MenuMaster", "StartMenu", m.StartMenu);
+        required(o, "MenuMaster", "levelSelectionPanel", m.levelSelectionPanel);
+        required(o, "MenuMaster", "WeaponSkinPanel", m.WeaponSkinPanel);
+        required(o, "MenuMaster", "SettingsPanel", m.SettingsPanel);
+        required(o, "MenuMaster", "loadingPanel", m.loadingPanel);
+        required(o, "MenuMaster", "CharacterPanel", m.CharacterPanel);
+        required(o, "MenuMaster", "playerData", m.playerData);
+        required(o, "MenuMaster", "LoadingBar", m.LoadingBar);
+    }
+
+    void levelSelection(const SceneObject& o, const LevelSelectionHandler& l) {
+        if (l.LockObjs.size() < kUnlockRange)
+            add(o.path(), "LevelSelectionHandler", "LockObjs",
+                std::to_string(l.LockObjs.size()) + " entries; missions up to 8 can be unlocked");
+        if (l.LevelObjs.size() < kUnlockRange)
+            add(o.path(), "LevelSelectionHandler", "LevelObjs",
+                std::to_string(l.LevelObjs.size()) + " entries; missions up to 8 can be unlocked");
+        for (std::size_t i = 1; i < l.LevelObjs.size() && i < kUnlockRange; ++i)
+            if (!l.LevelObjs[i] || !l.LevelObjs[i]->getComponent<engine::Button>())
+                add(o.path(), "LevelSelectionHandler", "LevelObjs[" + std::to_string(i) + "]", "must be an object with a Button");
+        for (std::size_t i = 1; i < l.LockObjs.size() && i < kUnlockRange; ++i)
+            if (!l.LockObjs[i]) add(o.path(), "LevelSelectionHandler", "LockObjs[" + std::to_string(i) + "]", "must be set");
+        required(o, "LevelSelectionHandler", "pData", l.pData);
+    }
+
+    void privacy(const SceneObject& o, const PrivacyPolicyController&) {
+        const int at = world_.sceneIndex(label_.substr(label_.rfind('/') + 1, label_.size() - label_.rfind('/') - 6));
+        if (at < 0 || at + 1 >= static_cast<int>(world_.buildOrder().size()))
+            add(o.path(), "PrivacyPolicyController", "", "a scene must follow the consent scene in the build order");
+    }
+
+    void setUp(const SceneObject& o, const PlayerBehaviourController& p) {
+        const char* type = "PlayerBehaviourController";
+        if (p.levels.size() < kMissions)
+            add(o.path(), type, "levels", std::to_string(p.levels.size()) + " entries; every mission 0 to 9 needs one");
+        required(o, type, "playerObject", p.playerObject);
+        required(o, type, "playerCamera", p.playerCamera);
+        required(o, type, "playerData", p.playerData);
+        playerTemplate(o, "playerObject", p.playerObject);
+        cameraTemplate(o, "playerCamera", p.playerCamera);
+        if (!p.PlayerHealthBar || !p.PlayerHealthBar->getComponent<kit::HealthDisplay>())
+            add(o.path(), type, "PlayerHealthBar", "must be an object with a HealthDisplay");
+        if (!p.EnemyHealthBar || !p.EnemyHealthBar->getComponent<kit::EnemyHealthDisplay>())
+            add(o.path(), type, "EnemyHealthBar", "must be an object with an EnemyHealthDisplay");
+        if (!p.fadeScreen || !p.fadeScreen->object().getComponent<engine::Animator>())
+            add(o.path(), type, "fadeScreen", "must be an image whose object carries an Animator");
+        for (std::size_t i = 0; i < p.levels.size(); ++i) {
+            const Levels& l = p.levels[i];
+            const std::string at = "levels[" + std::to_string(i) + "]";
+            if (!l.level) add(o.path(), type, at + ".level", "must be set");
+            if (!l.spawnPoint) add(o.path(), type, at + ".spawnPoint", "must be set");
+            if (!l.enemyManagers || !l.enemyManagers->getComponent<EnemyManager>())
+                add(o.path(), type, at + ".enemyManagers", "must be an object with an EnemyManager");
+            if (l.playerOveride) {
+                playerTemplate(o, at + ".playerOveride", l.playerOveride);
+                if (!l.cameraOveride) add(o.path(), type, at + ".cameraOveride", "must be set with playerOveride");
+                else cameraTemplate(o, at + ".cameraOveride", l.cameraOveride);
+            }
+            if (l.level && l.enemyManagers) mission(o, at, l);
+        }
+    }
+
+    void playerTemplate(const SceneObject& o, const std::string& field, const engine::Template& t) {
+        if (!t) return;
+        const SceneObject& root = *t->objects.front();
+        if (root.tag != "Player") add(o.path(), "PlayerBehaviourController", field, "the player template must be tagged \"Player\"");
+        if (!root.getComponent<kit::CharacterMotor>() || !root.getComponent<kit::PlayerController>() ||
+            !root.getComponent<MissionActor>())
+            add(o.path(), "PlayerBehaviourController", field,
+                "the player template must carry a CharacterMotor, a PlayerController and a MissionActor");
+    }
+
+    void cameraTemplate(const SceneObject& o, const std::string& field, const engine::Template& t) {
+        if (!t) return;
+        bool listener = false, controller = false;
+        for (const auto& x : t->objects) {
+            listener = listener || x->getComponent<engine::AudioListener>();
+            controller = controller || x->getComponent<kit::CameraController>();
+        }
+        if (!listener || !controller)
+            add(o.path(), "PlayerBehaviourController", field, "the camera template must carry an AudioListener and a CameraController");
+    }
+
+    // A mission's triggers, waves and deaths, seen from its set-up entry.
+    void mission(const SceneObject& setUpObject, const std::string& at, const Levels& l) {
+        const SceneObject& managerObject = *l.enemyManagers;
+        const EnemyManager& m = *managerObject.getComponent<EnemyManager>();
+        const std::string where = managerObject.path();
+        for (std::size_t w = 0; w < m.waypoints.size(); ++w) {
+            const WaypointData& wave = m.waypoints[w];
+            const std::string field = "waypoints[" + std::to_string(w) + "]";
+            if (wave.SpawnPoints.size() < wave.Enemies.size())
+                add(where, "EnemyManager", field + ".SpawnPoints",
+                    std::to_string(wave.SpawnPoints.size()) + " spawn points for " + std::to_string(wave.Enemies.size()) + " enemies");
+            for (std::size_t j = 0; j < wave.SpawnPoints.size(); ++j)
+                if (!wave.SpawnPoints[j]) add(where, "EnemyManager", field + ".SpawnPoints[" + std::to_string(j) + "]", "must be set");
+            for (std::size_t j = 0; j < wave.Enemies.size(); ++j)
+                if (!carries<kit::AIFiring>(wave.Enemies[j]) || !carries<MissionActor>(wave.Enemies[j]) ||
+                    !carries<kit::Health>(wave.Enemies[j]))
+                    add(where, "EnemyManager", field + ".Enemies[" + std::to_string(j) + "]",
+                        "an enemy template must carry an AIFiring, a MissionActor and a Health");
+        }
+        // Deaths the mission can produce: each trigger releases its wave once;
+        // enemies placed under the level or the manager count too.
+        int deaths = 0;
+        std::vector<const SceneObject*> stack{l.level.get(), &managerObject};
+        while (!stack.empty()) {
+            const SceneObject* x = stack.back();
+            stack.pop_back();
+            if (const auto* trigger = x->getComponent<WaypointTrigger>()) {
+                if (trigger->WaypointNumber < 0 || trigger->WaypointNumber >= static_cast<int>(m.waypoints.size()))
+                    add(x->path(), "WaypointTrigger", "WaypointNumber",
+                        "wave " + std::to_string(trigger->WaypointNumber) + " is not among the " +
+                            std::to_string(m.waypoints.size()) + " waves of " + where);
+                else
+                    deaths += static_cast<int>(m.waypoints[static_cast<std::size_t>(trigger->WaypointNumber)].Enemies.size());
+            }
+            if (x->getComponent<MissionActor>() && x->tag != "Player" && x->tag != "Companion") ++deaths;
+            for (const SceneObject* c : x->children()) stack.push_back(c);
+        }
+        if (deaths != m.TotalEnemies)
+            add(where, "EnemyManager", "TotalEnemies",
+                std::to_string(m.TotalEnemies) + ", but the mission can produce " + std::to_string(deaths) + " enemy deaths");
+        if (m.winCondition == 1) {
+            if (!m.missionObject) add(where, "EnemyManager", "missionObject", "must be set for win condition 1");
+            if (!m.useBtn) add(where, "EnemyManager", "useBtn", "must be set for win condition 1");
+            else if (m.useBtn->objectInfo != 0 && m.useBtn->objectInfo != 1)
+                add(m.useBtn->object().path(), "useBtnEnabler", "objectInfo", "must be 0 (pickup) or 1 (destroy)");
+            else if (m.useBtn->objectInfo == 1) {
+                if (!m.objExplosion) add(where, "EnemyManager", "objExplosion", "must be set for a destroy mission");
+                else if (!m.objExplosion->bombPrefab || !m.objExplosion->GObject || !m.objExplosion->destroyedObject ||
+                         !m.objExplosion->ExplosionFX)
+                    add(m.objExplosion->object().path(), "ObjectExplosion", "",
+                        "bombPrefab, GObject, destroyedObject and ExplosionFX must be set");
+            }
+            if (m.useBtn && !m.useBtn->useBtn) add(m.useBtn->object().path(), "useBtnEnabler", "useBtn", "must be set");
+        }
+        if (m.winCondition == 2 && (!m.playerToProtect || !m.playerToProtect->getComponent<kit::CharacterMotor>()))
+            add(where, "EnemyManager", "playerToProtect", "must be a character with a CharacterMotor for win condition 2");
+        if (m.winCondition < 0 || m.winCondition > 2)
+            add(where, "EnemyManager", "winCondition", std::to_string(m.winCondition) + " can never be won");
+        (void)setUpObject;
+        (void)at;
+    }
+
+    void actor(const SceneObject& o, const MissionActor& a) {
+        // A template cannot name a scene's enemy manager: the scene that places it sets it.
+        if (!inTemplate_ && o.tag == "Companion" && !a._enemyManager)
+            add(o.path(), "MissionActor", "_enemyManager", "a companion's death must reach an enemy manager");
+    }
+
+    engine::World& world_;
+    std::vector<std::string>& findings_;
+    std::string label_;
+    bool inTemplate_ = false;
+};
+
+} // namespace
+
+std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) {
+    std::vector<std::string> findings;
+    engine::Registry registry;
+    game::registerTypes(registry);
+    engine::Log log;
+    auto capture = std::make_shared<engine::CaptureSink>();
+    log.addSink(capture);
+    const auto scratch = std::filesystem::temp_directory_path() / ("nightjar-check-" + std::to_string(::getpid()));
+    {
+        engine::PreferenceStore prefs(scratch, log);
+        engine::RecordingBrowser browser;
+        engine::SilentAudioOutput audio;
+        engine::Device device;
+        engine::World world(registry, contentRoot, engine::WorldServices{&log, &prefs, &browser, &audio, &device});
+        std::string error;
+        if (!world.readBuildOrder(&error)) {
+            findings.push_back(error);
+        } else {
+            Checker checker(world, findings);
+            for (const std::string& name : world.buildOrder()) {
+                engine::PreparedScene prepared;
+                engine::prepareScene(contentRoot, name, prepared);
+                if (!prepared.error.empty()) {
+                    findings.push_back(prepared.error);
+                    continue;
+                }
+                engine::SceneBuilder builder(world, prepared.label);
+                const auto objects = prepared.document.find("objects");
+                if (!prepared.document.is_object() || objects == prepared.document.end() || !builder.build(*objects)) {
+                    for (const auto& e : builder.errors()) findings.push_back(e);
+                    if (builder.errors().empty()) findings.push_back(prepared.label + ": a scene file must be {\"objects\": [...]}");
+                    continue;
+                }
+                checker.scene(prepared.label, builder.objects());
+            }
+            std::set<std::string> templates;
+            if (std::filesystem::is_directory(contentRoot / "templates"))
+                for (const auto& entry : std::filesystem::directory_iterator(contentRoot / "templates"))
+                    if (entry.path().extension() == ".json") templates.insert("templates/" + entry.path().filename().string());
+            for (const std::string& path : templates) {
+                engine::Template t = world.loadTemplate(path);
+                if (t) checker.templateFile(path, *t);
+            }
+            for (const auto& e : capture->entries())
+                if (e.level == engine::LogLevel::Error) findings.push_back(e.message);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return findings;
+}
+
+} // namespace app

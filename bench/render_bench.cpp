@@ -1,0 +1,224 @@
+// Rendering benchmark: frames per second of a mission-sized scene, fifty
+// characters' worth of shapes (body, head, arms, gun, muzzle flash) on a
+// ground with a HUD, at 1280x720 on SDL's offscreen driver (Mesa's software
+// renderer unless the machine has a GPU driver), and how a frame's time
+// splits between game logic (World::step) and rendering (layout, drawing and
+// waiting for the GPU). An empty frame in the same run is the baseline.
+// Build optimised: scripts/bench builds it next to engine_bench.
+#include "bench_world.h"
+
+#include "engine/effects.h"
+#include "engine/gl_window.h"
+#include "engine/render_components.h"
+#include "engine/renderer.h"
+#include "engine/screenshot.h"
+#include "engine/ui.h"
+#include "engine/ui_layout.h"
+#include "engine/ui_rect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string_view>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kCharacters = 50;
+
+// Game logic standing in for the kit's: walks its character round a circle
+// and fires its muzzle flash now and then.
+class Walker : public engine::Component {
+public:
+    float radius = 5.0f;
+    float phase = 0.0f;
+    engine::Ref<engine::Flash> muzzle;
+    void onUpdate() override {
+        const auto t = static_cast<float>(world().time().time);
+        const float a = phase + t * 0.4f;
+        object().transform.position = {std::cos(a) * radius, 0.0f, 12.0f + std::sin(a) * radius};
+        object().transform.rotation = engine::fromEulerDegrees({0.0f, glm::degrees(-a), 0.0f});
+        sinceShot_ += static_cast<float>(world().time().delta);
+        if (sinceShot_ > 0.35f && muzzle) {
+            sinceShot_ = 0.0f;
+            muzzle->Fire();
+        }
+    }
+
+private:
+    float sinceShot_ = 0.0f;
+};
+
+void benchTypes(engine::Registry& r) { r.component<Walker>("Walker"); }
+
+engine::MeshRenderer& shape(engine::SceneObject& o, engine::Shape kind, glm::vec3 size, engine::Color c) {
+    auto& mr = o.addComponent<engine::MeshRenderer>();
+    mr.shape = engine::FieldCodec<engine::Shape>::encode(kind).get<std::string>();
+    mr.size = size;
+    mr.color = c;
+    return mr;
+}
+
+engine::SceneObject& part(engine::World& w, engine::SceneObject& parent, const char* name, glm::vec3 at,
+                          engine::Shape kind, glm::vec3 size, engine::Color c) {
+    engine::SceneObject& o = w.createObject(name, &parent);
+    o.transform.position = at;
+    shape(o, kind, size, c);
+    return o;
+}
+
+engine::UiRect& rectOn(engine::SceneObject& o, engine::UiVector2 aMin, engine::UiVector2 aMax, engine::UiVector2 oMin,
+                       engine::UiVector2 oMax) {
+    auto& r = o.addComponent<engine::UiRect>();
+    r.anchorMin = aMin;
+    r.anchorMax = aMax;
+    r.offsetMin = oMin;
+    r.offsetMax = oMax;
+    return r;
+}
+
+void buildMission(engine::World& w) {
+    engine::SceneObject& camera = w.createObject("Camera");
+    camera.transform.position = {0, 6, -6};
+    camera.transform.rotation = engine::fromEulerDegrees({22, 0, 0});
+    camera.addComponent<engine::Camera>();
+    engine::SceneObject& ground = w.createObject("Ground");
+    shape(ground, engine::Shape::Plane, {60, 1, 60}, {0.4f, 0.45f, 0.38f, 1});
+    for (int i = 0; i < kCharacters; ++i) {
+        engine::SceneObject& c = w.createObject("Character" + std::to_string(i));
+        const engine::Color cloth{0.2f + 0.015f * i, 0.3f, 0.6f - 0.01f * i, 1};
+        const engine::Color skin{0.85f, 0.7f, 0.55f, 1};
+        part(w, c, "Body", {0, 1, 0}, engine::Shape::Capsule, {0.6f, 1.8f, 0.6f}, cloth);
+        part(w, c, "Head", {0, 2.1f, 0}, engine::Shape::Sphere, {0.4f, 0.4f, 0.4f}, skin);
+        part(w, c, "ArmL", {-0.4f, 1.3f, 0.1f}, engine::Shape::Box, {0.15f, 0.7f, 0.15f}, cloth);
+        part(w, c, "ArmR", {0.4f, 1.3f, 0.2f}, engine::Shape::Box, {0.15f, 0.7f, 0.15f}, cloth);
+        engine::SceneObject& gun = part(w, c, "Gun", {0.4f, 1.2f, 0.6f}, engine::Shape::Box, {0.1f, 0.15f, 0.7f},
+                                        {0.1f, 0.1f, 0.1f, 1});
+        engine::SceneObject& muzzle = w.createObject("Muzzle", &gun);
+        muzzle.transform.position = {0, 0, 0.45f};
+        auto& flash = muzzle.addComponent<engine::Flash>();
+        flash.size = glm::vec3(0.3f);
+        auto& walker = c.addComponent<Walker>();
+        walker.radius = 3.0f + static_cast<float>(i % 5) * 2.5f;
+        walker.phase = static_cast<float>(i) * 0.7f;
+        walker.muzzle = &flash;
+    }
+    // The HUD: a health bar, a kill counter, an objective line, the touch controls.
+    engine::SceneObject& canvas = w.createObject("Canvas");
+    engine::SceneObject& bar = w.createObject("Health", &canvas);
+    rectOn(bar, {0, 0}, {0, 0}, {30, 30}, {430, 60});
+    bar.addComponent<engine::Image>().fillAmount = 0.7f;
+    engine::SceneObject& kills = w.createObject("Kills", &canvas);
+    rectOn(kills, {1, 0}, {1, 0}, {-330, 20}, {-30, 80});
+    kills.addComponent<engine::Text>().text = "Kills 12 / 50";
+    engine::SceneObject& objective = w.createObject("Objective", &canvas);
+    rectOn(objective, {0, 0}, {1, 0}, {0, 90}, {0, 140});
+    objective.addComponent<engine::Text>().text = "Clear the checkpoint: eliminate every hostile at the river crossing.";
+    for (int i = 0; i < 4; ++i) {
+        engine::SceneObject& control = w.createObject("Control" + std::to_string(i), &canvas);
+        rectOn(control, {i < 2 ? 0.0f : 1.0f, 1}, {i < 2 ? 0.0f : 1.0f, 1},
+               {i < 2 ? 60.0f + 180 * i : -220.0f - 180 * (i - 2), -220}, {i < 2 ? 220.0f + 180 * i : -60.0f - 180 * (i - 2), -60});
+        control.addComponent<engine::Image>().color.a = 0.4f;
+    }
+}
+
+struct Split {
+    double logic = 0;
+    double render = 0;
+    long frames = 0;
+};
+std::map<std::string, Split> splits;
+std::string framePng;  // --frame-png=FILE: the mission's last frame is saved there
+
+class Window {
+public:
+    Window() {
+        engine::WindowSettings ws;
+        ws.width = kWidth;
+        ws.height = kHeight;
+        ws.vsync = false;
+        ws.offscreenFallback = true;
+        window = engine::GlWindow::open(ws, &error);
+        if (!window) return;
+        engine::RendererSettings rs;
+        rs.api = ws.api;
+        renderer = engine::Renderer::create(rs, &error);
+    }
+    std::string error;
+    std::unique_ptr<engine::GlWindow> window;
+    std::unique_ptr<engine::Renderer> renderer;
+};
+
+void runFrames(benchmark::State& state, bool mission, const char* name) {
+    Window win;
+    if (!win.renderer) {
+        state.SkipWithError(("no OpenGL window: " + win.error).c_str());
+        return;
+    }
+    bench::BenchWorld bw(benchTypes);
+    engine::World& world = bw.world();
+    if (mission) buildMission(world);
+    engine::UiLayout layout;
+    using Clock = std::chrono::steady_clock;
+    Split split;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        world.step(1.0 / 60.0);
+        const auto t1 = Clock::now();
+        layout.build(world, kWidth, kHeight);
+        win.renderer->render(world, layout);
+        win.renderer->finish();
+        win.window->swap();
+        const auto t2 = Clock::now();
+        split.logic += std::chrono::duration<double>(t1 - t0).count();
+        split.render += std::chrono::duration<double>(t2 - t1).count();
+        ++split.frames;
+    }
+    if (mission && !framePng.empty()) {
+        std::string error;
+        win.renderer->render(world, layout);  // once more: after a swap the back buffer holds nothing certain
+        if (!engine::writePng(framePng, kWidth, kHeight, win.renderer->readPixels(kWidth, kHeight), &error))
+            std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["shapes"] = win.renderer->stats().shapes;
+    state.counters["logic%"] = 100.0 * split.logic / (split.logic + split.render);
+    splits[name] = split;
+}
+
+void BM_EmptyFrame(benchmark::State& state) { runFrames(state, false, "BM_EmptyFrame"); }
+void BM_MissionFrame(benchmark::State& state) { runFrames(state, true, "BM_MissionFrame"); }
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // No display needed: Mesa renders through SDL's offscreen driver.
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--frame-png=")) framePng = argv[i] + 12;
+    benchmark::RunSpecifiedBenchmarks();
+    auto perFrame = [](const Split& s) { return s.frames ? (s.logic + s.render) / static_cast<double>(s.frames) : 0.0; };
+    const auto empty = splits.find("BM_EmptyFrame");
+    const auto mission = splits.find("BM_MissionFrame");
+    if (mission != splits.end() && mission->second.frames > 0) {
+        const Split& m = mission->second;
+        const double frame = perFrame(m);
+        std::printf("\nMission frame at %dx%d, %d characters: %.1f frames per second (%.2f ms a frame)\n", kWidth, kHeight,
+                    kCharacters, 1.0 / frame, frame * 1e3);
+        std::printf("  game logic (World::step) %.1f%%, rendering %.1f%% of the frame\n",
+                    100.0 * m.logic / (m.logic + m.render), 100.0 * m.render / (m.logic + m.render));
+        if (empty != splits.end() && empty->second.frames > 0)
+            std::printf("  %.1f times an empty frame (%.2f ms: clear, present)\n", frame / perFrame(empty->second),
+                        perFrame(empty->second) * 1e3);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

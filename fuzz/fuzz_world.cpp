@@ -1,0 +1,91 @@
+#include "fuzz_world.h"
+
+#include "register.h"
+
+#include "adnet/networks.h"
+#include "engine/ui.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fuzz {
+
+namespace {
+
+struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
+        path = std::filesystem::temp_directory_path() / ("nightjar-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+const std::filesystem::path& scratchDir() {
+    static Scratch scratch;
+    return scratch.path;
+}
+
+const engine::Registry& gameRegistry() {
+    static const auto registry = [] {
+        auto r = std::make_unique<engine::Registry>();
+        game::registerTypes(*r);
+        return r;
+    }();
+    return *registry;
+}
+
+FuzzWorld::FuzzWorld(const std::filesystem::path& contentRoot) : sink_(std::make_shared<CountingSink>()) {
+    log_.addSink(sink_);
+    // For looking into a finding: NIGHTJAR_FUZZ_LOG=1 shows the world's log.
+    if (const char* show = std::getenv("NIGHTJAR_FUZZ_LOG"); show && *show == '1')
+        log_.addSink(std::make_shared<engine::ConsoleSink>());
+    const auto prefsDir = scratchDir() / "prefs";
+    std::error_code ec;
+    std::filesystem::remove_all(prefsDir, ec);
+    prefs_ = std::make_unique<engine::PreferenceStore>(prefsDir, log_);
+    device_.devBuild = true;
+    world_ = std::make_unique<engine::World>(gameRegistry(), contentRoot,
+                                             engine::WorldServices{&log_, prefs_.get(), &browser_, &audio_, &device_});
+    std::string error;
+    if (std::filesystem::exists(contentRoot / "build_order.json") && !world_->readBuildOrder(&error))
+        fail("the build order did not load", error);
+}
+
+FuzzWorld::~FuzzWorld() {
+    world_.reset();
+    adnet::resetNetworks();  // the ad networks are the run's: each input starts afresh
+}
+
+void FuzzWorld::exercise() {
+    constexpr double step = 1.0 / 60.0;
+    for (int i = 0; i < 3; ++i) world_->step(step);
+    // Collected first: a click may remove objects or load a scene.
+    std::vector<engine::Ref<engine::Button>> buttons;
+    for (engine::Button* b : world_->findAll<engine::Button>()) buttons.emplace_back(b);
+    for (auto& b : buttons) {
+        if (b) b->click();
+        world_->step(step);
+    }
+    world_->input().press("Fire1");
+    world_->input().press("Use");
+    world_->input().press("Escape");
+    for (int i = 0; i < 3; ++i) world_->step(step);
+    // Long frames, so timed waits (typing, banners, wave delays) run out and their routines go on.
+    for (int i = 0; i < 3; ++i) world_->step(1.5);
+}
+
+void fail(std::string_view what, std::string_view detail) {
+    std::fprintf(stderr, "\n==FUZZ FINDING== %.*s\n%.*s\n", static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+} // namespace fuzz

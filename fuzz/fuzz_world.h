@@ -1,0 +1,74 @@
+#pragma once
+// A world set up the way the test harness sets one up (the game's types, a
+// preference folder of its own, a recording browser, the silent audio output,
+// a development-build device), made afresh for every fuzz input so no input
+// sees what an earlier one left behind.
+#include "engine/audio_output.h"
+#include "engine/browser.h"
+#include "engine/device.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace fuzz {
+
+// Counts log lines and drops them: a fuzzer's output must stay readable.
+class CountingSink : public engine::LogSink {
+public:
+    void write(engine::LogLevel level, std::string_view message) override {
+        if (level != engine::LogLevel::Error) return;
+        ++errors;
+        lastError = message;
+    }
+    std::size_t errors = 0;
+    std::string lastError;
+};
+
+// A folder under the system's temp folder for this process, removed at exit.
+const std::filesystem::path& scratchDir();
+
+// The game's registry, built once per process (registration is pure data).
+const engine::Registry& gameRegistry();
+
+class FuzzWorld {
+public:
+    explicit FuzzWorld(const std::filesystem::path& contentRoot);
+    ~FuzzWorld();
+    FuzzWorld(const FuzzWorld&) = delete;
+    FuzzWorld& operator=(const FuzzWorld&) = delete;
+
+    engine::World& world() { return *world_; }
+    std::size_t errorsLogged() const { return sink_->errors; }
+    const std::string& lastError() const { return sink_->lastError; }
+
+    // Steps frames (a few of them long), clicks every button once in between
+    // and presses the virtual buttons, so bindings, routines and the
+    // lifecycle steps of whatever loaded run.
+    void exercise();
+
+private:
+    engine::Log log_;
+    std::shared_ptr<CountingSink> sink_;
+    std::unique_ptr<engine::PreferenceStore> prefs_;
+    engine::RecordingBrowser browser_;
+    engine::SilentAudioOutput audio_;
+    engine::Device device_;
+    std::unique_ptr<engine::World> world_;
+};
+
+// Stops the process the way a sanitizer finding does, so libFuzzer keeps the input.
+[[noreturn]] void fail(std::string_view what, std::string_view detail);
+
+inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+} // namespace fuzz

@@ -1,0 +1,53 @@
+#pragma once
+// The 3D part of a frame: every enabled MeshRenderer and burning Flash of the
+// active objects, through the first active, enabled Camera. Opaque shapes
+// first, then see-through ones from far to near, then flashes added on top.
+#include "engine/renderer.h"
+#include "render/mesh_cache.h"
+#include "render/shaders.h"
+#include "render/texture_cache.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace engine {
+class Camera;
+}
+
+namespace engine::render {
+
+class ScenePass {
+public:
+    ScenePass(const Gl& gl, const MeshProgram& program, MeshCache& meshes, TextureCache& textures);
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
+
+    // The camera the frame is drawn through, or null.
+    static const Camera* activeCamera(const World& world);
+    // Draws the shapes through `camera` into a frame of `width` x `height`.
+    void draw(const World& world, const Camera& camera, int width, int height, RenderStats& stats);
+
+private:
+    struct Item {
+        const GpuMesh* mesh = nullptr;
+        GLuint texture = 0;
+        float distance = 0.0f;  // from the camera, for ordering see-through shapes
+        InstanceData data;
+    };
+    void gather(const World& world, glm::vec3 eye);
+    // Shapes of the same mesh and texture next to each other in `items` go in one instanced call.
+    void drawItems(const std::vector<Item>& items, std::size_t firstInstance, RenderStats& stats);
+
+    const Gl& gl_;
+    const MeshProgram& program_;
+    MeshCache& meshes_;
+    TextureCache& textures_;
+    std::vector<Item> opaque_, blended_, flashes_;
+    std::vector<InstanceData> instances_;
+    GLuint instanceBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0;
+};
+
+} // namespace engine::render

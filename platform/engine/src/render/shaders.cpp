@@ -1,0 +1,171 @@
+#include "render/shaders.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace engine::render {
+
+namespace {
+
+const char* versionLine(RenderApi api) {
+    return api == RenderApi::GLES30 ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+}
+
+// Per shape (instanced): its model matrix, the matrix for its normals, its
+// colour and, above 0, its brightness as an unlit flash.
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec3 aNormal0;
+layout(location = 8) in vec3 aNormal1;
+layout(location = 9) in vec3 aNormal2;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in float aEmissive;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+out vec4 vColor;
+out float vEmissive;
+void main() {
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vUv = aUv;
+    vColor = aColor;
+    vEmissive = aEmissive;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// One sun plus a sky/ground ambient and a soft highlight: enough to read
+// shapes without any light set up in the scene.
+constexpr const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+in vec4 vColor;
+in float vEmissive;
+uniform sampler2D uBaseMap;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uCameraPos;
+out vec4 fragColor;
+void main() {
+    vec4 base = texture(uBaseMap, vUv) * vColor;
+    if (vEmissive > 0.0) {
+        // As bright as the colour goes without losing its hue.
+        vec3 glow = base.rgb * vEmissive;
+        fragColor = vec4(glow / max(1.0, max(glow.r, max(glow.g, glow.b))), base.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+    vec3 toEye = normalize(uCameraPos - vWorld);
+    float highlight = pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 32.0) * 0.15;
+    fragColor = vec4(base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight, base.a);
+}
+)";
+
+constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+GLuint compile(const Gl& gl, GLenum type, RenderApi api, const char* body, std::string* error) {
+    const GLuint shader = gl.CreateShader(type);
+    const GLchar* parts[2] = {versionLine(api), body};
+    gl.ShaderSource(shader, 2, parts, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    GLint length = 0;
+    gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<GLchar> log(static_cast<std::size_t>(std::max(length, 1)));
+    gl.GetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    *error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader does not compile for " +
+             toString(api) + ": " + log.data();
+    gl.DeleteShader(shader);
+    return 0;
+}
+
+GLuint link(const Gl& gl, RenderApi api, const char* vertex, const char* fragment, const char* name,
+            std::string* error) {
+    const GLuint vs = compile(gl, GL_VERTEX_SHADER, api, vertex, error);
+    if (!vs) return 0;
+    const GLuint fs = compile(gl, GL_FRAGMENT_SHADER, api, fragment, error);
+    if (!fs) {
+        gl.DeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, vs);
+    gl.AttachShader(program, fs);
+    gl.LinkProgram(program);
+    gl.DeleteShader(vs);
+    gl.DeleteShader(fs);
+    GLint ok = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) return program;
+    GLint length = 0;
+    gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::vector<GLchar> log(static_cast<std::size_t>(std::max(length, 1)));
+    gl.GetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    *error = std::string(name) + " program does not link: " + log.data();
+    gl.DeleteProgram(program);
+    return 0;
+}
+
+} // namespace
+
+bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string* error) {
+    out.id = link(gl, api, kMeshVertex, kMeshFragment, "shape", error);
+    if (!out.id) return false;
+    auto at = [&](const char* name) { return gl.GetUniformLocation(out.id, name); };
+    out.viewProjection = at("uViewProjection");
+    out.baseMap = at("uBaseMap");
+    out.lightDir = at("uLightDir");
+    out.lightColor = at("uLightColor");
+    out.skyColor = at("uSkyColor");
+    out.groundColor = at("uGroundColor");
+    out.cameraPos = at("uCameraPos");
+    return true;
+}
+
+bool buildUiProgram(const Gl& gl, RenderApi api, UiProgram& out, std::string* error) {
+    out.id = link(gl, api, kUiVertex, kUiFragment, "interface", error);
+    if (!out.id) return false;
+    out.projection = gl.GetUniformLocation(out.id, "uProjection");
+    out.texture = gl.GetUniformLocation(out.id, "uTexture");
+    return true;
+}
+
+} // namespace engine::render

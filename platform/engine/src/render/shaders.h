@@ -1,0 +1,37 @@
+#pragma once
+// The renderer's two shader programs, written once in the GLSL that OpenGL
+// 3.3 core and OpenGL ES 3.0 share; only the version line differs.
+#include "engine/renderer.h"
+#include "render/gl_api.h"
+
+#include <string>
+
+namespace engine::render {
+
+// Lit (or, with an emissive strength above 0, bright unlit) shapes, drawn
+// instanced: each shape's matrices, colour and emissive strength are vertex
+// attributes from location kFirstInstanceAttribute on (see InstanceData).
+inline constexpr GLuint kFirstInstanceAttribute = 3;
+struct InstanceData {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float emissive;
+};
+struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1, baseMap = -1;
+    GLint lightDir = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPos = -1;
+};
+
+// Textured, coloured 2D quads in window pixels.
+struct UiProgram {
+    GLuint id = 0;
+    GLint projection = -1, texture = -1;
+};
+
+// False with *error holding the compiler's or linker's message.
+bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string* error);
+bool buildUiProgram(const Gl& gl, RenderApi api, UiProgram& out, std::string* error);
+
+} // namespace engine::render

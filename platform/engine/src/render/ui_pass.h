@@ -1,0 +1,17 @@
+#pragma once
+// The interface part of a frame: for each laid-out object in order, its
+// Image, then (for a Button without an Image) a plain button frame, then its
+// Text. An Image with an Animator fades with the animator's state; a Button
+// tints its Image darker while held and paler while not interactable.
+#include "render/ui_painter.h"
+
+namespace engine {
+class UiLayout;
+class UiPointer;
+} // namespace engine
+
+namespace engine::render {
+
+void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* pointer);
+
+} // namespace engine::render

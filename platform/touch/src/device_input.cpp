@@ -1,0 +1,127 @@
+#include "touch/device_input.h"
+
+#include "touch/touch_controls.h"
+#include "touch/virtual_buttons.h"
+
+#include "engine/world.h"
+
+#include <SDL_touch.h>
+
+namespace touch {
+
+DeviceInput::DeviceInput(engine::World& world) : world_(world), pointer_(world) {}
+
+void DeviceInput::beginEvents() {
+    world_.input().setAxis(kLookX, 0.0f);
+    world_.input().setAxis(kLookY, 0.0f);
+}
+
+bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm::vec2 pixelsPerPoint) {
+    const glm::vec2 screen{static_cast<float>(layout.width()), static_cast<float>(layout.height())};
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) return false;  // the finger events carry it
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        mouse_ = glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pixelsPerPoint;
+        const engine::Pointer p{engine::kMousePointer, engine::PointerKind::Mouse, mouse_};
+        if (e.button.button == SDL_BUTTON_RIGHT) {
+            mouseLook_ = down;
+            return true;
+        }
+        if (e.button.button != SDL_BUTTON_LEFT) return false;
+        if (down) {
+            if (pointer_.down(layout, p)) return true;
+            mouseFire_ = true;
+        } else {
+            if (pointer_.up(layout, p)) return true;
+            mouseFire_ = false;
+        }
+        setFire(mouseFire_ || keyFire_);
+        return true;
+    }
+
+    case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+        mouse_ = glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * pixelsPerPoint;
+        const glm::vec2 delta = glm::vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
+        if (pointer_.move({engine::kMousePointer, engine::PointerKind::Mouse, mouse_}, delta * pixelsPerPoint))
+            return true;
+        if (!mouseLook_ && !mouseFire_) return false;
+        addLook(delta);
+        return true;
+    }
+
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        const engine::Pointer p{static_cast<std::int64_t>(e.tfinger.fingerId), engine::PointerKind::Touch,
+                                glm::vec2(e.tfinger.x, e.tfinger.y) * screen};
+        if (e.type == SDL_FINGERDOWN) return pointer_.down(layout, p);
+        if (e.type == SDL_FINGERUP) return pointer_.up(layout, p);
+        return pointer_.move(p, glm::vec2(e.tfinger.dx, e.tfinger.dy) * screen);
+    }
+
+    default:
+        return false;
+    }
+}
+
+bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
+    switch (key) {
+    case SDLK_a:
+    case SDLK_LEFT: left_ = down; break;
+    case SDLK_d:
+    case SDLK_RIGHT: right_ = down; break;
+    case SDLK_w:
+    case SDLK_UP: up_ = down; break;
+    case SDLK_s:
+    case SDLK_DOWN: down_ = down; break;
+    case SDLK_SPACE:
+        keyFire_ = down;
+        setFire(mouseFire_ || keyFire_);
+        return true;
+    case SDLK_e:
+        if (down && !repeat) UseButton::pressShown(world_);
+        return true;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        if (down && !repeat) world_.input().press(kBackKey);
+        return true;
+    default: return false;
+    }
+    updateMoveAxes();
+    return true;
+}
+
+void DeviceInput::updateMoveAxes() {
+    world_.input().setAxis(kMoveX, static_cast<float>(int(right_) - int(left_)));
+    world_.input().setAxis(kMoveY, static_cast<float>(int(up_) - int(down_)));
+}
+
+void DeviceInput::setFire(bool held) {
+    if (held == fireHeld_) return;
+    fireHeld_ = held;
+    world_.input().setHeld(kFire, held);
+}
+
+void DeviceInput::addLook(glm::vec2 pixels) {
+    engine::Input& input = world_.input();
+    input.setAxis(kLookX, input.axis(kLookX) + pixels.x * mouseSensitivity);
+    input.setAxis(kLookY, input.axis(kLookY) - pixels.y * mouseSensitivity);
+}
+
+void DeviceInput::releaseAll() {
+    pointer_.cancelAll();
+    const bool moving = left_ || right_ || up_ || down_;
+    left_ = right_ = up_ = down_ = false;
+    if (moving) updateMoveAxes();
+    mouseFire_ = keyFire_ = mouseLook_ = false;
+    setFire(false);
+}
+
+} // namespace touch

@@ -1,0 +1,126 @@
+// The real executable renders a scene with OpenGL (Mesa's software renderer
+// through SDL's offscreen driver) and saves a frame: the frame holds the
+// panel in its rectangle and colour, a label's text, a half-filled bar, the
+// lit, textured shapes with their material colours and a flash, with both
+// OpenGL 3.3 core and OpenGL ES 3.0, and the layout scales with the window.
+#include "harness.h"
+#include "picture.h"
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::Picture;
+using test::Region;
+using test::Rgb;
+
+constexpr int kNoWindow = 3;  // the game's exit code when no OpenGL window can be made
+
+const Rgb kPanel = Picture::of(0.15f, 0.65f, 0.25f);
+const Rgb kBar = Picture::of(1.0f, 0.55f, 0.1f);
+const Rgb kToggle = Picture::of(0.2f, 0.35f, 0.85f);
+
+struct Shot {
+    Picture picture;
+    test::Finished run;
+};
+
+// Runs the game on the test scene and reads frame `frame`; skips the test when no GL context can be made here.
+Shot shoot(const test::TempDir& dir, std::vector<std::string> extra, const std::string& content = NIGHTJAR_RENDER_CONTENT) {
+    const auto file = dir.path() / "frame.png";
+    std::vector<std::string> args = {NIGHTJAR_GAME, "--content", content, "--prefs-dir", (dir.path() / "prefs").string(),
+                                     "--screenshot", file.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Shot shot;
+    shot.run = test::run(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 120.0);
+    if (shot.run.exitCode == kNoWindow) return shot;
+    EXPECT_EQ(shot.run.exitCode, 0) << shot.run.output;
+    if (shot.run.exitCode == 0) shot.picture = Picture::load(file);
+    return shot;
+}
+
+#define SKIP_WITHOUT_GL(shot) \
+    if ((shot).run.exitCode == kNoWindow) GTEST_SKIP() << "no OpenGL context here: " << (shot).run.output
+
+class ScreenshotTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScreenshotTest, DrawsTheInterfaceOverTheLitScene) {
+    test::TempDir dir;
+    const Shot shot = shoot(dir, {"--at-frame", "3", "--gl", GetParam()});
+    SKIP_WITHOUT_GL(shot);
+    const Picture& p = shot.picture;
+    ASSERT_EQ(p.width(), 1280);
+    ASSERT_EQ(p.height(), 720);
+    EXPECT_NE(shot.run.output.find("screenshot of frame 3 saved"), std::string::npos) << shot.run.output;
+
+    // The panel (40,40)-(440,240), between its label and its bar.
+    EXPECT_GE(p.shareNear({48, 148, 432, 172}, kPanel, 10), 0.99) << p.average({48, 148, 432, 172});
+    EXPECT_LT(p.shareNear({0, 250, 440, 260}, kPanel, 10), 0.01) << "nothing of the panel below its rectangle";
+    // The label's text: white glyphs on the panel in (60,60)-(420,140).
+    const Region label{60, 60, 420, 140};
+    EXPECT_GT(p.countAway(label, kPanel, 60), 800) << "text drawn in the label's rectangle";
+    EXPECT_GT(p.shareNear(label, {255, 255, 255}, 30), 0.05) << "in the label's white";
+    EXPECT_GT(p.shareNear(label, kPanel, 10), 0.5) << "on the panel";
+    // The bar (60,180)-(420,220) filled half way.
+    EXPECT_GE(p.shareNear({64, 184, 236, 216}, kBar, 10), 0.99) << p.average({64, 184, 236, 216});
+    EXPECT_GE(p.shareNear({244, 184, 416, 216}, kPanel, 10), 0.99) << p.average({244, 184, 416, 216});
+    // The button's image behind its caption.
+    EXPECT_GE(p.shareNear({984, 584, 1236, 600}, kToggle, 10), 0.99) << p.average({984, 584, 1236, 600});
+
+    // The scene: a sky, and the shapes in their colours.
+    const Rgb sky = p.average({500, 20, 1200, 120});
+    EXPECT_GT(sky.r + sky.g + sky.b, 300) << "not black: " << sky;
+    EXPECT_GT(sky.b, sky.r) << sky;
+    const Rgb box = p.average({790, 300, 870, 380});
+    EXPECT_GT(box.r, 60) << "the red material, lit: " << box;
+    EXPECT_GT(box.r, 3 * box.g) << box;
+    EXPECT_GT(box.r, 3 * box.b) << box;
+    const Rgb capsule = p.average({425, 300, 465, 400});
+    EXPECT_GT(capsule.b, 2 * capsule.r) << "the capsule's own colour: " << capsule;
+    const Region ball{615, 320, 665, 370};
+    EXPECT_GT(p.shareNear(ball, {235, 235, 225}, 60), 0.15) << "the checker texture's light squares";
+    EXPECT_GT(p.shareNear(ball, {40, 60, 150}, 50), 0.15) << "and its dark ones";
+    const Rgb flash = p.at(640, 203);
+    const Rgb beside = p.at(700, 203);
+    EXPECT_GT(flash.r, 240) << "the flash, added brightly over the sky: " << flash;
+    EXPECT_GT(flash.g, 200) << flash;
+    EXPECT_GT(flash.r + flash.g + flash.b, beside.r + beside.g + beside.b + 150) << flash << " beside " << beside;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApis, ScreenshotTest, ::testing::Values("core", "es"));
+
+TEST(Screenshot, TheLayoutScalesWithTheWindow) {
+    test::TempDir dir;
+    const Shot shot = shoot(dir, {"--size", "640x360"});
+    SKIP_WITHOUT_GL(shot);
+    const Picture& p = shot.picture;
+    ASSERT_EQ(p.width(), 640);
+    EXPECT_GE(p.shareNear({24, 74, 216, 86}, kPanel, 10), 0.99) << "the panel at half size: (20,20)-(220,120)";
+    EXPECT_LT(p.shareNear({24, 130, 216, 140}, kPanel, 10), 0.01);
+    EXPECT_GT(p.countAway({30, 30, 210, 70}, kPanel, 60), 200) << "the label at half size";
+    EXPECT_GE(p.shareNear({492, 292, 618, 300}, kToggle, 10), 0.99) << "the button keeps to the bottom-right corner";
+}
+
+TEST(Screenshot, TheGamesFirstSceneDrawsSomething) {
+    test::TempDir dir;
+    const Shot shot = shoot(dir, {"--at-frame", "30"}, NIGHTJAR_CONTENT_DIR);
+    SKIP_WITHOUT_GL(shot);
+    const Picture& p = shot.picture;
+    ASSERT_EQ(p.width(), 1280);
+    const Rgb corner = p.at(640, 5);
+    EXPECT_GT(p.countAway({0, 0, 1280, 720}, corner, 40), 500) << "more than a blank screen";
+}
+
+TEST(Screenshot, AFileThatCannotBeWrittenIsNamedAndExitsWith1) {
+    test::TempDir dir;
+    const auto file = dir.path() / "missing-folder" / "frame.png";
+    const test::Finished run = test::run({NIGHTJAR_GAME, "--content", NIGHTJAR_RENDER_CONTENT, "--prefs-dir",
+                                          (dir.path() / "prefs").string(), "--screenshot", file.string()},
+                                         {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 120.0);
+    if (run.exitCode == kNoWindow) GTEST_SKIP() << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(file.string()), std::string::npos) << run.output;
+}
+
+} // namespace

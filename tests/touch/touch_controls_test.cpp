@@ -1,0 +1,247 @@
+// The touch controls and the desktop's keyboard and mouse, fed window events
+// the way SDL delivers them, as the game reads them: axes, held and pressed
+// virtual buttons, the back key and the Use button's rule.
+#include "harness.h"
+
+#include "touch/device_input.h"
+#include "touch/touch_controls.h"
+#include "touch/virtual_buttons.h"
+
+#include "engine/ui_layout.h"
+#include "engine/ui_rect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr float kWidth = 1280.0f;
+constexpr float kHeight = 720.0f;
+
+// Stick centre (180, 540), radius 90; look area the right half; Fire and Use
+// bottom right (inside the look area, above it); a plain button top left.
+constexpr const char* kScene = R"({"objects": [
+  {"name": "cf", "children": [
+    {"name": "Look", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [1, 1]}, {"type": "TouchLookArea", "sensitivity": 0.1}]},
+    {"name": "Stick", "components": [
+      {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "offsetMin": [60, -300], "offsetMax": [300, -60]},
+      {"type": "Image"}, {"type": "TouchStick", "radius": 90, "knob": "cf/Stick/Knob"}],
+     "children": [{"name": "Knob", "components": [
+       {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "offsetMin": [-40, -40], "offsetMax": [40, 40]},
+       {"type": "Image"}]}]},
+    {"name": "Fire", "components": [
+      {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "offsetMin": [-200, -200], "offsetMax": [-60, -60]},
+      {"type": "Image"}, {"type": "TouchButton"}]},
+    {"name": "Use", "active": false, "components": [
+      {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "offsetMin": [-360, -200], "offsetMax": [-220, -60]},
+      {"type": "Image"}, {"type": "UseButton"}]}
+  ]},
+  {"name": "Canvas", "children": [
+    {"name": "Pause", "components": [
+      {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "offsetMin": [0, 0], "offsetMax": [100, 100]},
+      {"type": "Button", "onClick": [{"target": "Canvas/Paused", "op": "SetActive", "arg": true}]}]},
+    {"name": "Paused", "active": false}
+  ]}
+]})";
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, float dx = 0, float dy = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x / kWidth;
+    e.tfinger.y = y / kHeight;
+    e.tfinger.dx = dx / kWidth;
+    e.tfinger.dy = dy / kHeight;
+    return e;
+}
+
+SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y, int dx, int dy) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+class TouchControlsTest : public ::testing::Test {
+protected:
+    TouchControlsTest() : h([](engine::Registry& r) { touch::registerTouchTypes(r); }), input(h.world()) {
+        h.loadText(kScene);
+        frame();
+    }
+    // One window frame: events were handed over, the world steps, the interface is laid out again.
+    void frame() {
+        h.step();
+        layout.build(h.world(), static_cast<int>(kWidth), static_cast<int>(kHeight));
+        input.beginEvents();
+    }
+    void send(const SDL_Event& e) { input.handle(e, layout); }
+    float axis(std::string_view name) { return h.world().input().axis(name); }
+    bool held(std::string_view name) { return h.world().input().held(name); }
+    bool pressed(std::string_view name) { return h.world().input().pressedThisFrame(name); }
+    engine::UiRect& knob() { return h.object("cf/Stick/Knob").requireComponent<engine::UiRect>(); }
+
+    test::Harness h;
+    touch::DeviceInput input;
+    engine::UiLayout layout;
+};
+
+TEST_F(TouchControlsTest, TheStickSetsTheMoveAxesAndMovesItsKnob) {
+    send(finger(SDL_FINGERDOWN, 7, 180, 540));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 0.0f);
+    struct Case {
+        float x, y;
+        float h, v;
+    };
+    const Case cases[] = {{270, 540, 1, 0}, {180, 495, 0, 0.5f}, {135, 540, -0.5f, 0},
+                          {180, 900, 0, -1}, {180 + 300, 540 - 300, 0.70710678f, 0.70710678f}};
+    for (const Case& c : cases) {
+        send(finger(SDL_FINGERMOTION, 7, c.x, c.y));
+        EXPECT_NEAR(axis(touch::kMoveX), c.h, 1e-4f) << c.x << "," << c.y;
+        EXPECT_NEAR(axis(touch::kMoveY), c.v, 1e-4f) << c.x << "," << c.y;
+    }
+    EXPECT_NEAR(knob().offsetMin.x, -40 + 0.70710678f * 90, 1e-3f);
+    EXPECT_NEAR(knob().offsetMax.y, 40 - 0.70710678f * 90, 1e-3f) << "the knob follows the finger, up on screen";
+
+    send(finger(SDL_FINGERUP, 7, 480, 240));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 0.0f);
+    EXPECT_FLOAT_EQ(axis(touch::kMoveY), 0.0f);
+    EXPECT_EQ(knob().offsetMin, (engine::UiVector2{-40, -40})) << "the knob returns to the middle";
+}
+
+TEST_F(TouchControlsTest, HidingTheControlsLetsGoOfTheStickAndTheFireButton) {
+    send(finger(SDL_FINGERDOWN, 1, 270, 540));
+    send(finger(SDL_FINGERDOWN, 2, 1150, 590));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 1.0f);
+    EXPECT_TRUE(held(touch::kFire));
+    h.object("cf").setActive(false);  // the mission screens pause
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 0.0f);
+    EXPECT_FALSE(held(touch::kFire));
+}
+
+TEST_F(TouchControlsTest, TheFireButtonHoldsFire1AndPressesItInTheNextFrame) {
+    send(finger(SDL_FINGERDOWN, 3, 1150, 590));
+    frame();
+    EXPECT_TRUE(pressed(touch::kFire));
+    EXPECT_TRUE(held(touch::kFire));
+    frame();
+    EXPECT_FALSE(pressed(touch::kFire)) << "pressed in one frame only";
+    EXPECT_TRUE(held(touch::kFire));
+    send(finger(SDL_FINGERUP, 3, 1150, 590));
+    frame();
+    EXPECT_FALSE(held(touch::kFire));
+    EXPECT_FLOAT_EQ(axis(touch::kLookX), 0.0f) << "the fire button sits above the look area";
+}
+
+TEST_F(TouchControlsTest, UseIsRaisedOnlyWhileTheUseButtonIsShown) {
+    send(finger(SDL_FINGERDOWN, 4, 990, 590));
+    send(finger(SDL_FINGERUP, 4, 990, 590));
+    send(key(SDL_KEYDOWN, SDLK_e));
+    frame();
+    EXPECT_FALSE(pressed(touch::kUse)) << "hidden: neither the tap nor E raises Use";
+
+    h.object("cf/Use").setActive(true);  // the player walked up to the mission object
+    frame();
+    send(finger(SDL_FINGERDOWN, 4, 990, 590));
+    frame();
+    EXPECT_TRUE(pressed(touch::kUse));
+    send(finger(SDL_FINGERUP, 4, 990, 590));
+    send(key(SDL_KEYDOWN, SDLK_e));
+    frame();
+    EXPECT_TRUE(pressed(touch::kUse)) << "E presses the shown Use button";
+    send(key(SDL_KEYDOWN, SDLK_e, true));
+    frame();
+    EXPECT_FALSE(pressed(touch::kUse)) << "a held key's repeats are not presses";
+}
+
+TEST_F(TouchControlsTest, DraggingAFingerOnTheLookAreaTurnsForOneFrame) {
+    send(finger(SDL_FINGERDOWN, 5, 800, 300));
+    send(finger(SDL_FINGERMOTION, 5, 900, 350, 100, 50));
+    EXPECT_NEAR(axis(touch::kLookX), 10.0f, 1e-3f);
+    EXPECT_NEAR(axis(touch::kLookY), -5.0f, 1e-3f) << "dragging down looks down";
+    send(finger(SDL_FINGERMOTION, 5, 950, 350, 50, 0));
+    EXPECT_NEAR(axis(touch::kLookX), 15.0f, 1e-3f) << "a frame's drags add up";
+    frame();
+    EXPECT_FLOAT_EQ(axis(touch::kLookX), 0.0f) << "the next frame starts without turning";
+}
+
+TEST_F(TouchControlsTest, TheKeyboardMovesAndPressesTheBackKey) {
+    send(key(SDL_KEYDOWN, SDLK_w));
+    send(key(SDL_KEYDOWN, SDLK_d));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 1.0f);
+    EXPECT_FLOAT_EQ(axis(touch::kMoveY), 1.0f);
+    send(key(SDL_KEYDOWN, SDLK_LEFT));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 0.0f) << "left and right cancel out";
+    send(key(SDL_KEYUP, SDLK_w));
+    send(key(SDL_KEYDOWN, SDLK_s));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveY), -1.0f);
+
+    send(key(SDL_KEYDOWN, SDLK_ESCAPE));
+    frame();
+    EXPECT_TRUE(touch::VirtualButtons::BackKeyDown(h.world()));
+    send(key(SDL_KEYDOWN, SDLK_AC_BACK));
+    frame();
+    EXPECT_TRUE(touch::VirtualButtons::BackKeyDown(h.world())) << "the phone's back key";
+    frame();
+    EXPECT_FALSE(touch::VirtualButtons::BackKeyDown(h.world()));
+}
+
+TEST_F(TouchControlsTest, TheMouseClicksTheInterfaceAndFiresAndLooksElsewhere) {
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 50));
+    frame();
+    EXPECT_TRUE(h.object("Canvas/Paused").activeSelf()) << "a click on a button";
+    EXPECT_FALSE(pressed(touch::kFire)) << "a click on the interface does not fire";
+
+    // The look area takes only fingers: the mouse's click there fires.
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 800, 300));
+    send(mouseMotion(820, 290, 20, -10));
+    EXPECT_NEAR(axis(touch::kLookX), 2.0f, 1e-4f) << "aiming while firing";
+    EXPECT_NEAR(axis(touch::kLookY), 1.0f, 1e-4f);
+    frame();
+    EXPECT_TRUE(pressed(touch::kFire));
+    EXPECT_TRUE(held(touch::kFire));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 820, 290));
+    EXPECT_FALSE(held(touch::kFire));
+
+    send(mouseMotion(830, 290, 10, 0));
+    EXPECT_FLOAT_EQ(axis(touch::kLookX), 0.0f) << "plain motion does not look";
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 830, 290));
+    send(mouseMotion(840, 290, 10, 0));
+    EXPECT_NEAR(axis(touch::kLookX), 1.0f, 1e-4f) << "the right button held looks";
+    EXPECT_FALSE(held(touch::kFire));
+}
+
+TEST_F(TouchControlsTest, LosingFocusLetsGoOfEverythingHeld) {
+    send(key(SDL_KEYDOWN, SDLK_d));
+    send(key(SDL_KEYDOWN, SDLK_SPACE));
+    send(finger(SDL_FINGERDOWN, 1, 180, 450));
+    EXPECT_TRUE(held(touch::kFire));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveY), 1.0f);
+    input.releaseAll();
+    EXPECT_FALSE(held(touch::kFire));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 0.0f);
+    EXPECT_FLOAT_EQ(axis(touch::kMoveY), 0.0f);
+    EXPECT_FALSE(input.pointer().holds(1));
+}
+
+} // namespace
