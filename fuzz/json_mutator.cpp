@@ -219,17 +219,20 @@ bool mutateOnce(Json& doc, Rng& rng) {
         const ComponentNode& c = pickFrom(rng, pool.components);
         if (!c.type || c.type->fields.empty()) return false;
         const engine::FieldInfo& f = c.type->fields[pick(rng, c.type->fields.size())];
-        (*c.json)[f.name] = valueFor(f.typeName, rng, pool, 0);
+        Json value = valueFor(f.typeName, rng, pool, 0);  // before any change: the pool points into the document
+        (*c.json)[f.name] = std::move(value);
         return true;
     }
     case 3: {  // a new component on an object
         if (pool.objects.empty()) return false;
         Json& o = *pickFrom(rng, pool.objects);
+        Json component = aComponent(rng, pool);  // before any change: the pool points into the document
         if (!o.contains("components") || !o["components"].is_array()) o["components"] = Json::array();
-        o["components"].push_back(aComponent(rng, pool));
+        o["components"].push_back(std::move(component));
         return true;
     }
     case 4: {  // a new object, at the top or as a child
+        Json object = anObject(rng, pool);  // before any change: the pool points into the document
         Json* list = nullptr;
         if (!pool.objects.empty() && !oneIn(rng, 3)) {
             Json& o = *pickFrom(rng, pool.objects);
@@ -239,7 +242,7 @@ bool mutateOnce(Json& doc, Rng& rng) {
             list = &doc["objects"];
         }
         if (!list) return false;
-        list->push_back(anObject(rng, pool));
+        list->push_back(std::move(object));
         return true;
     }
     case 5: {  // something goes: a key or an element
@@ -269,14 +272,16 @@ bool mutateOnce(Json& doc, Rng& rng) {
     }
     case 7: {  // a value of any kind replaces another
         Json& n = *pickFrom(rng, pool.nodes);
+        Json value;
         switch (pick(rng, 6)) {
-        case 0: n = anInt(rng); break;
-        case 1: n = aFloat(rng); break;
-        case 2: n = aString(rng, pool); break;
-        case 3: n = aPath(rng, pool); break;
-        case 4: n = oneIn(rng, 2); break;
-        default: n = nullptr; break;
+        case 0: value = anInt(rng); break;
+        case 1: value = aFloat(rng); break;
+        case 2: value = aString(rng, pool); break;
+        case 3: value = aPath(rng, pool); break;
+        case 4: value = oneIn(rng, 2); break;
+        default: break;
         }
+        n = std::move(value);
         return true;
     }
     case 8: {  // an object's own keys
@@ -284,8 +289,16 @@ bool mutateOnce(Json& doc, Rng& rng) {
         Json& o = *pickFrom(rng, pool.objects);
         switch (pick(rng, 4)) {
         case 0: o["active"] = oneIn(rng, 2); break;
-        case 1: o["tag"] = aString(rng, pool); break;
-        case 2: o["name"] = aString(rng, pool); break;
+        case 1: {
+            Json tag = aString(rng, pool);
+            o["tag"] = std::move(tag);
+            break;
+        }
+        case 2: {
+            Json name = aString(rng, pool);
+            o["name"] = std::move(name);
+            break;
+        }
         default:
             o[pickFrom(rng, std::vector<std::string>{"position", "rotation", "scale"})] =
                 Json::array({aFloat(rng), aFloat(rng), aFloat(rng)});
