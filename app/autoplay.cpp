@@ -8,12 +8,18 @@
 
 #include "engine/physics.h"
 #include "engine/registry.h"
+#include "engine/scheduler.h"
 #include "engine/ui.h"
 #include "kit/character_motor.h"
 #include "kit/health.h"
 #include "kit/player_controller.h"
 
 #include <cmath>
+#include <cstdio>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <iomanip>
 
 namespace app {
@@ -85,6 +91,7 @@ void Autoplay::beforeFrame() {
         return;
     }
     if (scene == "MainMenu") {
+        if (phase_ == Phase::Briefing) return;  // the mission is loading: one click is enough
         if (mission_ >= missions_) {
             phase_ = Phase::Done;
             return;
@@ -98,7 +105,8 @@ void Autoplay::beforeFrame() {
         }
         return;
     }
-    if (!UIManager::Instance) return;  // a mission scene still loading
+    // A mission scene still loading, or one left over from before the bot got to the menu.
+    if (!UIManager::Instance || phase_ == Phase::Consent || phase_ == Phase::Menu) return;
     playMission();
 }
 
@@ -278,6 +286,24 @@ void Autoplay::printSummary() const {
     out_ << "autoplay: " << won << " missions won, " << lost << " attempts lost, " << kills << " kills, " << std::fixed
          << std::setprecision(1) << time << " s of game time; " << (complete() ? "every mission played" : "stopped early")
          << "\n";
+}
+
+void printRunFigures(std::ostream& out, long run, engine::World& world) {
+    long pages = 0, residentPages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &residentPages) != 2) residentPages = 0;
+        std::fclose(f);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double residentMiB = static_cast<double>(residentPages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    const struct mallinfo2 heap = mallinfo2();
+    out << "run " << run << ": resident " << std::fixed << std::setprecision(1) << residentMiB << " MiB, peak "
+        << static_cast<double>(usage.ru_maxrss) / 1024.0 << " MiB, heap in use "
+        << static_cast<double>(heap.uordblks) / (1024.0 * 1024.0) << " MiB, " << world.objects().size() << " objects, "
+        << engine::Handled::liveCount() << " objects and components alive, " << world.scheduler().liveCount()
+        << " routines\n";
+    out.flush();
 }
 
 } // namespace app

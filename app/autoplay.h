@@ -59,4 +59,8 @@ private:
     std::vector<MissionResult> results_;
 };
 
+// One line of figures after a run: resident memory (now and peak), live
+// objects and components, and running routines.
+void printRunFigures(std::ostream& out, long run, engine::World& world);
+
 } // namespace app

@@ -35,15 +35,26 @@ int runHeadless(app::Runtime& runtime, const app::Options& options) {
     }
     // With nothing else asked for, a headless run is the autoplay demo.
     if (options.autoplay || (!options.frames && options.scene.empty())) {
-        app::Autoplay bot(runtime.world(), std::cout);
-        constexpr long kFrameLimit = 60L * 60 * 60 * 3;  // three hours of game time at most
-        for (long i = 0; i < kFrameLimit && !bot.finished() && !runtime.world().device().quitRequested; ++i) {
-            bot.beforeFrame();
-            runtime.world().step(1.0 / 60.0);
+        bool allComplete = true;
+        for (long run = 1; run <= options.autoplayRuns; ++run) {
+            engine::World& world = runtime.world();
+            if (run > 1) {
+                // Back to the menu as the result screens would, for the next round.
+                world.time().timeScale = 1.0f;
+                world.loadScene("MainMenu");
+            }
+            app::Autoplay bot(world, std::cout);
+            constexpr long kFrameLimit = 60L * 60 * 60 * 3;  // three hours of game time at most
+            for (long i = 0; i < kFrameLimit && !bot.finished() && !world.device().quitRequested; ++i) {
+                bot.beforeFrame();
+                world.step(1.0 / 60.0);
+            }
+            bot.printSummary();
+            allComplete = allComplete && bot.complete();
+            if (options.autoplayRuns > 1) app::printRunFigures(std::cout, run, world);
         }
-        bot.printSummary();
         runtime.world().shutdown();
-        return bot.complete() ? 0 : 1;
+        return allComplete ? 0 : 1;
     }
     const long frames = options.frames.value_or(600);
     for (long i = 0; i < frames && !runtime.world().device().quitRequested; ++i) runtime.world().step(1.0 / 60.0);

@@ -16,6 +16,7 @@ std::string usage() {
            "  --dev-build         behave as a development build (test ad placements)\n"
            "  --content DIR       read scenes and assets from DIR\n"
            "  --autoplay          a bot plays consent, menu and every mission (default when headless)\n"
+           "  --autoplay-runs N   autoplay N times in a row in one process, with memory and object counts\n"
            "  --check-content     check every scene and template the game relies on, print the findings, exit\n"
            "  --screenshot FILE   window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
            "                      advance 1/60 s each, and with no display SDL's offscreen driver is used\n"
@@ -71,6 +72,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.help = true;
         } else if (arg == "--autoplay") {
             if (!flag(out.autoplay)) return fail("--autoplay takes no value");
+        } else if (arg == "--autoplay-runs") {
+            std::string v;
+            long n = 0;
+            if (!takeValue(v) || !parseNumber(v, n) || n < 1 || n > 100000)
+                return fail("--autoplay-runs needs a whole number from 1, got '" + v + "'");
+            out.autoplayRuns = n;
+            out.autoplay = true;
         } else if (arg == "--check-content") {
             if (!flag(out.checkContent)) return fail("--check-content takes no value");
         } else if (arg == "--dev-build") {

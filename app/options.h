@@ -18,7 +18,8 @@ struct Options {
     std::optional<std::uint32_t> seed;
     bool devBuild = false;
     bool checkContent = false;
-    bool autoplay = false;      // the bot plays the game (the default headless run)  // check the content folder, print the findings, exit
+    bool autoplay = false;      // the bot plays the game (the default headless run)
+    long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process  // check the content folder, print the findings, exit
     std::string contentDir;     // empty: the content/ folder the game was built with
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
     // a PNG file and quit; runs in a window even without a display (offscreen).

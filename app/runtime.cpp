@@ -42,7 +42,8 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
     game::registerTypes(registry_);
     capture_ = std::make_shared<engine::CaptureSink>();
     log_.addSink(std::make_shared<engine::ConsoleSink>());
-    log_.addSink(capture_);
+    // Only scenario scripts read the log back; elsewhere keeping it would grow without end.
+    if (!options.script.empty()) log_.addSink(capture_);
     if (!options.logFile.empty()) {
         auto file = std::make_shared<engine::FileSink>(options.logFile);
         if (!file->ok()) {

@@ -8,12 +8,55 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace engine {
 
-SceneLoad::~SceneLoad() {
-    if (worker_.joinable()) worker_.join();
-}
+// The loading thread: prepares queued loads one after another.
+class SceneLoadWorker {
+public:
+    explicit SceneLoadWorker(std::filesystem::path root) : root_(std::move(root)), thread_([this] { run(); }) {}
+    ~SceneLoadWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void add(std::shared_ptr<SceneLoad> load) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(load));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::shared_ptr<SceneLoad> load;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                load = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            prepareScene(root_, load->sceneName_, *load->prepared_, &load->progress_);
+            load->parsed_.store(true);
+        }
+    }
+    std::filesystem::path root_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<SceneLoad>> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 World::World(const Registry& registry, std::filesystem::path contentRoot, WorldServices services)
     : registry_(registry),
@@ -26,8 +69,7 @@ World::World(const Registry& registry, std::filesystem::path contentRoot, WorldS
 
 World::~World() {
     shutdown();
-    for (auto& load : asyncLoads_)
-        if (load->worker_.joinable()) load->worker_.join();
+    loader_.reset();  // joins the loading thread; unfinished loads are dropped
 }
 
 void* World::loadedAsset(std::string_view path, std::type_index* type) const { return assets_->find(path, type); }
@@ -325,11 +367,8 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
         return load;
     }
     load->prepared_ = std::make_unique<PreparedScene>();
-    SceneLoad* raw = load.get();
-    load->worker_ = std::thread([root = contentRoot_, raw] {
-        prepareScene(root, raw->sceneName_, *raw->prepared_, &raw->progress_);
-        raw->parsed_.store(true);
-    });
+    if (!loader_) loader_ = std::make_unique<SceneLoadWorker>(contentRoot_);
+    loader_->add(load);
     asyncLoads_.push_back(load);
     return load;
 }
@@ -396,7 +435,6 @@ void World::applySceneLoads() {
             ++it;
             continue;
         }
-        load.worker_.join();
         std::string error;
         if (activatePrepared(*load.prepared_, &error)) {
             load.progress_.store(1.0f);

@@ -47,8 +47,10 @@ struct WorldServices {
     Device* device = nullptr;
 };
 
-// An asynchronous scene load: reads and parses on a worker thread while the
-// game runs, then activates on the main thread at the end of a frame.
+class SceneLoadWorker;
+
+// An asynchronous scene load: reads and parses on the world's loading thread
+// while the game runs, then activates on the main thread at the end of a frame.
 class SceneLoad {
 public:
     // 0 to 0.9 while reading and parsing; 1 once the scene is active.
@@ -56,10 +58,9 @@ public:
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return sceneName_; }
-    ~SceneLoad();
-
 private:
     friend class World;
+    friend class SceneLoadWorker;
     std::string sceneName_;
     std::filesystem::path file_;
     std::atomic<float> progress_{0.0f};
@@ -67,7 +68,6 @@ private:
     bool done_ = false;
     bool failed_ = false;
     std::unique_ptr<PreparedScene> prepared_;
-    std::thread worker_;
 };
 
 class World {
@@ -234,6 +234,9 @@ private:
     std::string activeScene_;
     std::string pendingScene_;                     // synchronous request, applied at frame end
     std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+    // One loading thread for the world's life: a thread per load would leave
+    // each its own allocator arena behind, and memory would creep up.
+    std::unique_ptr<SceneLoadWorker> loader_;
 
     friend class AssetCache;
     friend class TemplateCache;
