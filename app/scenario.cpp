@@ -25,7 +25,7 @@ struct CommandShape {
 const CommandShape kCommands[] = {
     {"step", 1, false},          {"frames", 1, false},   {"seconds", 1, false},   {"press", 1, false},
     {"click", 1, false},         {"call", 3, true},      {"set", 3, true},        {"asset", 2, true},
-    {"load", 1, false},          {"wait-scene", 1, false},          {"timescale", 1, false}, {"expect-log", 0, true}, {"expect-log-contains", 0, true},
+    {"load", 1, false},          {"wait-scene", 1, false},  {"axis", 2, false},  {"hold", 2, false},          {"timescale", 1, false}, {"expect-log", 0, true}, {"expect-log-contains", 0, true},
     {"expect-no-log", 0, true},  {"expect-active", 2, false}, {"expect-text", 1, true}, {"expect-scene", 1, false},
     {"expect-timescale", 1, false}, {"expect-pref", 1, true}, {"expect-field", 3, true}, {"expect-url", 0, true},
     {"expect-exists", 1, false}, {"expect-missing", 1, false},
@@ -154,6 +154,11 @@ public:
             } catch (const engine::DataError& e) {
                 bad(std::string("value: ") + e.what());
             }
+        } else if (cmd == "axis") {
+            world_.input().setAxis(w[1], static_cast<float>(number(w[2])));
+        } else if (cmd == "hold") {
+            if (w[2] != "true" && w[2] != "false") bad("hold needs true or false");
+            world_.input().setHeld(w[1], w[2] == "true");
         } else if (cmd == "wait-scene") {
             // Asynchronous loads take real time: run frames (1 ms apart) until the scene is active.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
