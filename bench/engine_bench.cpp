@@ -5,6 +5,7 @@
 // Sections: allocation counter; types; update dispatch; routines; allocations
 // per frame; scene load; spawning; main (ratios).
 #include "bench_world.h"
+#include "run_collector.h"
 
 #include "engine/registry.h"
 #include "engine/scene_object.h"
@@ -276,37 +277,17 @@ void BM_Spawn(benchmark::State& state) {
 BENCHMARK(BM_Spawn);
 
 // --- main: ratios ---------------------------------------------------------------------------------
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;  // ns; the mean when repeated
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.iterations <= 0 || r.error_occurred) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-            perIteration[r.run_name.str()] = r.GetAdjustedRealTime() * unitToNs(r.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    static double unitToNs(benchmark::TimeUnit u) {
-        switch (u) {
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1.0;
-        }
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    bench::RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    auto& t = collector.perIteration;
     auto ratio = [&](const char* what, const std::string& subject, const std::string& baseline, double target,
                      double offset = 0.0) {
-        if (!t.count(subject) || !t.count(baseline)) return;
-        const double r = (t[subject] - offset) / t[baseline];
+        if (!collector.has(subject) || !collector.has(baseline)) return;
+        const double r = (collector.get(subject) - offset) / collector.get(baseline);
         std::printf("%-58s %6.2fx  (target <= %.2fx) %s\n", what, r, target, r <= target ? "ok" : "OVER");
     };
     std::printf("\nRatios (cores: %u)\n", std::thread::hardware_concurrency());

@@ -7,6 +7,7 @@
 //
 // Sections: the fight; baseline; benchmarks; main (ratios).
 #include "bench_world.h"
+#include "run_collector.h"
 
 #include "kit/ai_firing.h"
 #include "kit/camera_controller.h"
@@ -179,25 +180,6 @@ double allocationsPerFrame() {
 
 // --- main: ratios ---------------------------------------------------------------------------------
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;  // ns; the mean when repeated
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (r.iterations <= 0 || r.error_occurred) continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean") continue;
-            if (r.run_type != Run::RT_Aggregate && perIteration.count(r.run_name.str() + "_mean")) continue;
-            const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e3 : r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-            perIteration[r.run_type == Run::RT_Aggregate ? r.run_name.str() + "_mean" : r.run_name.str()] = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double get(const std::string& name) const {
-        if (auto it = perIteration.find(name + "_mean"); it != perIteration.end()) return it->second;
-        auto it = perIteration.find(name);
-        return it == perIteration.end() ? 0.0 : it->second;
-    }
-};
 
 } // namespace
 
@@ -207,7 +189,7 @@ int main(int argc, char** argv) {
         gSteps = probe.perFrameSteps();
     }
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    bench::RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     const double frame = collector.get("BM_FightFrame/iterations:600/repeats:3");
     const double plain = collector.get("BM_PlainVirtualCalls");
