@@ -216,10 +216,11 @@ void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk) 
     if (glm::length(wanted) < 1e-3f) return;
     const glm::vec3 dir = glm::normalize(wanted);
     // The motor's yaw turns forward (+z) towards +x; a positive pitch looks down.
-    // The controller lowers yaw and pitch by the look axes (times their sensitivity).
+    // The controller raises yaw (turns right) by "Mouse X" and lowers pitch
+    // (looks up) by "Mouse Y", times their sensitivity.
     const float wantedYaw = glm::degrees(std::atan2(dir.x, dir.z));
     const float wantedPitch = -glm::degrees(std::asin(glm::clamp(dir.y, -1.0f, 1.0f)));
-    const float yawError = std::remainder(motor.yaw() - wantedYaw, 360.0f);
+    const float yawError = std::remainder(wantedYaw - motor.yaw(), 360.0f);
     auto* controller = motor.object().getComponent<kit::PlayerController>();
     const float perUnit = controller ? std::max(controller->lookSensitivity, 1e-3f) : 1.0f;
     const std::string lookX = controller ? controller->lookAxisX : "Mouse X";

@@ -11,7 +11,8 @@ std::string usage() {
            "  --frames N          headless: run N frames, then quit (default 600)\n"
            "  --script FILE       headless: run a scenario script (see README), exit 1 if an expectation fails\n"
            "  --prefs-dir DIR     keep preferences in DIR instead of the user's data folder\n"
-           "  --log FILE          also write the debug log to FILE\n"
+           "  --log FILE          also write the whole debug log to FILE (info included)\n"
+           "  --verbose           print info messages on the console too (default: warnings and errors)\n"
            "  --seed N            seed the game's random numbers (default: fixed)\n"
            "  --dev-build         behave as a development build (test ad placements)\n"
            "  --content DIR       read scenes and assets from DIR\n"
@@ -81,6 +82,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.autoplay = true;
         } else if (arg == "--check-content") {
             if (!flag(out.checkContent)) return fail("--check-content takes no value");
+        } else if (arg == "--verbose") {
+            if (!flag(out.verbose)) return fail("--verbose takes no value");
         } else if (arg == "--dev-build") {
             if (!flag(out.devBuild)) return fail("--dev-build takes no value");
         } else if (arg == "--scene") {

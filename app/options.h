@@ -14,7 +14,8 @@ struct Options {
     std::optional<long> frames; // headless: how many frames to run
     std::string script;         // scenario script to run headless
     std::string prefsDir;       // empty: the user's data folder
-    std::string logFile;
+    std::string logFile;        // gets every message, info included
+    bool verbose = false;       // the console shows info too (default: warnings and errors)
     std::optional<std::uint32_t> seed;
     bool devBuild = false;
     bool checkContent = false;

@@ -41,7 +41,7 @@ Runtime::~Runtime() {
 bool Runtime::start(const Options& options, bool window, std::string* error) {
     game::registerTypes(registry_);
     capture_ = std::make_shared<engine::CaptureSink>();
-    log_.addSink(std::make_shared<engine::ConsoleSink>());
+    log_.addSink(std::make_shared<engine::ConsoleSink>(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning));
     // Only scenario scripts read the log back; elsewhere keeping it would grow without end.
     if (!options.script.empty()) log_.addSink(capture_);
     if (!options.logFile.empty()) {
@@ -84,8 +84,16 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
         *error = "build_order.json lists no scenes";
         return false;
     }
-    const std::string first = options.scene.empty() ? world_->buildOrder().front() : options.scene;
-    return world_->loadSceneNow(first, error);
+    // A start at a later scene still gets the run-wide objects (audio manager,
+    // ad orchestrator) that the first scene makes: it is loaded and given its
+    // first frame, of no game time (their set-up steps mark them to survive
+    // loads), then the asked-for scene replaces everything else.
+    const std::string& first = world_->buildOrder().front();
+    if (!world_->loadSceneNow(first, error)) return false;
+    if (options.scene.empty() || options.scene == first) return true;
+    world_->step(0.0);
+    if (world_->activeSceneName() == options.scene) return true;
+    return world_->loadSceneNow(options.scene, error);
 }
 
 } // namespace app

@@ -65,6 +65,7 @@ private:
     void handle(const SDL_Event& e);
     void windowEvent(const SDL_WindowEvent& e);
     void updatePause();
+    void updateMouseCapture();
     void applyScreenSleep();
     glm::vec2 pressPoint(const SDL_Event& e) const;
     bool saveScreenshot(glm::ivec2 size);
@@ -138,6 +139,7 @@ int WindowRun::run() {
 
         const glm::ivec2 size = window_->drawableSize();
         layout_.build(world(), size.x, size.y);
+        updateMouseCapture();
         renderer_->render(world(), layout_, &input_.pointer(), [&](engine::Painter& p) { ads_.draw(p); });
         ++frame;
         if (fixedSteps && frame >= options_.atFrame) {
@@ -200,6 +202,18 @@ void WindowRun::updatePause() {
     log().info(pause ? "Window: application paused" : "Window: application resumed");
     world().audio().setAllPaused(pause);
     world().setApplicationPaused(pause);
+}
+
+// The fight keeps the mouse (relative mode: hidden, turning never stops at an
+// edge); a panel that wants a click, an ad on screen or the window in the
+// background gets it back.
+void WindowRun::updateMouseCapture() {
+    const bool capture = focused_ && !minimised_ && !ads_.covering() && touch::DeviceInput::fightHasInput(layout_);
+    if (capture == input_.mouseCaptured()) return;
+    input_.setMouseCaptured(capture);
+    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
+        log().warning(std::string("Window: the mouse cannot be captured: ") + SDL_GetError());
+    log().info(capture ? "Window: mouse captured" : "Window: mouse released");
 }
 
 void WindowRun::applyScreenSleep() {

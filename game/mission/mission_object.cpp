@@ -13,6 +13,8 @@ void EnemyManager::onUpdate() {
 }
 
 void EnemyManager::ObjectInteraction() {
+    // A mission without a mission object sets no useBtn: the press is only logged.
+    if (!useBtn) return;
     const int info = useBtn->objectInfo;
     if (info == 0)
         DestroyMissionObject();

@@ -2,6 +2,7 @@
 // development-build placement and the store and more-games links.
 #include "ads_fixture.h"
 
+#include "audio/audio_manager.h"
 #include "engine/preferences.h"
 
 using namespace test;
@@ -194,4 +195,24 @@ TEST(Orchestrator, ButtonsReachThePublicOperationsByName) {
     EXPECT_TRUE(w.h.click("Remove"));
     EXPECT_EQ(w.h.prefs().getInt("_removeAds"), 1);
     EXPECT_EQ(w.h.browser().opened(), std::vector<std::string>{"https://example.org/more"});
+}
+
+TEST(Orchestrator, ReloadingTheConsentSceneLeavesALiveOrchestrator) {
+    // The video controller reloads the first scene: its audio manager copy
+    // removes itself, the orchestrator copy takes over and must stay alive.
+    AdsWorld w;
+    w.install();
+    w.h.prefs().setInt("PolicyAgreed", 0);
+    w.h.loadScene("Consent");
+    w.h.step(2);
+    AudioManager* audio = AudioManager::Instance.get();
+    ASSERT_NE(audio, nullptr);
+    w.h.world().loadScene("Consent");
+    w.h.step(3);
+    EXPECT_EQ(AudioManager::Instance.get(), audio);
+    ASSERT_TRUE(MorlendAds::Instance);
+    w.h.captured().clear();
+    MorlendAds::Instance->ShowInterstitial();
+    w.h.step();
+    EXPECT_FALSE(w.h.captured().containsSubstring(engine::LogLevel::Error, "")) << "the live orchestrator answers";
 }

@@ -10,7 +10,7 @@ TEST(Options, AcceptsEveryOptionInBothSpellings) {
     Options o;
     std::string error;
     ASSERT_TRUE(app::parseOptions({"--headless", "--scene", "Mission", "--frames=120", "--script", "a.scenario",
-                                   "--prefs-dir=/tmp/p", "--log", "log.txt", "--seed", "42", "--dev-build",
+                                   "--prefs-dir=/tmp/p", "--log", "log.txt", "--verbose", "--seed", "42", "--dev-build",
                                    "--content", "c"},
                                   o, &error))
         << error;
@@ -21,6 +21,7 @@ TEST(Options, AcceptsEveryOptionInBothSpellings) {
     EXPECT_EQ(o.prefsDir, "/tmp/p");
     EXPECT_EQ(o.logFile, "log.txt");
     EXPECT_EQ(o.seed, 42u);
+    EXPECT_TRUE(o.verbose);
     EXPECT_TRUE(o.devBuild);
     EXPECT_EQ(o.contentDir, "c");
 }

@@ -129,7 +129,7 @@ TEST(LogTest, ConcurrentWritersLoseNothing)
 
 TEST(LogTest, ConsoleSinkSplitsInfoFromProblems)
 {
-    ConsoleSink console;
+    ConsoleSink console(LogLevel::Info);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     console.write(LogLevel::Info, "loaded MainMenu");
@@ -140,6 +140,18 @@ TEST(LogTest, ConsoleSinkSplitsInfoFromProblems)
 
     EXPECT_EQ(out, "loaded MainMenu\n");
     EXPECT_EQ(err, "[warning] w\n[error] e\n");
+}
+
+TEST(LogTest, ConsoleSinkShowsOnlyProblemsByDefault)
+{
+    ConsoleSink console;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    console.write(LogLevel::Info, "T");
+    console.write(LogLevel::Warning, "w");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err, "[warning] w\n");
 }
 
 TEST(LogTest, FileSinkAppendsFlushedLines)

@@ -7,6 +7,8 @@
 
 #include "engine/image.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 using namespace test;
 
 class ControllerTest : public KitTest {
@@ -24,6 +26,14 @@ protected:
         controller->scope = scope;
     }
     engine::Input& input() { return h.world().input(); }
+    // Where `point` shows across the screen (-1 left .. 1 right) for a camera
+    // at `eye` looking along +Z, built the way the renderer builds its view.
+    static float screenX(glm::vec3 eye, glm::vec3 point) {
+        const glm::mat4 view = glm::lookAtLH(eye - engine::kForward * 3.0f, eye, engine::kUp);
+        const glm::vec4 clip = glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f) * view *
+                               glm::vec4(point, 1.0f);
+        return clip.x / clip.w;
+    }
 
     engine::SceneObject* player = nullptr;
     kit::PlayerController* controller = nullptr;
@@ -37,18 +47,25 @@ TEST_F(ControllerTest, TheMoveAxesMoveRelativeToWhereThePlayerLooks) {
     h.runSeconds(1.0);
     EXPECT_NEAR(glm::distance(player->worldPosition(), glm::vec3(0, 0, 2)), 0.0f, 1e-3);
 
-    // Turning right by 1.5 degrees a frame for 60 frames: forward is now the
-    // old right, which is forward x up.
+    // Strafing right goes to the right of the screen, as the renderer draws
+    // it (a left-handed view from behind the player).
     input().setAxis("Vertical", 0.0f);
+    input().setAxis("Horizontal", 1.0f);
+    h.runSeconds(0.5);
+    input().setAxis("Horizontal", 0.0f);
+    EXPECT_GT(screenX(glm::vec3(0, 0, 2), player->worldPosition()), 0.1f) << "D strafes right";
+    player->transform.position = {0, 0, 2};
+
+    // Turning right by 1.5 degrees a frame for 60 frames: forward is now what
+    // lay on the right of the screen.
     input().setAxis("Mouse X", 1.0f);
     h.step(60);
     input().setAxis("Mouse X", 0.0f);
-    EXPECT_NEAR(motor->yaw(), -90.0f, 1e-2);
+    EXPECT_NEAR(motor->yaw(), 90.0f, 1e-2);
     input().setAxis("Vertical", 1.0f);
-    input().setAxis("Horizontal", 0.0f);
     h.runSeconds(0.5);
-    const glm::vec3 right = glm::cross(engine::kForward, engine::kUp);
-    EXPECT_NEAR(glm::distance(player->worldPosition(), glm::vec3(0, 0, 2) + right), 0.0f, 1e-2);
+    EXPECT_NEAR(glm::distance(player->worldPosition(), glm::vec3(0, 0, 2) + engine::kRight), 0.0f, 1e-2);
+    EXPECT_GT(screenX(glm::vec3(0, 0, 2), player->worldPosition()), 0.1f) << "mouse right turns right";
 
     // Looking up and down stops at the limits.
     input().setAxis("Mouse Y", -1.0f);
@@ -109,8 +126,7 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     auto& camera = rig.addComponent<kit::CameraController>();
     camera.target = motor;
     h.step();
-    const glm::vec3 right = glm::cross(engine::kForward, engine::kUp);
-    const glm::vec3 pivot = glm::vec3(0, camera.pivotHeight, 0) + right * camera.shoulder;
+    const glm::vec3 pivot = glm::vec3(0, camera.pivotHeight, 0) + engine::kRight * camera.shoulder;
     EXPECT_NEAR(glm::distance(rig.worldPosition(), pivot - engine::kForward * camera.distance), 0.0f, 1e-4);
     EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, engine::kForward), 1.0f, 1e-5);
 
@@ -121,7 +137,7 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     const glm::vec3 forward = engine::fromEulerDegrees({0, 90, 0}) * engine::kForward;
     EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, forward), 1.0f, 1e-5);
     EXPECT_NEAR(glm::distance(rig.worldPosition(), glm::vec3(5, camera.pivotHeight, 0) +
-                                                       glm::cross(forward, engine::kUp) * camera.shoulder -
+                                                       engine::fromEulerDegrees({0, 90, 0}) * engine::kRight * camera.shoulder -
                                                        forward * camera.distance),
                 0.0f, 1e-4);
 

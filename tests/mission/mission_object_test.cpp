@@ -12,7 +12,8 @@ const std::string kLevel = R"({"level": "Mission/Level", "enemyManagers": "Missi
 
 // A target with a bomb marker and a zone around both; `objectInfo` picks the
 // interaction, `timer` the bomb's delay; one enemy is placed in the level.
-std::string mission(int objectInfo, float timer, const std::string& managerExtra = "") {
+std::string mission(int objectInfo, float timer, const std::string& managerExtra = "",
+                    const std::string& useBtn = R"("useBtn": "Mission/Level/Zone", )") {
     return R"({"name": "Mission", "children": [
   {"name": "Level", "active": false, "children": [
     {"name": "Spawn", "position": [0, 0, -20]},
@@ -28,7 +29,7 @@ std::string mission(int objectInfo, float timer, const std::string& managerExtra
     {"name": "Guard", "position": [20, 0, 20], "components": [{"type": "CapsuleCollider", "center": [0, 0.9, 0]},
       {"type": "CharacterMotor"}, {"type": "Health"}, {"type": "MissionActor", "team": 1, "_enemyManager": "Mission/Enemies"}]}]},
   {"name": "Enemies", "active": false, "components": [{"type": "EnemyManager", "TotalEnemies": 1, "winCondition": 1,
-    "missionObject": "Mission/Level/Depot", "useBtn": "Mission/Level/Zone", "objExplosion": "Mission/Level/Marker")" +
+    "missionObject": "Mission/Level/Depot", )" + useBtn + R"("objExplosion": "Mission/Level/Marker")" +
            managerExtra + "}]}]}";
 }
 
@@ -39,6 +40,8 @@ protected:
     void begin(int objectInfo, float timer = 2.0f, const std::string& managerExtra = "") {
         start(kLevel, mission(objectInfo, timer, managerExtra));
     }
+    // A mission whose enemy manager has no mission object to use.
+    void beginWithoutObject() { start(kLevel, mission(0, 2.0f, "", "")); }
     EnemyManager& manager() { return MissionWorld::manager("Mission/Enemies"); }
     engine::SceneObject& useButton() { return h.object("Canvas/Controls/Use"); }
     void use() {
@@ -85,12 +88,18 @@ TEST_F(ObjectTest, APickupWithEnemiesLeftWinsAtTheLastKill) {
 }
 
 TEST_F(ObjectTest, UseWithNothingToOfferOnlyWritesItsMessage) {
-    begin(2);
-    use();
-    EXPECT_EQ(count("INterafactifadsfa"), 1);
-    EXPECT_FALSE(manager().isMissionComplete);
-    EXPECT_TRUE(inScene("Mission/Level/Depot"));
-    EXPECT_TRUE(messages(engine::LogLevel::Error).empty());
+    for (const bool withObject : {true, false}) {
+        if (withObject)
+            begin(2);  // an interaction the object does not offer
+        else
+            beginWithoutObject();
+        h.captured().clear();
+        use();
+        EXPECT_EQ(count("INterafactifadsfa"), 1);
+        EXPECT_FALSE(manager().isMissionComplete);
+        EXPECT_TRUE(inScene("Mission/Level/Depot"));
+        EXPECT_TRUE(messages(engine::LogLevel::Error).empty()) << (withObject ? "object" : "no object");
+    }
 }
 
 TEST_F(ObjectTest, TheBombDetonatesAfterItsTimerAndReplacesTheTarget) {

@@ -205,7 +205,7 @@ TEST_F(TouchControlsTest, TheKeyboardMovesAndPressesTheBackKey) {
     EXPECT_FALSE(touch::VirtualButtons::BackKeyDown(h.world()));
 }
 
-TEST_F(TouchControlsTest, TheMouseClicksTheInterfaceAndFiresAndLooksElsewhere) {
+TEST_F(TouchControlsTest, TheFreeMouseClicksTheInterfaceAndFiresElsewhereWithoutLooking) {
     send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50));
     send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 50, 50));
     frame();
@@ -215,20 +215,38 @@ TEST_F(TouchControlsTest, TheMouseClicksTheInterfaceAndFiresAndLooksElsewhere) {
     // The look area takes only fingers: the mouse's click there fires.
     send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 800, 300));
     send(mouseMotion(820, 290, 20, -10));
-    EXPECT_NEAR(axis(touch::kLookX), 2.0f, 1e-4f) << "aiming while firing";
-    EXPECT_NEAR(axis(touch::kLookY), 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(axis(touch::kLookX), 0.0f) << "a free pointer does not turn the view";
     frame();
     EXPECT_TRUE(pressed(touch::kFire));
-    EXPECT_TRUE(held(touch::kFire));
     send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 820, 290));
     EXPECT_FALSE(held(touch::kFire));
-
-    send(mouseMotion(830, 290, 10, 0));
-    EXPECT_FLOAT_EQ(axis(touch::kLookX), 0.0f) << "plain motion does not look";
     send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 830, 290));
-    send(mouseMotion(840, 290, 10, 0));
-    EXPECT_NEAR(axis(touch::kLookX), 1.0f, 1e-4f) << "the right button held looks";
+    EXPECT_TRUE(held(touch::kAim)) << "the right button held aims";
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 830, 290));
+    EXPECT_FALSE(held(touch::kAim));
+}
+
+TEST_F(TouchControlsTest, TheCapturedMouseLooksRightAndUpFiresAndAimsAndLetsGoWhenReleased) {
+    EXPECT_FALSE(touch::DeviceInput::fightHasInput(layout)) << "a button outside the touch controls wants a click";
+    h.object("Canvas/Pause").setActive(false);
+    frame();
+    ASSERT_TRUE(touch::DeviceInput::fightHasInput(layout));
+    input.setMouseCaptured(true);
+
+    send(mouseMotion(640, 360, 20, -10));
+    EXPECT_NEAR(axis(touch::kLookX), 2.0f, 1e-4f) << "moving right turns right, with no button held";
+    EXPECT_NEAR(axis(touch::kLookY), 1.0f, 1e-4f) << "moving up looks up";
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 50));
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50));
+    EXPECT_TRUE(held(touch::kFire)) << "captured, a click fires wherever the hidden pointer rests";
+    EXPECT_TRUE(held(touch::kAim));
+
+    input.setMouseCaptured(false);  // paused, a panel, or the window in the background
     EXPECT_FALSE(held(touch::kFire));
+    EXPECT_FALSE(held(touch::kAim));
+    h.object("cf").setActive(false);  // the pause hides the touch controls
+    frame();
+    EXPECT_FALSE(touch::DeviceInput::fightHasInput(layout));
 }
 
 TEST_F(TouchControlsTest, LosingFocusLetsGoOfEverythingHeld) {

@@ -21,6 +21,7 @@ const char* toString(LogLevel level)
 
 void ConsoleSink::write(LogLevel level, std::string_view message)
 {
+    if (level < minimum_) return;
     std::FILE* stream = level == LogLevel::Info ? stdout : stderr;
     if (level != LogLevel::Info) {
         std::fprintf(stream, "[%s] ", toString(level));

@@ -24,8 +24,7 @@ void CameraController::onUpdate() {
     if (!m) return;
     const glm::quat look = engine::fromEulerDegrees({m->pitch(), m->yaw(), 0.0f});
     const glm::vec3 forward = look * engine::kForward;
-    const glm::vec3 flatForward = engine::fromEulerDegrees({0.0f, m->yaw(), 0.0f}) * engine::kForward;
-    const glm::vec3 right = glm::cross(flatForward, engine::kUp);
+    const glm::vec3 right = engine::fromEulerDegrees({0.0f, m->yaw(), 0.0f}) * engine::kRight;
     const glm::vec3 pivot = m->object().worldPosition() + engine::kUp * pivotHeight + right * shoulder;
 
     // Pulled in front of whatever would stand between the pivot and the camera.

@@ -56,15 +56,16 @@ void PlayerController::onUpdate() {
     m->setAiming(aiming_);
     showScope(aiming_);
 
-    // Look: this frame's turn. Turning right is towards the character's right
-    // (forward x up), which lowers the yaw; up looks up.
+    // Look: this frame's turn. Turning right (towards kRight on screen) raises
+    // the yaw; up looks up.
     const float turn = lookSensitivity * (aiming_ ? aimLookFactor : 1.0f);
-    const float yaw = m->yaw() - input.axis(lookAxisX) * turn;
+    const float yaw = m->yaw() + input.axis(lookAxisX) * turn;
     const float pitch = std::clamp(m->pitch() - input.axis(lookAxisY) * turn, minPitch, maxPitch);
     m->setLook(yaw, pitch);
 
-    const glm::vec3 forward = engine::fromEulerDegrees({0.0f, yaw, 0.0f}) * engine::kForward;
-    const glm::vec3 right = glm::cross(forward, engine::kUp);
+    const glm::quat heading = engine::fromEulerDegrees({0.0f, yaw, 0.0f});
+    const glm::vec3 forward = heading * engine::kForward;
+    const glm::vec3 right = heading * engine::kRight;
     m->move(right * input.axis(moveAxisX) + forward * input.axis(moveAxisY));
 
     const bool firing = input.held(fireButton) || input.pressedThisFrame(fireButton);

@@ -3,6 +3,8 @@
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
+#include "engine/scene_object.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 #include <SDL_touch.h>
@@ -30,12 +32,12 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
         mouse_ = glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pixelsPerPoint;
         const engine::Pointer p{engine::kMousePointer, engine::PointerKind::Mouse, mouse_};
         if (e.button.button == SDL_BUTTON_RIGHT) {
-            mouseLook_ = down;
+            world_.input().setHeld(kAim, down);
             return true;
         }
         if (e.button.button != SDL_BUTTON_LEFT) return false;
         if (down) {
-            if (pointer_.down(layout, p)) return true;
+            if (!captured_ && pointer_.down(layout, p)) return true;
             mouseFire_ = true;
         } else {
             if (pointer_.up(layout, p)) return true;
@@ -49,11 +51,11 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
         if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
         mouse_ = glm::vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)) * pixelsPerPoint;
         const glm::vec2 delta = glm::vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
-        if (pointer_.move({engine::kMousePointer, engine::PointerKind::Mouse, mouse_}, delta * pixelsPerPoint))
+        if (captured_) {
+            addLook(delta);
             return true;
-        if (!mouseLook_ && !mouseFire_) return false;
-        addLook(delta);
-        return true;
+        }
+        return pointer_.move({engine::kMousePointer, engine::PointerKind::Mouse, mouse_}, delta * pixelsPerPoint);
     }
 
     case SDL_FINGERDOWN:
@@ -120,8 +122,45 @@ void DeviceInput::releaseAll() {
     const bool moving = left_ || right_ || up_ || down_;
     left_ = right_ = up_ = down_ = false;
     if (moving) updateMoveAxes();
-    mouseFire_ = keyFire_ = mouseLook_ = false;
+    mouseFire_ = keyFire_ = false;
     setFire(false);
+    world_.input().setHeld(kAim, false);
+}
+
+void DeviceInput::setMouseCaptured(bool captured) {
+    if (captured == captured_) return;
+    captured_ = captured;
+    if (captured) return;
+    mouseFire_ = false;
+    setFire(keyFire_);
+    world_.input().setHeld(kAim, false);
+}
+
+namespace {
+
+bool under(const engine::SceneObject* object, const engine::SceneObject* root) {
+    for (; object; object = object->parent())
+        if (object == root) return true;
+    return false;
+}
+
+} // namespace
+
+bool DeviceInput::fightHasInput(const engine::UiLayout& layout) {
+    const engine::SceneObject* controls = nullptr;
+    for (const engine::UiNode& n : layout.nodes()) {
+        const TouchLookArea* look = n.object->getComponent<TouchLookArea>();
+        if (look && look->isActiveAndEnabled() && n.rect.w > 0.0f && n.rect.h > 0.0f) {
+            controls = n.object->parent() ? n.object->parent() : n.object;
+            break;
+        }
+    }
+    if (!controls) return false;
+    for (const engine::UiNode& n : layout.nodes()) {
+        const engine::Button* b = n.object->getComponent<engine::Button>();
+        if (b && b->isActiveAndEnabled() && b->interactable && !under(n.object, controls)) return false;
+    }
+    return true;
 }
 
 } // namespace touch

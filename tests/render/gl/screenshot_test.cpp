@@ -47,7 +47,7 @@ class ScreenshotTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ScreenshotTest, DrawsTheInterfaceOverTheLitScene) {
     test::TempDir dir;
-    const Shot shot = shoot(dir, {"--at-frame", "3", "--gl", GetParam()});
+    const Shot shot = shoot(dir, {"--at-frame", "3", "--gl", GetParam(), "--verbose"});
     SKIP_WITHOUT_GL(shot);
     const Picture& p = shot.picture;
     ASSERT_EQ(p.width(), 1280);

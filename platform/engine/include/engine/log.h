@@ -24,11 +24,17 @@ public:
     virtual void write(LogLevel level, std::string_view message) = 0;
 };
 
-// Info goes to stdout unprefixed; warnings and errors go to stderr as
-// "[warning] message" / "[error] message".
+// Messages from `minimum` up: info goes to stdout unprefixed; warnings and
+// errors go to stderr as "[warning] message" / "[error] message". The game's
+// console shows only problems unless asked for more (a typed briefing logs
+// every letter).
 class ConsoleSink : public LogSink {
 public:
+    explicit ConsoleSink(LogLevel minimum = LogLevel::Warning) : minimum_(minimum) {}
     void write(LogLevel level, std::string_view message) override;
+
+private:
+    LogLevel minimum_;
 };
 
 // Appends "level: message" lines to a file and flushes after each one, so the

@@ -20,5 +20,8 @@ glm::vec3 toEulerDegrees(glm::quat rotation);
 
 inline constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 inline constexpr glm::vec3 kForward{0.0f, 0.0f, 1.0f};
+// The world is left-handed, as the renderer draws it: looking along +Z with +Y
+// up, +X is on the right of the screen (not forward x up).
+inline constexpr glm::vec3 kRight{1.0f, 0.0f, 0.0f};
 
 } // namespace engine
