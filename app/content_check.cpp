@@ -20,6 +20,8 @@
 #include "engine/render_components.h"
 #include "engine/scene_loader.h"
 #include "engine/ui.h"
+#include "engine/ui_layout.h"
+#include "engine/ui_pointer.h"
 #include "engine/world.h"
 #include "kit/ai_firing.h"
 #include "kit/camera_controller.h"
@@ -27,9 +29,11 @@
 #include "kit/health.h"
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
+#include "touch/touch_controls.h"
 
 #include <unistd.h>
 
+#include <cmath>
 #include <set>
 
 namespace app {
@@ -298,6 +302,64 @@ private:
         (void)at;
     }
 
+public:
+    // Every control of every panel (each child of a top-level "Canvas"), laid
+    // out with all it can show, must lie on the screen and clear of the
+    // panel's other controls, on landscape phones from 4:3 to 21:9.
+    void layout(const std::vector<std::unique_ptr<SceneObject>>& objects) {
+        static constexpr struct {
+            int w, h;
+            const char* shape;
+        } kScreens[] = {{1440, 1080, "4:3"}, {1920, 1080, "16:9"}, {2340, 1080, "19.5:9"}, {2520, 1080, "21:9"}};
+        for (const auto& root : objects) {
+            if (root->parent() || root->name != "Canvas") continue;
+            for (const auto& screen : kScreens) {
+                engine::UiLayout ui;
+                ui.buildTree(*root, screen.w, screen.h);
+                const std::string at = std::string(" at ") + screen.shape + " (" + std::to_string(screen.w) + "x" +
+                                       std::to_string(screen.h) + ")";
+                std::vector<const engine::UiNode*> controls;
+                for (const engine::UiNode& n : ui.nodes())
+                    if (isControl(*n.object)) controls.push_back(&n);
+                for (std::size_t i = 0; i < controls.size(); ++i) {
+                    const engine::UiNode& a = *controls[i];
+                    const engine::ScreenRect& r = a.rect;
+                    if (r.w < 1.0f || r.h < 1.0f || r.x < 0.0f || r.y < 0.0f || r.x + r.w > float(screen.w) + 0.5f ||
+                        r.y + r.h > float(screen.h) + 0.5f)
+                        add(a.object->path(), "UiRect", "", "the control lies (partly) off the screen" + at + ": " + show(r));
+                    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                        const engine::UiNode& b = *controls[j];
+                        if (panelOf(*a.object) != panelOf(*b.object) || !overlap(r, b.rect)) continue;
+                        add(a.object->path(), "UiRect", "", "the control overlaps '" + b.object->path() + "'" + at);
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    static bool isControl(const SceneObject& o) {
+        for (const auto& c : o.components()) {
+            if (dynamic_cast<const engine::Button*>(c.get())) return true;
+            // The look area is a surface the other touch controls sit on.
+            if (dynamic_cast<const engine::PointerTarget*>(c.get()) && !dynamic_cast<const touch::TouchLookArea*>(c.get()))
+                return true;
+        }
+        return false;
+    }
+    static const SceneObject* panelOf(const SceneObject& o) {
+        const SceneObject* p = &o;
+        while (p->parent() && p->parent()->parent()) p = p->parent();
+        return p;
+    }
+    static bool overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+    static std::string show(const engine::ScreenRect& r) {
+        auto n = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+        return "x " + n(r.x) + ".." + n(r.x + r.w) + ", y " + n(r.y) + ".." + n(r.y + r.h);
+    }
+
     void actor(const SceneObject& o, const MissionActor& a) {
         // A template cannot name a scene's enemy manager: the scene that places it sets it.
         if (!inTemplate_ && o.tag == "Companion" && !a._enemyManager)
@@ -346,6 +408,7 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
                     continue;
                 }
                 checker.scene(prepared.label, builder.objects());
+                checker.layout(builder.objects());
             }
             std::set<std::string> templates;
             if (std::filesystem::is_directory(contentRoot / "templates"))

@@ -24,17 +24,26 @@ void LevelSelectionHandler::UnlockLevels() {
 }
 
 void CharacterBtn::describe(engine::TypeBuilder<CharacterBtn>& t) {
-    t.field("characters", &CharacterBtn::characters).op("btnClick", &CharacterBtn::btnClick).op("Reset", &CharacterBtn::Reset);
+    t.field("characters", &CharacterBtn::characters)
+        .field("playerData", &CharacterBtn::playerData)
+        .op("btnClick", &CharacterBtn::btnClick)
+        .op("Reset", &CharacterBtn::Reset);
 }
 
 void CharacterBtn::onStart() {
+    std::size_t shown = 0;
+    if (playerData)
+        for (std::size_t i = 0; i < characters.size(); ++i)
+            if (characters[i] && characters[i]->name == playerData->characeterChoosen) shown = i;
     Reset();
-    characters.at(0)->setActive(true);
+    characters.at(shown)->setActive(true);
 }
 
 void CharacterBtn::btnClick(int i) {
     Reset();
-    characters.at(static_cast<std::size_t>(i))->setActive(true);
+    engine::SceneObject& chosen = *characters.at(static_cast<std::size_t>(i));
+    chosen.setActive(true);
+    if (playerData) playerData->characeterChoosen = chosen.name;
 }
 
 void CharacterBtn::Reset() {
@@ -42,10 +51,16 @@ void CharacterBtn::Reset() {
 }
 
 void TextureBtn::describe(engine::TypeBuilder<TextureBtn>& t) {
-    t.field("weaponsMat", &TextureBtn::weaponsMat).field("textures", &TextureBtn::textures).op("btnClick", &TextureBtn::btnClick);
+    t.field("weaponsMat", &TextureBtn::weaponsMat)
+        .field("textures", &TextureBtn::textures)
+        .field("playerData", &TextureBtn::playerData)
+        .op("btnClick", &TextureBtn::btnClick);
 }
 
-void TextureBtn::btnClick(int i) { weaponsMat->SetTexture("_BaseMap", textures.at(static_cast<std::size_t>(i))); }
+void TextureBtn::btnClick(int i) {
+    weaponsMat->SetTexture("_BaseMap", textures.at(static_cast<std::size_t>(i)));
+    if (playerData) playerData->weaponSkinChoosen = i;
+}
 
 void WeaponRotation::describe(engine::TypeBuilder<WeaponRotation>& t) {
     t.field("rotationSpeed", &WeaponRotation::rotationSpeed).field("y", &WeaponRotation::y);

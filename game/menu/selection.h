@@ -20,10 +20,13 @@ public:
     void onStart() override;
 };
 
-// Shows one character preview at a time.
+// Shows one character preview at a time. With `playerData` set, the choice
+// is the record's characeterChoosen (the preview object's name), kept across
+// runs (PlayerProgress), and the panel opens on it.
 class CharacterBtn : public engine::Component {
 public:
     std::vector<engine::Ref<engine::SceneObject>> characters;
+    engine::AssetRef<PlayerData> playerData;
 
     void btnClick(int i);
     void Reset();
@@ -32,11 +35,14 @@ public:
 };
 
 // Puts a skin on the shared weapon material: every weapon drawn with it, in
-// every scene, shows the skin for the rest of the run.
+// every scene, shows the skin for the rest of the run. With `playerData` set,
+// the choice is the record's weaponSkinChoosen, kept across runs (PlayerProgress
+// puts the kept skin on at start).
 class TextureBtn : public engine::Component {
 public:
     engine::AssetRef<engine::Material> weaponsMat;
     std::vector<engine::AssetRef<engine::Sprite>> textures;
+    engine::AssetRef<PlayerData> playerData;
 
     void btnClick(int i);
     static void describe(engine::TypeBuilder<TextureBtn>& t);

@@ -1,7 +1,8 @@
 #pragma once
 // The player data record: the chosen mission and the count of open missions,
 // carried from the menu into the mission scene and back. One shared asset for
-// the run; every run starts from the values in its file. Nothing saves it.
+// the run; every run starts from the values in its file, then PlayerProgress
+// puts in the progress kept from earlier runs.
 #include "engine/registry.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "mission/mission_actor.h"
 #include "mission/object_explosion.h"
 #include "mission/player_behaviour_controller.h"
+#include "mission/player_progress.h"
 #include "mission/use_btn_enabler.h"
 #include "mission/waypoint_data.h"
 #include "mission/waypoint_trigger.h"
@@ -23,6 +24,7 @@ void registerMissionTypes(engine::Registry& registry) {
     registry.component<MissionActor>("MissionActor");
     registry.component<useBtnEnabler>("useBtnEnabler");
     registry.component<ObjectExplosion>("ObjectExplosion");
+    registry.component<PlayerProgress>("PlayerProgress");
 }
 
 } // namespace game

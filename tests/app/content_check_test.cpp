@@ -107,6 +107,17 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         {"a button bound to an operation that does not exist", "MainMenu", [](Json& s) {
              component(child(child(object(s, "Canvas"), "StartMenu"), "Play"), "Button")["onClick"][1]["op"] = "SelectLevelPannel";
          }, "unknown operation 'SelectLevelPannel' of MenuMaster"},
+        {"a mission button pushed off a wide screen", "MainMenu", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "LevelSelection"), "Mission9"), "UiRect")["anchorMax"] = {1.2, 0.8};
+         }, "object 'Canvas/LevelSelection/Mission9', component 'UiRect': the control lies (partly) off the screen at 4:3"},
+        {"a skin button over Back", "MainMenu", [](Json& s) {
+             Json& r = component(child(child(object(s, "Canvas"), "WeaponSkins"), "Skin0"), "UiRect");
+             r["anchorMin"] = {0.05, 0.86};
+             r["anchorMax"] = {0.25, 0.95};
+         }, "the control overlaps 'Canvas/WeaponSkins/Back' at 21:9"},
+        {"the fire button over the aim button", "Mission", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Fire"), "UiRect")["offsetMin"] = {-400, -170};
+         }, "overlaps 'Canvas/Controls/Aim'"},
     };
     for (const Case& c : cases) {
         BrokenCopy copy;

@@ -4,6 +4,10 @@
 
 #include "ads/morlend_ads.h"
 #include "audio/audio_manager.h"
+#include "mission/player_behaviour_controller.h"
+
+#include "engine/render_components.h"
+#include "engine/ui.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +61,58 @@ TEST(Runtime, AStartAtAnySceneBringsTheRunWideObjects) {
         EXPECT_EQ(world.findPath("Canvas/ConsentScreen"), nullptr) << "only the survivors of the first scene stay";
         runtime.world().shutdown();
     }
+}
+
+// Progress outlives the run: a win, a character and a skin chosen in one
+// run are there in the next one on the same preference folder.
+TEST(Runtime, ARestartKeepsOpenMissionsTheCharacterAndTheSkin) {
+    const test::TempDir folder;
+    auto click = [](engine::World& world, const std::string& path) {
+        engine::SceneObject* o = world.findPath(path);
+        ASSERT_NE(o, nullptr) << path;
+        world.findPath(path)->requireComponent<engine::Button>().click();
+    };
+    {
+        app::Runtime runtime;
+        std::string error;
+        ASSERT_TRUE(runtime.start(headlessAt("MainMenu", folder), false, &error)) << error;
+        engine::World& world = runtime.world();
+        world.step(1.0 / 60.0);
+        click(world, "Canvas/StartMenu/Characters");
+        world.step(1.0 / 60.0);
+        click(world, "Canvas/Characters/Pick2");
+        click(world, "Canvas/Characters/Back");
+        click(world, "Canvas/StartMenu/Skins");
+        world.step(1.0 / 60.0);
+        click(world, "Canvas/WeaponSkins/Skin3");
+        world.loadScene("Mission");
+        for (int i = 0; i < 3; ++i) world.step(1.0 / 60.0);
+        PlayerBehaviourController::instance->levelComplete();
+        for (int i = 0; i < 3; ++i) world.step(1.0 / 60.0);
+        world.shutdown();
+    }
+    app::Runtime runtime;
+    std::string error;
+    ASSERT_TRUE(runtime.start(headlessAt("MainMenu", folder), false, &error)) << error;
+    engine::World& world = runtime.world();
+    world.step(1.0 / 60.0);
+    click(world, "Canvas/StartMenu/Play");
+    world.step(1.0 / 60.0);
+    EXPECT_TRUE(world.findPath("Canvas/LevelSelection/Mission1")->requireComponent<engine::Button>().interactable)
+        << "mission 1 is open after the earlier run's win";
+    EXPECT_FALSE(world.findPath("Canvas/LevelSelection/Mission1/Lock")->activeSelf());
+    EXPECT_FALSE(world.findPath("Canvas/LevelSelection/Mission2")->requireComponent<engine::Button>().interactable);
+    click(world, "Canvas/LevelSelection/Back");
+    click(world, "Canvas/StartMenu/Characters");
+    world.step(1.0 / 60.0);
+    EXPECT_TRUE(world.findPath("Canvas/Characters/Previews/Heavy")->activeSelf()) << "the chosen character";
+    EXPECT_FALSE(world.findPath("Canvas/Characters/Previews/Ranger")->activeSelf());
+    const auto* material = world.findPath("Canvas/WeaponSkins/WeaponPreview")
+                               ->requireComponent<engine::MeshRenderer>()
+                               .material.get();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->GetTexture("_BaseMap").path(), "textures/skin_crimson.png") << "the chosen skin";
+    runtime.world().shutdown();
 }
 
 } // namespace

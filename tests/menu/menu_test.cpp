@@ -160,7 +160,7 @@ TEST(MenuSelection, CharacterPreviewShowsOneAtATime) {
     EXPECT_EQ(shownPreviews(), std::vector<std::string>{"Heavy"});
     m.h.click("Canvas/Characters/Pick2");
     EXPECT_EQ(shownPreviews(), std::vector<std::string>{"Heavy"});
-    EXPECT_EQ(m.data()->characeterChoosen, "");
+    EXPECT_EQ(m.data()->characeterChoosen, "Heavy") << "the record holds the choice, to keep it across runs";
 }
 
 TEST(MenuSelection, SkinChangesTheSharedMaterialForTheRestOfTheRun) {
@@ -174,7 +174,7 @@ TEST(MenuSelection, SkinChangesTheSharedMaterialForTheRestOfTheRun) {
     auto& again = m.h.object("Canvas/WeaponSkins/WeaponPreview").requireComponent<engine::MeshRenderer>();
     EXPECT_EQ(again.material.get(), material);
     EXPECT_EQ(again.material->GetTexture("_BaseMap").path(), "textures/skin_forest.png");
-    EXPECT_EQ(m.data()->weaponSkinChoosen, 0);
+    EXPECT_EQ(m.data()->weaponSkinChoosen, 2) << "the record holds the choice, to keep it across runs";
 }
 
 TEST(MenuSelection, WeaponPreviewTurnsWithGameTime) {

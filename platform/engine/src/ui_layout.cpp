@@ -21,22 +21,31 @@ ScreenRect placeRect(const ScreenRect& parent, const UiRect* rect, float scale) 
     return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
 }
 
-void UiLayout::build(const World& world, int width, int height) {
+void UiLayout::begin(int width, int height) {
     width_ = width;
     height_ = height;
     scale_ = uiScale(width, height);
     nodes_.clear();
+}
+
+void UiLayout::build(const World& world, int width, int height) {
+    begin(width, height);
     const ScreenRect window{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
     for (const auto& o : world.objects())
         if (!o->parent() && o->activeInHierarchy() && !o->removalPending()) visit(*o, window);
 }
 
-void UiLayout::visit(SceneObject& object, const ScreenRect& parent) {
+void UiLayout::buildTree(SceneObject& root, int width, int height) {
+    begin(width, height);
+    visit(root, ScreenRect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, true);
+}
+
+void UiLayout::visit(SceneObject& object, const ScreenRect& parent, bool everything) {
     // A disabled UiRect still places its object: the flag only stops updates.
     const ScreenRect rect = placeRect(parent, object.getComponent<UiRect>(), scale_);
     nodes_.push_back({&object, rect});
     for (SceneObject* child : object.children())
-        if (child->activeSelf()) visit(*child, rect);
+        if (everything || child->activeSelf()) visit(*child, rect, everything);
 }
 
 const ScreenRect* UiLayout::rectOf(const SceneObject& object) const {

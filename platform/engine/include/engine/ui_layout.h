@@ -52,6 +52,10 @@ class UiLayout {
 public:
     // Lays out every active object of `world` for a window of `width` x `height` pixels.
     void build(const World& world, int width, int height);
+    // Lays out `root` (a top-level object) and everything under it as if all
+    // of it were shown: the content check places every control that play can
+    // show, whatever shows it.
+    void buildTree(SceneObject& root, int width, int height);
 
     const std::vector<UiNode>& nodes() const { return nodes_; }
     int width() const { return width_; }
@@ -61,7 +65,8 @@ public:
     const ScreenRect* rectOf(const SceneObject& object) const;
 
 private:
-    void visit(SceneObject& object, const ScreenRect& parent);
+    void begin(int width, int height);
+    void visit(SceneObject& object, const ScreenRect& parent, bool everything = false);
     std::vector<UiNode> nodes_;
     int width_ = 0;
     int height_ = 0;

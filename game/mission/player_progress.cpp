@@ -1,0 +1,40 @@
+#include "mission/player_progress.h"
+
+#include "engine/preferences.h"
+#include "engine/world.h"
+
+engine::Ref<PlayerProgress> PlayerProgress::Instance;
+
+void PlayerProgress::describe(engine::TypeBuilder<PlayerProgress>& t) {
+    t.field("playerData", &PlayerProgress::playerData)
+        .field("weaponsMat", &PlayerProgress::weaponsMat)
+        .field("textures", &PlayerProgress::textures);
+}
+
+void PlayerProgress::onCreate() {
+    if (Instance) {
+        world().remove(&object());
+        return;
+    }
+    Instance = this;
+    object().markSurviveLoads();
+    PlayerData& record = *playerData;
+    engine::PreferenceStore& prefs = world().prefs();
+    // Nothing stored yet (a first run): the record keeps the values of its file.
+    record.levelUnlocked = prefs.getInt(kProgressLevelUnlocked, record.levelUnlocked);
+    record.characeterChoosen = prefs.getString(kProgressCharacter, record.characeterChoosen);
+    record.weaponSkinChoosen = prefs.getInt(kProgressWeaponSkin, record.weaponSkinChoosen);
+    saved_ = record;
+    const int skin = record.weaponSkinChoosen;
+    if (weaponsMat && skin >= 0 && static_cast<std::size_t>(skin) < textures.size())
+        weaponsMat->SetTexture("_BaseMap", textures[static_cast<std::size_t>(skin)]);
+}
+
+void PlayerProgress::onUpdate() {
+    const PlayerData& record = *playerData;
+    engine::PreferenceStore& prefs = world().prefs();
+    if (record.levelUnlocked != saved_.levelUnlocked) prefs.setInt(kProgressLevelUnlocked, record.levelUnlocked);
+    if (record.characeterChoosen != saved_.characeterChoosen) prefs.setString(kProgressCharacter, record.characeterChoosen);
+    if (record.weaponSkinChoosen != saved_.weaponSkinChoosen) prefs.setInt(kProgressWeaponSkin, record.weaponSkinChoosen);
+    saved_ = record;
+}
