@@ -2,6 +2,8 @@
 
 #include "register.h"
 
+#include "adnet/networks.h"
+
 #include <SDL.h>
 
 namespace app {
@@ -39,6 +41,7 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::start(const Options& options, bool window, std::string* error) {
+    options_ = options;
     game::registerTypes(registry_);
     capture_ = std::make_shared<engine::CaptureSink>();
     log_.addSink(std::make_shared<engine::ConsoleSink>(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning));
@@ -52,9 +55,6 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
         }
         log_.addSink(file);
     }
-
-    prefs_ = std::make_unique<engine::PreferenceStore>(
-        options.prefsDir.empty() ? userDataFolder() : std::filesystem::path(options.prefsDir), log_);
 
     recording_ = std::make_unique<engine::RecordingBrowser>();
     if (window)
@@ -73,12 +73,17 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
     device_.devBuild = true;
 #endif
     if (options.devBuild) device_.devBuild = true;
+    return startRun(error);
+}
 
-    const std::filesystem::path content = options.contentDir.empty() ? std::filesystem::path(NIGHTJAR_CONTENT_DIR)
-                                                                     : std::filesystem::path(options.contentDir);
+bool Runtime::startRun(std::string* error) {
+    prefs_ = std::make_unique<engine::PreferenceStore>(
+        options_.prefsDir.empty() ? userDataFolder() : std::filesystem::path(options_.prefsDir), log_);
+    const std::filesystem::path content = options_.contentDir.empty() ? std::filesystem::path(NIGHTJAR_CONTENT_DIR)
+                                                                      : std::filesystem::path(options_.contentDir);
     world_ = std::make_unique<engine::World>(registry_, content,
                                              engine::WorldServices{&log_, prefs_.get(), browser_.get(), audio_.get(), &device_});
-    if (options.seed) world_->random().seed(*options.seed);
+    if (options_.seed) world_->random().seed(*options_.seed);
     if (!world_->readBuildOrder(error)) return false;
     if (world_->buildOrder().empty()) {
         *error = "build_order.json lists no scenes";
@@ -90,10 +95,22 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
     // loads), then the asked-for scene replaces everything else.
     const std::string& first = world_->buildOrder().front();
     if (!world_->loadSceneNow(first, error)) return false;
-    if (options.scene.empty() || options.scene == first) return true;
+    if (options_.scene.empty() || options_.scene == first) return true;
     world_->step(0.0);
-    if (world_->activeSceneName() == options.scene) return true;
-    return world_->loadSceneNow(options.scene, error);
+    if (world_->activeSceneName() == options_.scene) return true;
+    return world_->loadSceneNow(options_.scene, error);
+}
+
+bool Runtime::restart(std::string* error) {
+    world_->shutdown();
+    world_.reset();
+    adnet::resetNetworks();
+    game::resetRunState();
+    recording_->clear();
+    engine::Device fresh;
+    fresh.devBuild = device_.devBuild;
+    device_ = fresh;
+    return startRun(error);
 }
 
 } // namespace app

@@ -18,6 +18,12 @@ class Runtime {
 public:
     // Sets up services and the world and loads the first scene; false with *error on failure.
     bool start(const Options& options, bool window, std::string* error);
+    // Ends the run as quitting would (every object removed, preferences saved)
+    // and starts a new one in this process on the same preference folder: the
+    // preferences are read afresh, the game's class-wide state, the data
+    // assets, the ad networks and the opened addresses start as at launch.
+    // The log keeps what it captured. False with *error on failure.
+    bool restart(std::string* error);
     ~Runtime();
 
     engine::World& world() { return *world_; }
@@ -26,6 +32,10 @@ public:
     engine::RecordingBrowser* recordingBrowser() { return recording_.get(); }
 
 private:
+    // The part of start() that restart() repeats.
+    bool startRun(std::string* error);
+
+    Options options_;
     engine::Registry registry_;
     engine::Log log_;
     std::shared_ptr<engine::CaptureSink> capture_;

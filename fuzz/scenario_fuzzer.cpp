@@ -15,18 +15,26 @@
 namespace {
 
 // The words after the command that the runner reads without checking, and
-// whether the rest of the line may follow as one more word.
-const std::map<std::string, std::pair<std::size_t, bool>, std::less<>>& shapes() {
-    static const std::map<std::string, std::pair<std::size_t, bool>, std::less<>> table = {
-        {"step", {1, false}},          {"frames", {1, false}},          {"seconds", {1, false}},
-        {"press", {1, false}},         {"click", {1, false}},           {"call", {3, true}},
-        {"set", {3, true}},            {"asset", {2, true}},            {"load", {1, false}},
-        {"wait-scene", {1, false}},    {"timescale", {1, false}},       {"axis", {2, false}},
-        {"hold", {2, false}},          {"expect-log", {0, true}},
-        {"expect-log-contains", {0, true}}, {"expect-no-log", {0, true}}, {"expect-active", {2, false}},
-        {"expect-text", {1, true}},    {"expect-scene", {1, false}},    {"expect-timescale", {1, false}},
-        {"expect-pref", {1, true}},    {"expect-field", {3, true}},     {"expect-url", {0, true}},
-        {"expect-exists", {1, false}}, {"expect-missing", {1, false}},
+// how many more may follow (the rest of the line counts as one; some
+// commands take optional words, a tolerance or a progress).
+const std::map<std::string, std::pair<std::size_t, std::size_t>, std::less<>>& shapes() {
+    static const std::map<std::string, std::pair<std::size_t, std::size_t>, std::less<>> table = {
+        {"step", {1, 0}},          {"frames", {1, 0}},          {"seconds", {1, 0}},
+        {"press", {1, 0}},         {"click", {1, 0}},           {"call", {3, 1}},
+        {"set", {3, 1}},            {"asset", {2, 1}},            {"load", {1, 0}},
+        {"wait-scene", {1, 0}},    {"timescale", {1, 0}},       {"axis", {2, 0}},
+        {"hold", {2, 0}},          {"expect-log", {0, 1}},
+        {"expect-log-contains", {0, 1}}, {"expect-no-log", {0, 1}}, {"expect-active", {2, 0}},
+        {"expect-text", {1, 1}},    {"expect-scene", {1, 0}},    {"expect-timescale", {1, 0}},
+        {"expect-pref", {1, 1}},    {"expect-field", {3, 1}},     {"expect-url", {0, 1}},
+        {"expect-exists", {1, 0}}, {"expect-missing", {1, 0}},
+        {"expect-playing", {2, 0}},    {"expect-paused", {2, 0}},       {"expect-audio-time", {2, 1}},
+        {"expect-enabled", {3, 0}},    {"expect-position", {4, 1}},     {"expect-rotation", {4, 1}},
+        {"expect-asset", {2, 1}},      {"expect-log-count", {2, 0}},    {"expect-log-order", {0, 1}},
+        {"expect-log-level", {1, 1}},  {"expect-no-errors", {0, 0}},    {"log-mark", {0, 0}},
+        {"expect-no-pref", {1, 0}},    {"expect-no-url", {0, 0}},       {"expect-urls", {1, 0}},
+        {"expect-count", {2, 0}},      {"expect-ad", {2, 1}},           {"expect-quit", {0, 0}},
+        {"load-progress", {1, 1}},     {"restart", {0, 0}},
     };
     return table;
 }
@@ -49,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previous = line.number;
         const auto shape = shapes().find(line.words[0]);
         if (shape == shapes().end()) fuzz::fail("a read script holds an unknown command", line.text);
-        const auto [fixed, rest] = shape->second;
+        const auto [fixed, extra] = shape->second;
         const std::size_t words = line.words.size() - 1;
-        if (words < fixed || words > fixed + (rest ? 1 : 0))
+        if (words < fixed || words > fixed + extra)
             fuzz::fail("a read script holds a command with the wrong number of words", line.text);
         for (const auto& word : line.words)
             if (word.empty()) fuzz::fail("a read script holds an empty word", line.text);

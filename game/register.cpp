@@ -4,6 +4,9 @@
 #include "kit/kit_types.h"
 #include "touch/touch_controls.h"
 
+#include "audio/audio_manager.h"
+#include "audio/singleton.h"
+#include "audio/sound_manager.h"
 #include "mission/player_data.h"
 
 namespace game {
@@ -26,6 +29,12 @@ void registerTypes(engine::Registry& registry) {
     registerMenuTypes(registry);
     registerAudioTypes(registry);
     registerAdsTypes(registry);
+}
+
+void resetRunState() {
+    AudioManager::IsSoundOn = true;
+    AudioManager::IsMusicOn = true;
+    Singleton<SoundManager>::applicationIsQuitting = false;
 }
 
 } // namespace game

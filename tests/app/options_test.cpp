@@ -63,6 +63,12 @@ TEST(Scenario, MalformedScriptsNameTheLine) {
         {"# ok\n\nclick\n", "s.scenario:3: 'click' needs 1 arguments"},
         {"frames 1 2\n", "s.scenario:1: too many arguments for 'frames'"},
         {"expect nothing\n", "unknown command 'expect-nothing'"},
+        {"click \"Canvas/A\n", "s.scenario:1: a quote that is not closed"},
+        {"click \"\"\n", "s.scenario:1: an empty quoted word"},
+        {"click \"A\"B\n", "s.scenario:1: a closing quote must end its word"},
+        {"expect audio-time A 1 0.1 2\n", "too many arguments for 'expect-audio-time'"},
+        {"expect position A 1 2\n", "'expect-position' needs 4 or more arguments"},
+        {"log\n", "unknown command 'log'"},
     };
     for (const Case& c : cases) {
         std::vector<app::ScenarioLine> lines;
@@ -76,4 +82,20 @@ TEST(Scenario, MalformedScriptsNameTheLine) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].words, (std::vector<std::string>{"expect-text", "A/B", "two words here"}));
     EXPECT_EQ(lines[1].number, 3);
+
+    // Quoted words hold blanks and lose their quotes; the rest of a line stays as written.
+    lines.clear();
+    ASSERT_TRUE(app::parseScenario("expect playing \"(singleton) SoundManager#2\" true\n"
+                                   "call \"A B\" AudioSource#2 PlayVocal \"audio/grab.wav\"\n"
+                                   "log mark\nexpect audio-time A 1\nexpect audio-time A 1 0.2\n"
+                                   "expect log-count \"Ad not loaded. Trying\" 2\n",
+                                   "s", lines, &error))
+        << error;
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].words, (std::vector<std::string>{"expect-playing", "(singleton) SoundManager#2", "true"}));
+    EXPECT_EQ(lines[1].words, (std::vector<std::string>{"call", "A B", "AudioSource#2", "PlayVocal", "\"audio/grab.wav\""}));
+    EXPECT_EQ(lines[2].words, (std::vector<std::string>{"log-mark"}));
+    EXPECT_EQ(lines[3].words.size(), 3u);
+    EXPECT_EQ(lines[4].words.size(), 4u);
+    EXPECT_EQ(lines[5].words, (std::vector<std::string>{"expect-log-count", "Ad not loaded. Trying", "2"}));
 }

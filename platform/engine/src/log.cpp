@@ -62,6 +62,19 @@ const std::vector<LogEntry>& CaptureSink::entries() const
     return captured;
 }
 
+std::vector<LogEntry> CaptureSink::since(std::size_t from) const
+{
+    std::lock_guard lock(guard);
+    if (from >= captured.size()) return {};
+    return {captured.begin() + static_cast<std::ptrdiff_t>(from), captured.end()};
+}
+
+std::size_t CaptureSink::size() const
+{
+    std::lock_guard lock(guard);
+    return captured.size();
+}
+
 bool CaptureSink::contains(std::string_view message) const
 {
     return count(message) > 0;

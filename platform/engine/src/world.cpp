@@ -74,6 +74,10 @@ World::~World() {
 
 void* World::loadedAsset(std::string_view path, std::type_index* type) const { return assets_->find(path, type); }
 
+std::shared_ptr<void> World::loadAsset(std::string_view path, std::type_index type, LoadContext& ctx) {
+    return assets_->get(path, type, ctx);
+}
+
 // --- objects -------------------------------------------------------------------------
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
@@ -368,9 +372,23 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
     }
     load->prepared_ = std::make_unique<PreparedScene>();
     if (!loader_) loader_ = std::make_unique<SceneLoadWorker>(contentRoot_);
+    if (loadsHeld_) load->heldProgress_.store(heldAt_ >= 0.0f ? heldAt_ : 0.0f);
     loader_->add(load);
     asyncLoads_.push_back(load);
     return load;
+}
+
+void World::holdSceneLoads(std::optional<float> progress) {
+    loadsHeld_ = true;
+    heldAt_ = progress.value_or(-1.0f);
+    for (const auto& load : asyncLoads_)
+        load->heldProgress_.store(progress ? *progress : load->progress());
+}
+
+void World::releaseSceneLoads() {
+    loadsHeld_ = false;
+    heldAt_ = -1.0f;
+    for (const auto& load : asyncLoads_) load->heldProgress_.store(-1.0f);
 }
 
 bool World::activatePrepared(PreparedScene& prepared, std::string* error) {
@@ -431,7 +449,7 @@ bool World::loadSceneFromText(std::string_view text, std::string_view label, std
 void World::applySceneLoads() {
     for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
         SceneLoad& load = **it;
-        if (!load.parsed_.load()) {
+        if (!load.parsed_.load() || loadsHeld_) {
             ++it;
             continue;
         }

@@ -63,6 +63,9 @@ public:
     void write(LogLevel level, std::string_view message) override;
 
     const std::vector<LogEntry>& entries() const;
+    // A copy of the entries from index `from` on, safe while others write.
+    std::vector<LogEntry> since(std::size_t from) const;
+    std::size_t size() const;
     // Exact message match, any level.
     bool contains(std::string_view message) const;
     bool contains(LogLevel level, std::string_view message) const;

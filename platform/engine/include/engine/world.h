@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <typeindex>
 #include <string>
@@ -53,8 +54,12 @@ class SceneLoadWorker;
 // while the game runs, then activates on the main thread at the end of a frame.
 class SceneLoad {
 public:
-    // 0 to 0.9 while reading and parsing; 1 once the scene is active.
-    float progress() const { return progress_.load(); }
+    // 0 to 0.9 while reading and parsing; 1 once the scene is active. While
+    // the world holds its loads at a progress, that value instead.
+    float progress() const {
+        const float held = heldProgress_.load();
+        return held >= 0.0f ? held : progress_.load();
+    }
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return sceneName_; }
@@ -64,6 +69,7 @@ private:
     std::string sceneName_;
     std::filesystem::path file_;
     std::atomic<float> progress_{0.0f};
+    std::atomic<float> heldProgress_{-1.0f};  // below 0: not held at a value
     std::atomic<bool> parsed_{false};
     bool done_ = false;
     bool failed_ = false;
@@ -96,6 +102,9 @@ public:
     std::mt19937& random() { return random_; }
     // An asset already loaded by a scene, with its type; null when not loaded.
     void* loadedAsset(std::string_view path, std::type_index* type) const;
+    // The run's one instance of an asset, loaded now if no scene has yet
+    // (arguments typed in a script); throws DataError.
+    std::shared_ptr<void> loadAsset(std::string_view path, std::type_index type, LoadContext& ctx);
 
     // --- objects and look-ups ---------------------------------------------
     // A new, active, empty object at the top level of the active scene (or under `parent`).
@@ -144,6 +153,13 @@ public:
     bool loadScene(std::string_view name);
     bool loadScene(int buildIndex);
     std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    // Holds asynchronous loads so a loading screen can be looked at (scenario
+    // scripts): a held load does not activate however far it got, and reports
+    // `progress` (when given) or the progress it had when held. Loads started
+    // while holding are held too; release lets them all go on.
+    void holdSceneLoads(std::optional<float> progress = std::nullopt);
+    void releaseSceneLoads();
+    bool sceneLoadsHeld() const { return loadsHeld_; }
     // Loads at once, outside the frame loop (start-up, tests); false with *error set on failure.
     bool loadSceneNow(std::string_view name, std::string* error);
     // Builds a scene from a JSON text at once (tests); `label` names it in errors and as the scene name.
@@ -234,6 +250,8 @@ private:
     std::string activeScene_;
     std::string pendingScene_;                     // synchronous request, applied at frame end
     std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+    bool loadsHeld_ = false;
+    float heldAt_ = -1.0f;  // the progress held loads report; below 0: each its own
     // One loading thread for the world's life: a thread per load would leave
     // each its own allocator arena behind, and memory would creep up.
     std::unique_ptr<SceneLoadWorker> loader_;
