@@ -215,6 +215,34 @@ TEST(Scenes, AsynchronousLoadParsesOffTheMainThreadAndActivatesOnIt) {
     EXPECT_TRUE(journaled("start second"));
 }
 
+// Scripts hold a load to look at the loading screen: however long it takes,
+// a held load does not activate and reports the held progress.
+TEST(Scenes, HeldAsynchronousLoadWaitsAtTheHeldProgressUntilReleased) {
+    EngineHarness h;
+    h.loadScene("First");
+    h.world().holdSceneLoads();
+    auto load = h.world().loadSceneAsync("Second");
+    for (int i = 0; i < 200; ++i) {  // 200 ms and more: far longer than the parse takes
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(h.world().activeSceneName(), "First");
+    EXPECT_FLOAT_EQ(load->progress(), 0.0f);  // held before it started
+    h.world().holdSceneLoads(0.45f);
+    EXPECT_FLOAT_EQ(load->progress(), 0.45f);
+    h.step();
+    EXPECT_EQ(h.world().activeSceneName(), "First");
+    h.world().releaseSceneLoads();
+    for (int i = 0; i < 600 && !load->isDone(); ++i) {
+        h.step();
+        if (!load->isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(load->isDone());
+    EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+    EXPECT_EQ(h.world().activeSceneName(), "Second");
+}
+
 TEST(Scenes, AsynchronousLoadOfABrokenSceneFailsAndKeepsTheScene) {
     EngineHarness h;
     h.loadScene("First");
