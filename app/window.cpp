@@ -6,6 +6,7 @@
 #include "window.h"
 
 #include "ad_overlay.h"
+#include "autoplay.h"
 
 #include "engine/audio_output.h"
 #include "engine/device.h"
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<engine::Renderer> renderer_;
     touch::DeviceInput input_;
     AdOverlay ads_;
+    std::unique_ptr<Autoplay> bot_;  // --autoplay: the bot plays in the window (screenshots of a fight)
     engine::UiLayout layout_;
     bool running_ = true;
     bool focused_ = true;
@@ -117,6 +119,7 @@ int WindowRun::run() {
         return kNoWindowExitCode;
     }
     const bool fixedSteps = !options_.screenshot.empty();
+    if (options_.autoplay) bot_ = std::make_unique<Autoplay>(world(), std::cout);
     layout_.build(world(), window_->drawableSize().x, window_->drawableSize().y);
     Uint64 last = SDL_GetPerformanceCounter();
     long frame = 0;
@@ -135,6 +138,7 @@ int WindowRun::run() {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double real = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
         last = now;
+        if (bot_ && !bot_->finished()) bot_->beforeFrame();
         world().step(fixedSteps ? kFixedStep : std::min(real, kLongestStep));
 
         const glm::ivec2 size = window_->drawableSize();

@@ -1,8 +1,12 @@
 #include "mission/object_explosion.h"
 
+#include "kit/combat_sounds.h"
+
 #include "engine/render_components.h"
 #include "engine/transform.h"
 #include "engine/world.h"
+
+#include <algorithm>
 
 namespace {
 // Bomb and blast stand upright whatever the marker's rotation.
@@ -21,7 +25,16 @@ void ObjectExplosion::describe(engine::TypeBuilder<ObjectExplosion>& t) {
 engine::Routine ObjectExplosion::bombTimer() {
     object().requireComponent<engine::MeshRenderer>().setEnabled(false);
     const engine::Ref<engine::SceneObject> bomb = &world().spawn(bombPrefab, object().worldPosition(), upright());
-    co_await engine::waitSeconds(timer);
+    // It beeps each second, then quicker over the last three; even a zero
+    // timer waits a frame, so the blast never comes in the frame of the press.
+    float left = timer;
+    do {
+        if (kit::CombatSounds* sounds = kit::CombatSounds::find(world())) sounds->beepAt(object().worldPosition());
+        const float wait = std::min(left, left > 3.0f ? 1.0f : 0.5f);
+        co_await engine::waitSeconds(wait);
+        left -= wait;
+    } while (left > 0.0f);
+    if (kit::CombatSounds* sounds = kit::CombatSounds::find(world())) sounds->explosionAt(GObject->worldPosition());
     world().spawn(ExplosionFX, GObject->worldPosition(), upright());
     world().spawn(destroyedObject, GObject->worldPosition(), GObject->worldRotation());
     world().remove(GObject.get());

@@ -1,7 +1,8 @@
 #pragma once
 // The bomb marker of a destroy mission: planting hides the marker's mesh and
-// puts a bomb there; `timer` seconds of game time later the target makes way
-// for a wreck and an explosion effect, and the marker and the bomb go.
+// puts a bomb there, which beeps while it counts down; `timer` seconds of game
+// time later the target makes way for a wreck and an explosion (seen and
+// heard), and the marker and the bomb go.
 #include "engine/registry.h"
 #include "engine/scene_object.h"
 #include "engine/ui.h"

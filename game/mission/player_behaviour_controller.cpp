@@ -7,6 +7,7 @@
 
 #include "kit/camera_controller.h"
 #include "kit/character_motor.h"
+#include "kit/combat_sounds.h"
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
@@ -78,6 +79,8 @@ void PlayerBehaviourController::levelStart(int lvl) {
     EnemyHealthBar->requireComponent<kit::EnemyHealthDisplay>().motor = &_tempplayer->requireComponent<kit::CharacterMotor>();
     _tempplayer->requireComponent<kit::PlayerController>().scope = scopeUI;
     _tempCamera->requireComponent<engine::AudioListener>().setEnabled(AudioManager::IsSoundOn);
+    // The fight's sounds follow the effects switch too.
+    if (auto* sounds = _tempCamera->getComponent<kit::CombatSounds>()) sounds->setEnabled(AudioManager::IsSoundOn);
     // Before the level is shown: characters under its root are not candidates.
     _tempCamera->requireComponent<kit::CameraController>().target = firstMotor(w);
 

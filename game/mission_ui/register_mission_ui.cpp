@@ -1,3 +1,4 @@
+#include "mission_ui/mission_guide.h"
 #include "mission_ui/objective_handler.h"
 #include "mission_ui/ui_manager.h"
 
@@ -8,6 +9,7 @@ namespace game {
 void registerMissionUiTypes(engine::Registry& registry) {
     registry.component<ObjectiveHandler>("ObjectiveHandler");
     registry.component<UIManager>("UIManager");
+    registry.component<MissionGuide>("MissionGuide");
 }
 
 } // namespace game

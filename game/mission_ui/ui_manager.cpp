@@ -79,11 +79,19 @@ void UIManager::ObjectPannelOKBtnClick() {
     ObjectivePannel->setActive(false);
 }
 
+void UIManager::showObjectiveOnPause() {
+    engine::SceneObject* label = PausePannel->find("Objective");
+    engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
+    if (!text || !ObjectiveHandler::Instance) return;
+    text->text = ObjectiveHandler::Instance->ObjectiveDescriptions.at(static_cast<std::size_t>(playerData->levelChosen));
+}
+
 void UIManager::PauseMenu() {
     MorlendAds::Instance->ShowInterstitial();
     log().info("Clicked");
     if (!pause) {
         PausePannel->setActive(true);
+        showObjectiveOnPause();
         setTimeScale(0.0f);
         cf->setActive(false);
         pause = true;
@@ -99,6 +107,7 @@ void UIManager::PauseButton() { OnGamePausePannelShow(); }
 
 void UIManager::OnGamePausePannelShow() {
     PausePannel->setActive(true);
+    showObjectiveOnPause();
     setTimeScale(0.0f);
 }
 

@@ -57,6 +57,8 @@ private:
     engine::Routine Intro();
     void setTimeScale(float scale);
     void reloadMissionScene();
+    // The pause panel's "Objective" label (if it has one) shows the mission's objective again.
+    void showObjectiveOnPause();
 
     bool pause = false;
 };

@@ -5,7 +5,9 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
+#include "engine/hud.h"
 #include "engine/image.h"
+#include "engine/render_components.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -128,14 +130,18 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     h.step();
     const glm::vec3 pivot = glm::vec3(0, camera.pivotHeight, 0) + engine::kRight * camera.shoulder;
     EXPECT_NEAR(glm::distance(rig.worldPosition(), pivot - engine::kForward * camera.distance), 0.0f, 1e-4);
-    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, engine::kForward), 1.0f, 1e-5);
+    // The screen's centre is on the look ray (nothing in sight: its far end), not beside it.
+    const glm::vec3 eye = motor->eyePosition();
+    EXPECT_NEAR(glm::distance(camera.focus(), eye + engine::kForward * camera.focusRange), 0.0f, 1e-3);
+    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward,
+                         glm::normalize(camera.focus() - rig.worldPosition())), 1.0f, 1e-5);
 
     // It comes along and turns with the target.
     motor->setLook(90.0f, 0.0f);
     player->transform.position = {5, 0, 0};
     h.step();
     const glm::vec3 forward = engine::fromEulerDegrees({0, 90, 0}) * engine::kForward;
-    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, forward), 1.0f, 1e-5);
+    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, forward), 1.0f, 1e-3);
     EXPECT_NEAR(glm::distance(rig.worldPosition(), glm::vec3(5, camera.pivotHeight, 0) +
                                                        engine::fromEulerDegrees({0, 90, 0}) * engine::kRight * camera.shoulder -
                                                        forward * camera.distance),
@@ -148,6 +154,75 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     box(wall, {10, 3, 1});
     h.step();
     EXPECT_NEAR(rig.worldPosition().z, -1.0f + camera.padding, 1e-4);
+
+    // A wall close ahead: the centre stays minFocus out along the ray, past the character's own body.
+    engine::SceneObject& near = object("Near", {0, 1.5f, 2.0f});
+    box(near, {10, 3, 0.2f});
+    h.step();
+    EXPECT_NEAR(glm::distance(camera.focus(), motor->eyePosition() + engine::kForward * camera.minFocus), 0.0f, 1e-3);
+}
+
+TEST_F(ControllerTest, AimingNarrowsTheViewAndTheSpreadAndTheCrosshairShowsBoth) {
+    engine::SceneObject& rig = object("Rig");
+    auto& view = rig.addComponent<engine::Camera>();
+    view.fieldOfView = 60.0f;
+    auto& camera = rig.addComponent<kit::CameraController>();
+    camera.target = motor;
+    auto& crosshair = object("Hud").addComponent<engine::Crosshair>();
+    controller->hipSpread = 3.0f;
+    controller->aimSpread = 1.0f;
+    engine::SceneObject& foe = character("Foe", {0, 0, 10}, 1);
+    h.step(40);  // the HUD is found within a few frames
+    EXPECT_FLOAT_EQ(crosshair.spread, 3.0f);
+    EXPECT_TRUE(crosshair.hostile) << "the look ray rests on an enemy";
+
+    input().setHeld("Aim", true);
+    h.runSeconds(0.5);
+    EXPECT_FLOAT_EQ(view.fieldOfView, camera.aimFieldOfView);
+    EXPECT_FLOAT_EQ(controller->spread(), 1.0f);
+    EXPECT_FLOAT_EQ(crosshair.spread, 1.0f);
+    input().setHeld("Aim", false);
+    h.runSeconds(0.5);
+    EXPECT_FLOAT_EQ(view.fieldOfView, 60.0f);
+
+    // Shots that hurt show the hit marker; the one that kills, the kill marker
+    // (aimed: the hip spread may miss at ten metres).
+    input().setHeld("Aim", true);
+    h.runSeconds(0.5);
+    input().setHeld("Fire1", true);
+    h.step();
+    EXPECT_GT(crosshair.hitMarker(), 0.0f);
+    EXPECT_EQ(crosshair.killMarker(), 0.0f);
+    foe.requireComponent<kit::Health>().health = 1.0f;
+    h.runSeconds(0.3);
+    EXPECT_GT(crosshair.killMarker(), 0.0f);
+    EXPECT_FALSE(crosshair.hostile) << "the dead are no target";
+}
+
+TEST_F(ControllerTest, TouchAimAssistSlowsAndPullsOnlyOverAnEnemyAndNeverForTheMouse) {
+    character("Foe", {-0.2f, 0, 10}, 1);  // a little off the look ray, still under it
+    controller->aimAssistPull = 30.0f;
+    struct Case {
+        const char* what;
+        bool touch;
+        float expectYaw;
+    };
+    // Mouse X of 1 for one frame turns right by lookSensitivity (1.5) degrees;
+    // over the enemy a touch turns by 0.6 of that, less the pull back towards
+    // it (it stands on the left: down the yaw).
+    const Case cases[] = {
+        {"mouse", false, 1.5f},
+        {"touch", true, 1.5f * 0.6f - 30.0f / 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        motor->setLook(0.0f, 0.0f);
+        input().setHeld("TouchLook", c.touch);
+        input().setAxis("Mouse X", 1.0f);
+        h.step();
+        input().setAxis("Mouse X", 0.0f);
+        EXPECT_NEAR(motor->yaw(), c.expectYaw, 1e-3);
+    }
 }
 
 TEST_F(ControllerTest, HealthBarsFillWithTheHealthTheyShow) {

@@ -85,9 +85,12 @@ TEST_F(KitTest, TheDeadLieDownStillAndNeitherBlockNorTakeShots) {
 
     o.requireComponent<kit::Health>().kill();
     motor.move({1, 0, 0});
-    h.step(10);
-    EXPECT_EQ(o.worldPosition(), glm::vec3(0.0f));
+    h.step();
     EXPECT_FALSE(physics().raycast({0, 1, -5}, {0, 0, 1}, 10, &hit));
+    const float tilt = glm::dot(o.worldRotation() * engine::kUp, engine::kUp);
+    EXPECT_GT(tilt, 0.5f) << "the body falls over time, it does not snap down";
+    h.runSeconds(motor.fallSeconds + 0.1);
+    EXPECT_EQ(o.worldPosition(), glm::vec3(0.0f));
     EXPECT_NEAR(glm::dot(o.worldRotation() * engine::kUp, engine::kUp), 0.0f, 1e-5);  // lying
 
     o.requireComponent<kit::Health>().revive();

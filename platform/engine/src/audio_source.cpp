@@ -81,10 +81,10 @@ void AudioSource::stop() {
     if (voiceId) world().audio().stop(voiceId);
 }
 
-void AudioSource::playOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale) {
+void AudioSource::playOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale, float pan) {
     if (!oneShot || !voiceId || !audible) return;
     const float scale = std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f);
-    world().audio().playOneShot(voiceId, oneShot.shared(), clampUnit(playedVolume() * scale));
+    world().audio().playOneShot(voiceId, oneShot.shared(), clampUnit(playedVolume() * scale), pan);
 }
 
 void AudioSource::onCreate() {

@@ -167,7 +167,7 @@ public:
         }
     }
 
-    void playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip, float volume) override
+    void playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip, float volume, float pan) override
     {
         Voice* v = find(id);
         if (!v || !clip) return;
@@ -180,6 +180,10 @@ public:
         c.oneShotVoice = static_cast<int>(v - voices.data());
         c.oneShotVolume = volume;
         Mix_Volume(ch, listener ? mixerVolume(volume) : 0);
+        // Set on every one-shot: the channel may have carried a panned one before (255, 255 clears it).
+        const float side = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+        Mix_SetPanning(ch, static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - side))),
+                       static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + side))));
         if (Mix_PlayChannel(ch, c.oneShot->whole(), 0) >= 0) holdIfAllPaused(ch);
     }
 

@@ -1,5 +1,8 @@
 #include "engine/render_components.h"
 
+#include "engine/hud.h"
+#include "engine/shot_effects.h"
+
 #include "engine/effects.h"
 #include "engine/registry.h"
 #include "engine/ui_rect.h"
@@ -86,6 +89,8 @@ void registerRenderTypes(Registry& registry) {
     registry.component<Animator>("Animator");
     registry.component<Flash>("Flash");
     registry.component<UiRect>("UiRect");
+    registry.component<ShotEffects>("ShotEffects");
+    registerHudTypes(registry);
 }
 
 } // namespace engine

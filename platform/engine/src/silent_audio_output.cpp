@@ -109,13 +109,15 @@ void SilentAudioOutput::setVolume(VoiceId voice, float volume)
     if (Slot* s = find(voice)) s->state.volume = clampVolume(volume);
 }
 
-void SilentAudioOutput::playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume)
+void SilentAudioOutput::playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume,
+                                    float pan)
 {
     Slot* s = find(voice);
     if (!s || !clip) return;
     ++s->state.oneShots;
     s->state.lastOneShot = clip;
     s->state.lastOneShotVolume = clampVolume(volume);
+    s->state.lastOneShotPan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     ++oneShots;
 }
 

@@ -20,7 +20,10 @@ CharacterMotor::CharacterMotor(const CharacterMotor& other)
       crouchEyeHeight(other.crouchEyeHeight),
       crouchHeight(other.crouchHeight),
       stepHeight(other.stepHeight),
-      arriveDistance(other.arriveDistance) {}
+      arriveDistance(other.arriveDistance),
+      fallSeconds(other.fallSeconds),
+      flinchDegrees(other.flinchDegrees),
+      flinchSeconds(other.flinchSeconds) {}
 
 void CharacterMotor::describe(engine::TypeBuilder<CharacterMotor>& t) {
     t.field("moveSpeed", &CharacterMotor::moveSpeed)
@@ -29,7 +32,10 @@ void CharacterMotor::describe(engine::TypeBuilder<CharacterMotor>& t) {
         .field("crouchEyeHeight", &CharacterMotor::crouchEyeHeight)
         .field("crouchHeight", &CharacterMotor::crouchHeight)
         .field("stepHeight", &CharacterMotor::stepHeight)
-        .field("arriveDistance", &CharacterMotor::arriveDistance);
+        .field("arriveDistance", &CharacterMotor::arriveDistance)
+        .field("fallSeconds", &CharacterMotor::fallSeconds)
+        .field("flinchDegrees", &CharacterMotor::flinchDegrees)
+        .field("flinchSeconds", &CharacterMotor::flinchSeconds);
 }
 
 Actor* CharacterMotor::actor() const {
@@ -69,11 +75,14 @@ void CharacterMotor::setAlive(bool alive) {
     if (!alive) {
         stop();
         aiming_ = false;
+        flinch_ = 0.0f;
+        fallen_ = fallSeconds > 0.0f ? 0.0f : 1.0f;
         pose();
         // A fault in the handler is the actor's, not the caller's (a shot, a routine).
         if (a) world().guarded(*a, "onDeath", [a] { a->onDeath(); });
         return;
     }
+    fallen_ = 1.0f;
     pose();
     if (a) {
         a->alive = true;
@@ -136,14 +145,35 @@ engine::SceneObject* CharacterMotor::lookTarget(float range, engine::RaycastHit*
     return h.object;
 }
 
+void CharacterMotor::flinch() {
+    if (alive_) flinch_ = flinchSeconds;
+}
+
+float CharacterMotor::lean() const {
+    if (!alive_) {
+        // Falling faster as it goes, like a body that gives way.
+        const float t = std::clamp(fallen_, 0.0f, 1.0f);
+        return 90.0f * t * t;
+    }
+    return flinchSeconds > 0.0f ? flinchDegrees * std::clamp(flinch_ / flinchSeconds, 0.0f, 1.0f) : 0.0f;
+}
+
 void CharacterMotor::pose() {
-    // The dead lie on their backs.
-    object().setWorldRotation(engine::fromEulerDegrees({alive_ ? 0.0f : -90.0f, yaw_, 0.0f}));
+    // Leaning back about the feet: the dead end on their backs.
+    object().setWorldRotation(engine::fromEulerDegrees({-lean(), yaw_, 0.0f}));
 }
 
 void CharacterMotor::onUpdate() {
     const float dt = static_cast<float>(world().time().delta);
-    if (!alive_ || dt <= 0.0f) return;
+    if (dt <= 0.0f) return;
+    if (!alive_) {
+        if (fallen_ < 1.0f) {
+            fallen_ = std::min(1.0f, fallen_ + (fallSeconds > 0.0f ? dt / fallSeconds : 1.0f));
+            pose();
+        }
+        return;
+    }
+    flinch_ = std::max(0.0f, flinch_ - dt);
     if (hasDestination_) {
         glm::vec3 to = destination_ - object().worldPosition();
         to.y = 0.0f;

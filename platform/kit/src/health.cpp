@@ -47,6 +47,14 @@ void Health::takeDamage(float amount) {
     if (health <= 0.0f) die();
 }
 
+void Health::takeHit(float amount, glm::vec3 from) {
+    if (!(amount > 0.0f) || isDead()) return;
+    ++hitsTaken_;
+    lastHitFrom_ = from;
+    if (CharacterMotor* m = motor()) m->flinch();
+    takeDamage(amount);
+}
+
 void Health::kill() {
     if (isDead()) return;
     health = 0.0f;

@@ -4,6 +4,7 @@
 #include "kit/ai_firing.h"
 #include "kit/camera_controller.h"
 #include "kit/character_motor.h"
+#include "kit/combat_sounds.h"
 #include "kit/cover_point.h"
 #include "kit/health.h"
 #include "kit/health_display.h"
@@ -25,6 +26,7 @@ void registerKitTypes(engine::Registry& registry) {
     registry.component<CameraController>("CameraController");
     registry.component<HealthDisplay>("HealthDisplay");
     registry.component<EnemyHealthDisplay>("EnemyHealthDisplay");
+    registry.component<CombatSounds>("CombatSounds");
 }
 
 } // namespace kit

@@ -2,13 +2,27 @@
 
 #include "kit/actor.h"
 #include "kit/character_motor.h"
+#include "kit/combat_sounds.h"
+#include "kit/health.h"
 #include "kit/weapon.h"
 
+#include "engine/transform.h"
 #include "engine/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
+
+namespace {
+constexpr int kHudSearchFrames = 30;  // a scene without a HUD is not searched every frame
+
+// Turns `from` towards `to` (degrees) by at most `step`, the short way round.
+float approachAngle(float from, float to, float step) {
+    const float d = std::remainder(to - from, 360.0f);
+    return from + std::clamp(d, -step, step);
+}
+} // namespace
 
 void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
     t.field("moveAxisX", &PlayerController::moveAxisX)
@@ -26,6 +40,11 @@ void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
         .field("hipSpread", &PlayerController::hipSpread)
         .field("aimSpread", &PlayerController::aimSpread)
         .field("range", &PlayerController::range)
+        .field("spreadSeconds", &PlayerController::spreadSeconds)
+        .field("touchLookButton", &PlayerController::touchLookButton)
+        .field("aimAssistSlowdown", &PlayerController::aimAssistSlowdown)
+        .field("aimAssistPull", &PlayerController::aimAssistPull)
+        .field("footstepSeconds", &PlayerController::footstepSeconds)
         .field("scope", &PlayerController::scope);
 }
 
@@ -40,13 +59,68 @@ void PlayerController::showScope(bool shown) {
     if (engine::Image* s = scope.get()) s->setEnabled(shown);
 }
 
+void PlayerController::findHud() {
+    if (crosshair_ && damage_) return;
+    if (hudSearch_-- > 0) return;
+    hudSearch_ = kHudSearchFrames;
+    engine::World& w = world();
+    if (!crosshair_) crosshair_ = w.findFirst<engine::Crosshair>();
+    if (!damage_) damage_ = w.findFirst<engine::DamageIndicator>();
+}
+
+void PlayerController::findAimedEnemy(const CharacterMotor& m) {
+    aimedEnemy_ = nullptr;
+    if (engine::SceneObject* seen = m.lookTarget(range)) {
+        Health* h = healthOf(*seen);
+        const Actor* them = h ? h->object().getComponent<Actor>() : nullptr;
+        const Actor* me = m.actor();
+        if (h && !h->isDead() && them && (!me || them->team != me->team))
+            aimedEnemy_ = h->object().getComponent<CharacterMotor>();
+    }
+}
+
+void PlayerController::assistAim(CharacterMotor& m, float dt, bool looking) {
+    CharacterMotor* enemy = aimedEnemy_.get();
+    if (!enemy || !looking || aimAssistPull <= 0.0f) return;
+    const glm::vec3 to = enemy->aimPoint() - m.eyePosition();
+    const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+    if (flat < 1e-3f) return;
+    // Yaw 0 looks along +Z and grows towards +X; pitch grows looking down.
+    const float yaw = glm::degrees(std::atan2(to.x, to.z));
+    const float pitch = std::clamp(glm::degrees(std::atan2(-to.y, flat)), minPitch, maxPitch);
+    const float step = aimAssistPull * dt;
+    m.setLook(approachAngle(m.yaw(), yaw, step), approachAngle(m.pitch(), pitch, step));
+}
+
+void PlayerController::fire(CharacterMotor& m) {
+    const Actor* me = m.actor();
+    const Shot shot = fireShot(world(), object(), me ? me->team : -1, m.eyePosition(), m.lookDirection(),
+                               ShotProfile{spread_, range, damage, true});
+    ++shotsFired_;
+    cooldown_ = fireInterval;
+    if (!shot.damaged) return;
+    if (engine::Crosshair* c = crosshair_.get()) shot.killed ? c->kill() : c->hit();
+    if (CombatSounds* sounds = CombatSounds::find(world())) sounds->hitConfirmed();
+}
+
+void PlayerController::showHurt() {
+    const Health* h = motor() ? motor()->health() : nullptr;
+    if (!h || h->hitsTaken() == hitsSeen_) return;
+    hitsSeen_ = h->hitsTaken();
+    if (engine::DamageIndicator* d = damage_.get()) d->hurt(h->lastHitFrom());
+}
+
 void PlayerController::onUpdate() {
     const float dt = static_cast<float>(world().time().delta);
     CharacterMotor* m = motor();
     cooldown_ = std::max(0.0f, cooldown_ - dt);
+    findHud();
+    showHurt();
+    engine::Crosshair* crosshair = crosshair_.get();
     if (!m || !m->isAlive()) {
         aiming_ = false;
         showScope(false);
+        if (crosshair) crosshair->shown = false;
         return;
     }
     if (dt <= 0.0f) return;  // paused: no look, no shots
@@ -55,26 +129,43 @@ void PlayerController::onUpdate() {
     aiming_ = input.held(aimButton);
     m->setAiming(aiming_);
     showScope(aiming_);
+    const float wantedSpread = aiming_ ? aimSpread : hipSpread;
+    const float ease = spreadSeconds > 0.0f ? std::abs(hipSpread - aimSpread) * dt / spreadSeconds : 1e9f;
+    spread_ = spread_ < 0.0f ? wantedSpread : approachAngle(spread_, wantedSpread, ease);
 
     // Look: this frame's turn. Turning right (towards kRight on screen) raises
     // the yaw; up looks up.
-    const float turn = lookSensitivity * (aiming_ ? aimLookFactor : 1.0f);
-    const float yaw = m->yaw() + input.axis(lookAxisX) * turn;
-    const float pitch = std::clamp(m->pitch() - input.axis(lookAxisY) * turn, minPitch, maxPitch);
+    findAimedEnemy(*m);
+    const bool assisted = input.held(touchLookButton) && aimedEnemy_;
+    const float turn = lookSensitivity * (aiming_ ? aimLookFactor : 1.0f) * (assisted ? aimAssistSlowdown : 1.0f);
+    const float lookX = input.axis(lookAxisX), lookY = input.axis(lookAxisY);
+    const float yaw = m->yaw() + lookX * turn;
+    const float pitch = std::clamp(m->pitch() - lookY * turn, minPitch, maxPitch);
     m->setLook(yaw, pitch);
+    if (assisted) assistAim(*m, dt, lookX != 0.0f || lookY != 0.0f);
 
-    const glm::quat heading = engine::fromEulerDegrees({0.0f, yaw, 0.0f});
+    const glm::quat heading = engine::fromEulerDegrees({0.0f, m->yaw(), 0.0f});
     const glm::vec3 forward = heading * engine::kForward;
     const glm::vec3 right = heading * engine::kRight;
-    m->move(right * input.axis(moveAxisX) + forward * input.axis(moveAxisY));
+    const glm::vec3 walk = right * input.axis(moveAxisX) + forward * input.axis(moveAxisY);
+    m->move(walk);
+    if (glm::length(walk) > 0.2f) {
+        stepTimer_ -= dt;
+        if (stepTimer_ <= 0.0f) {
+            stepTimer_ = footstepSeconds;
+            if (CombatSounds* sounds = CombatSounds::find(world())) sounds->step(object().worldPosition(), true);
+        }
+    } else {
+        stepTimer_ = 0.0f;
+    }
 
     const bool firing = input.held(fireButton) || input.pressedThisFrame(fireButton);
-    if (firing && cooldown_ <= 0.0f) {
-        const Actor* me = m->actor();
-        fireShot(world(), object(), me ? me->team : -1, m->eyePosition(), m->lookDirection(),
-                 ShotProfile{aiming_ ? aimSpread : hipSpread, range, damage});
-        ++shotsFired_;
-        cooldown_ = fireInterval;
+    if (firing && cooldown_ <= 0.0f) fire(*m);
+
+    if (crosshair) {
+        crosshair->shown = true;
+        crosshair->spread = spread_;
+        crosshair->hostile = aimedEnemy_.get() != nullptr;
     }
 }
 

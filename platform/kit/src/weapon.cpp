@@ -1,9 +1,12 @@
 #include "kit/weapon.h"
 
 #include "kit/actor.h"
+#include "kit/combat_sounds.h"
 #include "kit/health.h"
 
 #include "engine/scene_object.h"
+#include "engine/shot_effects.h"
+#include "engine/transform.h"
 
 #include <cmath>
 
@@ -28,6 +31,27 @@ Health* healthOf(engine::SceneObject& object) {
     return nullptr;
 }
 
+glm::vec3 muzzleOf(const engine::SceneObject& shooter, glm::vec3 origin, glm::vec3 aim) {
+    if (const engine::SceneObject* m = shooter.find("Muzzle")) return m->worldPosition();
+    if (const engine::SceneObject* rifle = shooter.find("Rifle"))
+        return rifle->worldPosition() + rifle->worldRotation() * engine::kForward * 0.45f;
+    return origin + aim * 0.5f;
+}
+
+namespace {
+
+// What the shot leaves to see and hear.
+void showShot(engine::World& world, const engine::SceneObject& shooter, const Shot& shot, glm::vec3 aim, bool byPlayer) {
+    const glm::vec3 muzzle = muzzleOf(shooter, shot.origin, aim);
+    if (auto* fx = world.findFirst<engine::ShotEffects>()) fx->shot(muzzle, shot.end, shot.hit != nullptr, shot.damaged);
+    if (CombatSounds* sounds = CombatSounds::find(world)) {
+        sounds->shot(muzzle, byPlayer);
+        if (shot.hit) sounds->impactAt(shot.end);
+    }
+}
+
+} // namespace
+
 Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team, glm::vec3 origin,
               glm::vec3 direction, const ShotProfile& profile) {
     Shot shot;
@@ -38,16 +62,20 @@ Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team
     engine::RaycastHit hit;
     if (!world.physics().raycast(origin, dir, profile.range, &hit, &shooter)) {
         shot.end = origin + dir * profile.range;
+        showShot(world, shooter, shot, aim, profile.byPlayer);
         return shot;
     }
     shot.end = hit.point;
     shot.hit = hit.object;
     Health* health = healthOf(*hit.object);
-    if (!health) return shot;
-    const Actor* victim = health->object().getComponent<Actor>();
-    if (victim && victim->team == team) return shot;  // no friendly fire
-    health->takeDamage(profile.damage);
-    shot.damaged = health;
+    const Actor* victim = health ? health->object().getComponent<Actor>() : nullptr;
+    if (health && !(victim && victim->team == team)) {  // no friendly fire
+        const bool wasDead = health->isDead();
+        health->takeHit(profile.damage, origin);
+        shot.damaged = health;
+        shot.killed = !wasDead && health->isDead();
+    }
+    showShot(world, shooter, shot, aim, profile.byPlayer);
     return shot;
 }
 

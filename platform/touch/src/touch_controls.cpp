@@ -65,6 +65,18 @@ void TouchStick::describe(engine::TypeBuilder<TouchStick>& t) {
 
 void TouchLookArea::pointerDown(const engine::Pointer&, const engine::ScreenRect&, float scale) {
     scale_ = scale > 0.0f ? scale : 1.0f;
+    held_ = true;
+    world().input().setHeld(kTouchLook, true);
+}
+
+void TouchLookArea::pointerUp(const engine::Pointer&, bool) {
+    if (!held_) return;
+    held_ = false;
+    world().input().setHeld(kTouchLook, false);
+}
+
+void TouchLookArea::onEnabledChanged() {
+    if (!isActiveAndEnabled()) pointerUp({}, false);
 }
 
 void TouchLookArea::pointerMove(const engine::Pointer&, glm::vec2 delta) {

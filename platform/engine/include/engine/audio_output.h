@@ -35,8 +35,10 @@ public:
     virtual void stop(VoiceId voice) = 0;
     virtual void setVolume(VoiceId voice, float volume) = 0;  // 0..1
 
-    // Plays `clip` once over whatever the voice plays, without changing it.
-    virtual void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume) = 0;
+    // Plays `clip` once over whatever the voice plays, without changing it;
+    // `pan` from -1 (left only) through 0 (both sides alike) to 1 (right only).
+    virtual void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume,
+                             float pan) = 0;
 
     // With no enabled listener nothing is heard; voices go on playing unheard.
     virtual void setListenerEnabled(bool enabled) = 0;
@@ -63,6 +65,7 @@ struct VoiceState {
     int oneShots = 0;         // playOneShot() calls on this voice
     std::shared_ptr<const AudioClip> lastOneShot;
     float lastOneShotVolume = 0.0f;
+    float lastOneShotPan = 0.0f;
 };
 
 // Plays nothing and keeps the state a real output would have, for tests and
@@ -77,7 +80,7 @@ public:
     void resume(VoiceId voice) override;
     void stop(VoiceId voice) override;
     void setVolume(VoiceId voice, float volume) override;
-    void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume) override;
+    void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume, float pan) override;
     void setListenerEnabled(bool enabled) override;
     // While all is paused, update() moves nothing on.
     void update(double unscaledDt) override;

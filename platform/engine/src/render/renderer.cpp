@@ -110,7 +110,7 @@ void Renderer::render(const World& world, const UiLayout& layout, const UiPointe
     painter.drawCalls = 0;
     painter.elements = 0;
     painter.begin(width, height, layout.scale(), r.frame);
-    render::drawInterface(painter, layout, pointer);
+    render::drawInterface(painter, layout, pointer, render::hudView(camera, width, height));
     if (overlay) overlay(painter);
     painter.flush();
     r.stats.uiElements = painter.elements;

@@ -2,6 +2,7 @@
 
 #include "engine/effects.h"
 #include "engine/render_components.h"
+#include "engine/shot_effects.h"
 #include "engine/world.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -43,6 +44,19 @@ const Camera* ScenePass::activeCamera(const World& world) {
     return nullptr;
 }
 
+glm::mat4 ScenePass::viewProjection(const Camera& camera, int width, int height) {
+    const SceneObject& eyeObject = camera.object();
+    const glm::vec3 eye = eyeObject.worldPosition();
+    const glm::quat turn = eyeObject.worldRotation();
+    // Left-handed, like the transforms: +x right, +y up, +z forward.
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const float nearClip = std::max(camera.nearClip, 0.001f);
+    const float farClip = std::max(camera.farClip, nearClip * 2.0f);
+    const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
+    const glm::mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
+    return projection * glm::lookAtLH(eye, eye + turn * kForward, turn * kUp);
+}
+
 void ScenePass::gather(const World& world, glm::vec3 eye) {
     opaque_.clear();
     blended_.clear();
@@ -70,6 +84,9 @@ void ScenePass::gather(const World& world, glm::vec3 eye) {
                 color.a *= flash->opacity();
                 item.texture = textures_.white();
                 emissive = std::max(flash->intensity, 0.001f);
+            } else if (auto* fx = dynamic_cast<const ShotEffects*>(c.get())) {
+                gatherShotEffects(*fx, eye);
+                continue;
             } else {
                 continue;
             }
@@ -103,19 +120,9 @@ void ScenePass::gather(const World& world, glm::vec3 eye) {
 }
 
 void ScenePass::draw(const World& world, const Camera& camera, int width, int height, RenderStats& stats) {
-    const SceneObject& eyeObject = camera.object();
-    const glm::vec3 eye = eyeObject.worldPosition();
-    const glm::quat turn = eyeObject.worldRotation();
+    const glm::vec3 eye = camera.object().worldPosition();
     gather(world, eye);
-
-    // Left-handed, like the transforms: +x right, +y up, +z forward.
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const float nearClip = std::max(camera.nearClip, 0.001f);
-    const float farClip = std::max(camera.farClip, nearClip * 2.0f);
-    const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
-    const glm::mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
-    const glm::mat4 view = glm::lookAtLH(eye, eye + turn * kForward, turn * kUp);
-    const glm::mat4 viewProjection = projection * view;
+    const glm::mat4 viewProjection = ScenePass::viewProjection(camera, width, height);
 
     gl_.Enable(GL_DEPTH_TEST);
     gl_.DepthFunc(GL_LESS);

@@ -1,7 +1,8 @@
 #pragma once
 // The 3D part of a frame: every enabled MeshRenderer and burning Flash of the
 // active objects, through the first active, enabled Camera. Opaque shapes
-// first, then see-through ones from far to near, then flashes added on top.
+// first, then see-through ones from far to near, then flashes (and the
+// shots' flashes, tracers and puffs) added on top.
 #include "engine/renderer.h"
 #include "render/mesh_cache.h"
 #include "render/shaders.h"
@@ -13,6 +14,7 @@
 
 namespace engine {
 class Camera;
+class ShotEffects;
 }
 
 namespace engine::render {
@@ -26,6 +28,8 @@ public:
 
     // The camera the frame is drawn through, or null.
     static const Camera* activeCamera(const World& world);
+    // World to clip space through `camera` for a frame of `width` x `height`.
+    static glm::mat4 viewProjection(const Camera& camera, int width, int height);
     // Draws the shapes through `camera` into a frame of `width` x `height`.
     void draw(const World& world, const Camera& camera, int width, int height, RenderStats& stats);
 
@@ -37,6 +41,9 @@ private:
         InstanceData data;
     };
     void gather(const World& world, glm::vec3 eye);
+    // The live flashes, tracers and puffs of `effects`, added to the flashes (shot_effects_pass.cpp).
+    void gatherShotEffects(const ShotEffects& effects, glm::vec3 eye);
+    void addFlash(const GpuMesh& mesh, const glm::mat4& model, glm::vec4 color, float emissive, glm::vec3 eye);
     // Shapes of the same mesh and texture next to each other in `items` go in one instanced call.
     void drawItems(const std::vector<Item>& items, std::size_t firstInstance, RenderStats& stats);
 

@@ -26,10 +26,11 @@ Color tinted(Color c, const Button* button, bool pressed) {
 
 } // namespace
 
-void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* pointer) {
+void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* pointer, const HudView& view) {
     const float scale = layout.scale();
     for (const UiNode& node : layout.nodes()) {
         const SceneObject& o = *node.object;
+        drawHud(painter, o, view);
         const Image* image = nullptr;
         const Button* button = nullptr;
         const Text* text = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // The interface part of a frame: for each laid-out object in order, its
-// Image, then (for a Button without an Image) a plain button frame, then its
-// Text. An Image with an Animator fades with the animator's state; a Button
-// tints its Image darker while held and paler while not interactable.
+// heads-up display parts (hud_pass.h), its Image, then (for a Button without
+// an Image) a plain button frame, then its Text. An Image with an Animator
+// fades with the animator's state; a Button tints its Image darker while held
+// and paler while not interactable.
+#include "render/hud_pass.h"
 #include "render/ui_painter.h"
 
 namespace engine {
@@ -12,6 +14,6 @@ class UiPointer;
 
 namespace engine::render {
 
-void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* pointer);
+void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* pointer, const HudView& view);
 
 } // namespace engine::render

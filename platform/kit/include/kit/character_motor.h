@@ -10,8 +10,10 @@
 // crouching lowers. The character stays at the height it was placed at.
 //
 // Alive to dead (setAlive(false), normally by the health component) calls the
-// actor's death handler, once per change; the dead lie down, stop moving and
-// neither block nor take shots. Dead to alive brings the character back.
+// actor's death handler, once per change; the dead fall over backwards (over
+// fallSeconds of game time) and lie there, stop moving and neither block nor
+// take shots. Dead to alive brings the character back. A hit makes the living
+// flinch: the body rocks back for a moment.
 #include "engine/physics.h"
 #include "engine/registry.h"
 #include "engine/scene_object.h"
@@ -30,6 +32,9 @@ public:
     float crouchHeight = 1.1f;     // capsule height while crouching
     float stepHeight = 0.3f;       // what is lower than this does not block
     float arriveDistance = 0.2f;   // moveTo counts as arrived this close
+    float fallSeconds = 0.45f;     // from standing to lying after death
+    float flinchDegrees = 12.0f;   // how far a hit rocks the body back
+    float flinchSeconds = 0.18f;
 
     CharacterMotor() = default;
     CharacterMotor(const CharacterMotor& other);  // scene data only
@@ -46,6 +51,11 @@ public:
     void stop();
     bool hasDestination() const { return hasDestination_; }
     bool arrived() const { return hasDestination_ && arrived_; }
+
+    // Rocks the body back; it comes upright again over flinchSeconds.
+    void flinch();
+    // The body's lean back now, in degrees: the flinch, or the fall (90 when lying).
+    float lean() const;
 
     void setCrouching(bool crouching);
     bool crouching() const { return crouching_; }
@@ -81,6 +91,8 @@ private:
     void walk(glm::vec3 direction, float dt, float limit);
 
     bool alive_ = true;
+    float fallen_ = 1.0f;          // share of the fall done; 1 when standing or lying
+    float flinch_ = 0.0f;          // seconds of flinch left
     bool hasDestination_ = false;
     bool arrived_ = false;
     bool crouching_ = false;

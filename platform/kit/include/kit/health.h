@@ -17,6 +17,12 @@ public:
 
     // Nothing happens to the dead or for amounts of 0 or less.
     void takeDamage(float amount);
+    // A shot's damage, remembered with where it came from (the hurt display
+    // reads it); the character flinches.
+    void takeHit(float amount, glm::vec3 from);
+    // Shots that hurt this character so far, and where the last one came from.
+    int hitsTaken() const { return hitsTaken_; }
+    glm::vec3 lastHitFrom() const { return lastHitFrom_; }
     // Full health and alive again.
     void revive();
     // Straight to 0 and dead.
@@ -38,6 +44,8 @@ private:
     CharacterMotor* motor() const;
     mutable engine::Ref<CharacterMotor> motor_;
     bool dead_ = false;  // for an object without a motor
+    int hitsTaken_ = 0;
+    glm::vec3 lastHitFrom_{0.0f};
 };
 
 } // namespace kit

@@ -5,8 +5,19 @@
 // motion; up and right positive) in units of lookSensitivity degrees; aiming
 // while the aim button is held (slower look, tighter spread, the scope
 // overlay shown); firing while the fire button is held or pressed, one shot
-// per fireInterval. Nothing happens while the game is paused or after the
+// per fireInterval, from the eyes along the look (which the camera centres
+// on the screen). Nothing happens while the game is paused or after the
 // character died.
+//
+// It keeps the scene's heads-up display up to date: the Crosshair's spread
+// (eased between hip and aim over spreadSeconds; the shots use the same) and
+// its red over an enemy, hit and kill markers (with the hit tick), and the
+// DamageIndicator when the character is hurt. While the touch look area is
+// held (the touchLookButton) and the crosshair rests on an enemy, the look
+// slows to aimAssistSlowdown and pulls towards the enemy by up to
+// aimAssistPull degrees a second; a mouse gets no help. Walking plays a
+// footstep every footstepSeconds.
+#include "engine/hud.h"
 #include "engine/image.h"
 #include "engine/registry.h"
 #include "engine/scene_object.h"
@@ -34,11 +45,20 @@ public:
     float hipSpread = 2.5f;         // degrees
     float aimSpread = 0.5f;
     float range = 80.0f;
+    float spreadSeconds = 0.15f;    // to ease between hip and aim spread
+    std::string touchLookButton = "TouchLook";  // held while a finger drags the look area
+    float aimAssistSlowdown = 0.6f; // look speed over an enemy, as a share
+    float aimAssistPull = 8.0f;     // degrees per second towards the enemy's chest
+    float footstepSeconds = 0.42f;
     // The scope overlay, shown (enabled) only while aiming.
     engine::Ref<engine::Image> scope;
 
     bool aiming() const { return aiming_; }
     int shotsFired() const { return shotsFired_; }
+    // The spread the next shot leaves with, in degrees.
+    float spread() const { return spread_; }
+    // The living enemy under the crosshair, if any.
+    CharacterMotor* aimedEnemy() const { return aimedEnemy_.get(); }
 
     static void describe(engine::TypeBuilder<PlayerController>& t);
 
@@ -47,11 +67,24 @@ public:
 
 private:
     void showScope(bool shown);
+    void findHud();
+    // Finds the living enemy the look ray (the crosshair) meets.
+    void findAimedEnemy(const CharacterMotor& m);
+    void assistAim(CharacterMotor& m, float dt, bool looking);
+    void fire(CharacterMotor& m);
+    void showHurt();
     CharacterMotor* motor() const;
     mutable engine::Ref<CharacterMotor> motor_;  // looked up when first needed
+    engine::Ref<engine::Crosshair> crosshair_;
+    engine::Ref<engine::DamageIndicator> damage_;
+    engine::Ref<CharacterMotor> aimedEnemy_;
+    int hudSearch_ = 0;      // frames until the HUD is looked for again
     bool aiming_ = false;
     float cooldown_ = 0.0f;
     int shotsFired_ = 0;
+    float spread_ = -1.0f;   // below 0 until the first frame sets it
+    float stepTimer_ = 0.0f;
+    int hitsSeen_ = 0;
 };
 
 } // namespace kit

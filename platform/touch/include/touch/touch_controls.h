@@ -66,11 +66,13 @@ public:
     bool takesPointer(engine::PointerKind kind) const override { return kind == engine::PointerKind::Touch; }
     void pointerDown(const engine::Pointer& pointer, const engine::ScreenRect& rect, float scale) override;
     void pointerMove(const engine::Pointer& pointer, glm::vec2 delta) override;
-    void pointerUp(const engine::Pointer&, bool) override {}
+    void pointerUp(const engine::Pointer&, bool) override;
+    void onEnabledChanged() override;
     static void describe(engine::TypeBuilder<TouchLookArea>& t);
 
 private:
     float scale_ = 1.0f;
+    bool held_ = false;
 };
 
 // A button held down while pressed: the virtual button (default "Fire1") is

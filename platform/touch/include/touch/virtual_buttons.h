@@ -18,6 +18,8 @@ inline constexpr std::string_view kMoveX = "Horizontal";
 inline constexpr std::string_view kMoveY = "Vertical";
 inline constexpr std::string_view kLookX = "Mouse X";  // one frame's turn
 inline constexpr std::string_view kLookY = "Mouse Y";
+// Held while a finger drags the look area: the look comes from a touch (aim assist helps it).
+inline constexpr std::string_view kTouchLook = "TouchLook";
 
 class VirtualButtons {
 public:

@@ -1,0 +1,64 @@
+#include "mission_ui/mission_guide.h"
+
+#include "mission/enemy_manager.h"
+#include "mission/waypoint_trigger.h"
+
+#include "engine/hud.h"
+#include "engine/transform.h"
+#include "engine/world.h"
+
+#include <string>
+
+namespace {
+constexpr int kGoalCheckFrames = 15;  // the goal changes rarely: no scene walk every frame
+} // namespace
+
+void MissionGuide::describe(engine::TypeBuilder<MissionGuide>& t) {
+    t.field("kills", &MissionGuide::kills).field("markerHeight", &MissionGuide::markerHeight);
+}
+
+engine::SceneObject* MissionGuide::nextGoal(const EnemyManager& manager) const {
+    engine::SceneObject* waypoint = nullptr;
+    int lowest = 0;
+    for (const auto& o : world().objects()) {
+        if (!o->activeInHierarchy() || o->removalPending()) continue;
+        const auto* w = o->getComponent<WaypointTrigger>();
+        if (w && w->enabled() && (!waypoint || w->WaypointNumber < lowest)) {
+            waypoint = o.get();
+            lowest = w->WaypointNumber;
+        }
+    }
+    if (waypoint) return waypoint;
+    engine::SceneObject* object = manager.missionObject.get();
+    if (manager.winCondition == 1 && !manager.isMissionComplete && object && object->activeInHierarchy()) return object;
+    engine::SceneObject* informant = manager.playerToProtect.get();
+    if (manager.winCondition == 2 && informant && informant->activeInHierarchy()) return informant;
+    return nullptr;
+}
+
+void MissionGuide::onUpdate() {
+    const EnemyManager* manager = EnemyManager::Instance.get();
+    engine::TargetMarker* marker = object().getComponent<engine::TargetMarker>();
+    if (manager && (--goalCheck_ <= 0 || !goal_ || !goal_->activeInHierarchy())) {
+        goalCheck_ = kGoalCheckFrames;
+        goal_ = nextGoal(*manager);
+    }
+    const engine::SceneObject* player = world().findWithTag("Player");
+    const engine::SceneObject* goal = manager ? goal_.get() : nullptr;
+    if (marker) {
+        marker->shown = goal && player;
+        if (marker->shown) {
+            marker->target = goal->worldPosition() + engine::kUp * markerHeight;
+            glm::vec3 apart = goal->worldPosition() - player->worldPosition();
+            apart.y = 0.0f;
+            marker->distance = glm::length(apart);
+        }
+    }
+    engine::Text* label = kills.get();
+    if (!label || !manager) return;
+    // Only on a change: a new string each frame would allocate each frame.
+    if (manager->EnemiesDead == shownDead_ && manager->TotalEnemies == shownTotal_) return;
+    shownDead_ = manager->EnemiesDead;
+    shownTotal_ = manager->TotalEnemies;
+    label->text = "Kills " + std::to_string(shownDead_) + "/" + std::to_string(shownTotal_);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Guidance in the fight: the TargetMarker on the same object points at what
+// the live enemy manager's mission wants next, with the distance from the
+// player; `kills` counts the enemies down ("Kills 3/12").
+//
+// What comes next: the lowest-numbered waypoint still waiting for the player,
+// then the mission object while it is to be taken or destroyed, then the
+// character to protect. With none of them (only enemies left) the marker hides.
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+#include "engine/ui.h"
+
+class EnemyManager;
+
+class MissionGuide : public engine::Component {
+public:
+    engine::Ref<engine::Text> kills;
+    float markerHeight = 1.2f;  // metres above the goal's position
+
+    // The object the marker points at now, if any.
+    engine::SceneObject* goal() const { return goal_.get(); }
+
+    static void describe(engine::TypeBuilder<MissionGuide>& t);
+    void onUpdate() override;
+
+private:
+    engine::SceneObject* nextGoal(const EnemyManager& manager) const;
+    engine::Ref<engine::SceneObject> goal_;
+    int goalCheck_ = 0;          // frames until the goal is chosen again
+    int shownDead_ = -1;
+    int shownTotal_ = -1;
+};
