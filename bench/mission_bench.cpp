@@ -1,6 +1,6 @@
 // Mission benchmark: a wave of 50 enemies fighting the player and two
-// companions in a level of crates and walls, with the player's camera rig and
-// health bars. Measures the cost of a frame of that fight against a plain
+// companions in a level of crates and walls, with the player's camera rig (its
+// shot effects and fight sounds), health bars and crosshair. Measures the cost of a frame of that fight against a plain
 // loop of as many virtual calls as the fight has per-frame steps, and the
 // heap allocations per frame once the wave is in. Build optimised with
 // scripts/bench; ./test only compiles this so it never rots.
@@ -17,6 +17,7 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
+#include "engine/hud.h"
 #include "engine/image.h"
 #include "engine/physics.h"
 #include "engine/scene_object.h"
@@ -71,6 +72,10 @@ public:
         bars.addComponent<kit::HealthDisplay>().target = player;
         auto& enemyBar = bars.addComponent<kit::EnemyHealthDisplay>();
         enemyBar.motor = &motor;
+        // The fight's display: crosshair and markers, the hurt edge.
+        engine::SceneObject& hud = w.createObject("Hud");
+        hud.addComponent<engine::Crosshair>();
+        hud.addComponent<engine::DamageIndicator>();
         engine::SceneObject& scope = w.createObject("Scope");
         player->requireComponent<kit::PlayerController>().scope = &scope.addComponent<engine::Image>();
         for (float x : {-4.0f, 4.0f}) endless(w.spawn(w.loadTemplate("templates/companion.json"), {x, 0, -25}, identity()));

@@ -1,5 +1,8 @@
 #include "mission_ui/objective_handler.h"
 
+#include "adnet/networks.h"
+#include "adnet/offline_video_network.h"
+
 #include "engine/log.h"
 #include "touch/virtual_buttons.h"
 
@@ -16,6 +19,14 @@ std::size_t codePointLength(const std::string& s, std::size_t at) {
     for (std::size_t i = 1; i < n; ++i)
         if ((static_cast<unsigned char>(s[at + i]) & 0xC0) != 0x80) return 1;
     return n;
+}
+
+// A video ad covers the screen: the briefing holds until it is gone, so no
+// letter is typed where the player cannot see it.
+bool videoCovering() {
+    const adnet::Networks* networks = adnet::installedNetworks();
+    const adnet::OfflineVideoNetwork* videos = networks ? networks->offlineVideo() : nullptr;
+    return videos && videos->screen().showing;
 }
 
 } // namespace
@@ -53,6 +64,7 @@ engine::Routine ObjectiveHandler::TypeText() {
     const std::string typing = message;
     std::size_t at = 0;
     while (at < typing.size()) {
+        while (videoCovering()) co_await engine::waitSeconds(0.0f);
         const std::size_t n = codePointLength(typing, at);
         const std::string letter = typing.substr(at, n);
         _text->text += letter;

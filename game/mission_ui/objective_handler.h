@@ -1,7 +1,8 @@
 #pragma once
 // The mission briefing: types the chosen mission's objective into a label,
 // one character per `letterPause` seconds of game time, then shows the OK
-// button. "Fire1" completes it at once.
+// button. "Fire1" completes it at once. While a video ad covers the screen
+// the typing holds, and goes on where it was once the video is gone.
 #include "mission/player_data.h"
 
 #include "engine/scene_object.h"

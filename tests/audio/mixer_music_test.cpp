@@ -3,80 +3,17 @@
 // stop when the music is switched off, start again from the clip's beginning
 // when it is switched on, and stop again when the music is paused.
 #include "audio_fixture.h"
+#include "disk_audio.h"
 
 #include "register.h"
 
-#include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <optional>
-#include <thread>
 
 using namespace test;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (previous)
-            ::setenv(name, previous->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
-
-// Steps the world with real elapsed time: the disk driver plays in real time.
-void runFor(engine::World& world, double seconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    auto last = Clock::now();
-    while (Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const auto now = Clock::now();
-        world.step(std::chrono::duration<double>(now - last).count());
-        last = now;
-    }
-}
-
-// The clip as the device plays it: converted the way the mixer output converts clips.
-std::vector<int16_t> inDeviceFormat(const engine::AudioClip& clip, int rate, int channels) {
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
-                                                 AUDIO_S16SYS, static_cast<Uint8>(channels), rate);
-    std::vector<int16_t> out;
-    if (!stream) return out;
-    SDL_AudioStreamPut(stream, clip.samples.data(), static_cast<int>(clip.samples.size() * sizeof(int16_t)));
-    SDL_AudioStreamFlush(stream);
-    out.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
-    const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(int16_t)));
-    out.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(int16_t) : 0);
-    SDL_FreeAudioStream(stream);
-    return out;
-}
-
-// Where `clip` starts in `heard` at or after `from`, found by a stretch 10 ms into the clip.
-std::optional<std::size_t> findClipStart(const std::vector<int16_t>& heard, const std::vector<int16_t>& clip,
-                                         std::size_t from, std::size_t lead, std::size_t window) {
-    for (std::size_t at = std::max(from, lead); at + window <= heard.size(); ++at)
-        if (std::equal(clip.begin() + static_cast<std::ptrdiff_t>(lead),
-                       clip.begin() + static_cast<std::ptrdiff_t>(lead + window),
-                       heard.begin() + static_cast<std::ptrdiff_t>(at)))
-            return at - lead;
-    return std::nullopt;
-}
 
 // How many samples from `at` on are the clip's own, from its beginning.
 std::size_t matchingRun(const std::vector<int16_t>& heard, const std::vector<int16_t>& clip, std::size_t at) {

@@ -1,6 +1,7 @@
 #include "kit/combat_sounds.h"
 
 #include "engine/audio_source.h"
+#include "engine/transform.h"
 #include "engine/world.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ CombatSounds::Heard CombatSounds::heard(glm::vec3 at) const {
     h.volume = closeness * closeness;  // falls off faster than straight with distance, as a voice does
     if (d > 0.01f) {
         // The listener's right is +x turned with it: the renderer's screen right.
-        const glm::vec3 right = ear->worldRotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+        const glm::vec3 right = ear->worldRotation() * engine::kRight;
         h.pan = std::clamp(glm::dot(to / d, right), -1.0f, 1.0f);
     }
     return h;
