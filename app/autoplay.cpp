@@ -18,7 +18,7 @@
 #include <cstdio>
 
 #include <malloc.h>
-#include <sys/resource.h>
+#include <algorithm>
 #include <unistd.h>
 #include <iomanip>
 
@@ -290,17 +290,23 @@ void Autoplay::printSummary() const {
 }
 
 void printRunFigures(std::ostream& out, long run, engine::World& world) {
-    long pages = 0, residentPages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &residentPages) != 2) residentPages = 0;
+    // Both figures from one reading of the kernel's counters: the resident
+    // size (statm) and the peak (getrusage) come from different counters
+    // that the kernel brings up to date at different moments, so the peak
+    // could read below the resident size.
+    long residentKiB = 0, peakKiB = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            std::sscanf(line, "VmRSS: %ld", &residentKiB);
+            std::sscanf(line, "VmHWM: %ld", &peakKiB);
+        }
         std::fclose(f);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const double residentMiB = static_cast<double>(residentPages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    peakKiB = std::max(peakKiB, residentKiB);
     const struct mallinfo2 heap = mallinfo2();
-    out << "run " << run << ": resident " << std::fixed << std::setprecision(1) << residentMiB << " MiB, peak "
-        << static_cast<double>(usage.ru_maxrss) / 1024.0 << " MiB, heap in use "
+    out << "run " << run << ": resident " << std::fixed << std::setprecision(1) << static_cast<double>(residentKiB) / 1024.0
+        << " MiB, peak " << static_cast<double>(peakKiB) / 1024.0 << " MiB, heap in use "
         << static_cast<double>(heap.uordblks) / (1024.0 * 1024.0) << " MiB, " << world.objects().size() << " objects, "
         << engine::Handled::liveCount() << " objects and components alive, " << world.scheduler().liveCount()
         << " routines\n";

@@ -2,6 +2,7 @@
 
 #include "register.h"
 
+#include "ads/morlend_ads.h"
 #include "menu/menu_master.h"
 #include "menu/privacy_policy_controller.h"
 #include "menu/selection.h"
@@ -15,6 +16,7 @@
 #include "engine/audio_output.h"
 #include "engine/audio_source.h"
 #include "engine/browser.h"
+#include "engine/content_file.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/render_components.h"
@@ -33,6 +35,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -108,6 +111,27 @@ private:
         if (auto* p = dynamic_cast<const PrivacyPolicyController*>(&c)) privacy(o, *p);
         if (auto* p = dynamic_cast<const PlayerBehaviourController*>(&c)) setUp(o, *p);
         if (auto* a = dynamic_cast<const MissionActor*>(&c)) actor(o, *a);
+        if (auto* a = dynamic_cast<const MorlendAds*>(&c)) ads(o, *a);
+    }
+
+    // An address the browser would refuse; an empty one opens nothing and is allowed.
+    void link(const SceneObject& o, const char* type, const char* field, const std::string& url) {
+        if (url.empty()) return;
+        if (const std::string problem = engine::linkProblem(url); !problem.empty())
+            add(o.path(), type, field, "\"" + engine::escapedLink(url) + "\" would be refused: " + problem);
+    }
+
+    // The shared record, checked once whichever component names it first.
+    void playerData(const SceneObject& o, const char* type, const char* field, const engine::AssetRef<PlayerData>& data) {
+        if (!data || !checkedAssets_.insert(data.path()).second) return;
+        if (data->levelChosen < 0 || data->levelChosen >= kMissions)
+            add(o.path(), type, field,
+                data.path() + ": levelChosen " + std::to_string(data->levelChosen) + " is not one of 0 to 9");
+    }
+
+    void ads(const SceneObject& o, const MorlendAds& a) {
+        link(o, "MorlendAds", "moreGamesLink", a.moreGamesLink);
+        link(o, "MorlendAds", "storePagePrefix", a.storePagePrefix + a.bundleId);
     }
 
     void button(const SceneObject& o, const engine::Button& b) {
@@ -165,6 +189,12 @@ private:
         required(o, "MenuMaster", "CharacterPanel", m.CharacterPanel);
         required(o, "MenuMaster", "playerData", m.playerData);
         required(o, "MenuMaster", "LoadingBar", m.LoadingBar);
+        playerData(o, "MenuMaster", "playerData", m.playerData);
+        link(o, "MenuMaster", "RateUsAndriod", m.RateUsAndriod);
+        link(o, "MenuMaster", "RateUsiOS", m.RateUsiOS);
+        link(o, "MenuMaster", "MoreAppAndriod", m.MoreAppAndriod);
+        link(o, "MenuMaster", "MoreAppiOS", m.MoreAppiOS);
+        link(o, "MenuMaster", "privacyPageAddress", m.privacyPageAddress);
     }
 
     void levelSelection(const SceneObject& o, const LevelSelectionHandler& l) {
@@ -182,7 +212,8 @@ private:
         required(o, "LevelSelectionHandler", "pData", l.pData);
     }
 
-    void privacy(const SceneObject& o, const PrivacyPolicyController&) {
+    void privacy(const SceneObject& o, const PrivacyPolicyController& p) {
+        link(o, "PrivacyPolicyController", "PrivacyPolicyLink", p.PrivacyPolicyLink);
         const int at = world_.sceneIndex(label_.substr(label_.rfind('/') + 1, label_.size() - label_.rfind('/') - 6));
         if (at < 0 || at + 1 >= static_cast<int>(world_.buildOrder().size()))
             add(o.path(), "PrivacyPolicyController", "", "a scene must follow the consent scene in the build order");
@@ -195,6 +226,7 @@ private:
         required(o, type, "playerObject", p.playerObject);
         required(o, type, "playerCamera", p.playerCamera);
         required(o, type, "playerData", p.playerData);
+        playerData(o, type, "playerData", p.playerData);
         playerTemplate(o, "playerObject", p.playerObject);
         cameraTemplate(o, "playerCamera", p.playerCamera);
         if (!p.PlayerHealthBar || !p.PlayerHealthBar->getComponent<kit::HealthDisplay>())
@@ -370,7 +402,52 @@ private:
     std::vector<std::string>& findings_;
     std::string label_;
     bool inTemplate_ = false;
+    std::set<std::string> checkedAssets_;
 };
+
+// The kind a file under content/ is read as, by its folder and extension;
+// false for files no reader opens.
+bool kindOf(const std::filesystem::path& relative, engine::ContentKind& kind) {
+    const std::string ext = relative.extension().string();
+    const std::string top = relative.begin()->string();
+    if (ext == ".png") kind = engine::ContentKind::Image;
+    else if (ext == ".wav") kind = engine::ContentKind::Sound;
+    else if (ext == ".ttf") kind = engine::ContentKind::Font;
+    else if (ext != ".json") return false;
+    else if (top == "scenes") kind = engine::ContentKind::Scene;
+    else if (top == "templates") kind = engine::ContentKind::Template;
+    else if (std::next(relative.begin()) == relative.end()) kind = engine::ContentKind::Settings;
+    else kind = engine::ContentKind::Asset;
+    return true;
+}
+
+// Every file under content/ as its reader would see it: links that lead out
+// of the folder, pipes, devices and oversized files are reported even when no
+// scene names them yet.
+void checkFiles(const std::filesystem::path& contentRoot, std::vector<std::string>& findings) {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(contentRoot, ec);
+    if (ec) return;  // reported by the build order's reader
+    auto it = std::filesystem::recursive_directory_iterator(root, ec);
+    for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path relative = it->path().lexically_relative(root);
+        std::error_code statError;
+        if (std::filesystem::is_directory(it->path(), statError)) {
+            // A link to a folder is not followed by the walk; one leading out is refused by every reader.
+            const auto target = std::filesystem::canonical(it->path(), statError);
+            if (it->is_symlink() && (statError || std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first != root.end()))
+                findings.push_back(relative.generic_string() + ": leads outside the content folder (to '" +
+                                   target.string() + "')");
+            continue;
+        }
+        engine::ContentKind kind = engine::ContentKind::Asset;
+        const bool read = kindOf(relative, kind);
+        const std::string problem = engine::checkContentFile(root, relative.generic_string(), kind);
+        // Files no reader opens are reported only when they are not plain files inside the folder.
+        if (!problem.empty() && (read || problem.find("bytes, more than") == std::string::npos))
+            findings.push_back(problem);
+    }
+}
 
 } // namespace
 
@@ -382,6 +459,7 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
     auto capture = std::make_shared<engine::CaptureSink>();
     log.addSink(capture);
     const auto scratch = std::filesystem::temp_directory_path() / ("nightjar-check-" + std::to_string(::getpid()));
+    checkFiles(contentRoot, findings);
     {
         engine::PreferenceStore prefs(scratch, log);
         engine::RecordingBrowser browser;
@@ -424,6 +502,9 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
     }
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
+    // A file refused by the walk and by its reader is reported once.
+    std::set<std::string> seen;
+    std::erase_if(findings, [&](const std::string& f) { return !seen.insert(f).second; });
     return findings;
 }
 

@@ -10,11 +10,16 @@ namespace app {
 
 namespace {
 
-// A browser for headless runs: records and logs what a player's browser would open.
+// A browser for headless runs: records and logs what a player's browser would
+// open, and refuses what the system browser would refuse.
 class HeadlessBrowser : public engine::Browser {
 public:
     HeadlessBrowser(engine::Log& log, engine::RecordingBrowser& record) : log_(log), record_(record) {}
     void open(const std::string& url) override {
+        if (const std::string problem = engine::linkProblem(url); !url.empty() && !problem.empty()) {
+            log_.error("browser: refused to open \"" + engine::escapedLink(url) + "\": " + problem);
+            return;
+        }
         record_.open(url);
         log_.info("Browser: " + url);
     }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -609,6 +610,12 @@ bool parseScenario(const std::string& text, const std::string& label, std::vecto
 }
 
 bool readScenario(const std::string& file, std::vector<ScenarioLine>& out, std::string* error) {
+    // A folder opens as a stream that reads nothing, which would pass as a script of no commands.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+        *error = "cannot read the script '" + file + "': it is not a regular file";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         *error = "cannot read the script '" + file + "'";
@@ -616,6 +623,10 @@ bool readScenario(const std::string& file, std::vector<ScenarioLine>& out, std::
     }
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) {
+        *error = "cannot read the script '" + file + "'";
+        return false;
+    }
     return parseScenario(ss.str(), file, out, error);
 }
 

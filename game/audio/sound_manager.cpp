@@ -114,7 +114,7 @@ void SoundManager::Resume() { setSounds(true); }
 void SoundManager::PersistSetting() {
     engine::PreferenceStore& prefs = world().prefs();
     prefs.setString(SoundSettingsKey, boolText(_soundEnabled));
-    prefs.save();
+    prefs.saveInBackground();
 }
 
 // --- playing -----------------------------------------------------------------------------------

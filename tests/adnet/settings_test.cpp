@@ -12,7 +12,7 @@ using adnet::ShowResult;
 TEST(AdnetSettings, ShippedFileLoads) {
     adnet::Settings s;
     std::string error;
-    ASSERT_TRUE(adnet::loadSettings(test::contentDir() / "adnet.json", s, &error)) << error;
+    ASSERT_TRUE(adnet::loadSettings(test::contentDir(), s, &error)) << error;
     EXPECT_TRUE(s.video.supported);
     ASSERT_EQ(s.video.placements.size(), 2u);
     EXPECT_EQ(s.video.placements[0].name, "video");
@@ -96,6 +96,7 @@ TEST(AdnetSettings, BadInputNamesTheFileTheObjectAndTheField) {
     }
     adnet::Settings s;
     std::string error;
-    EXPECT_FALSE(adnet::loadSettings("/nonexistent/adnet.json", s, &error));
-    EXPECT_NE(error.find("/nonexistent/adnet.json"), std::string::npos) << error;
+    EXPECT_FALSE(adnet::loadSettings("/nonexistent", s, &error));
+    EXPECT_NE(error.find("adnet.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("/nonexistent"), std::string::npos) << error;
 }

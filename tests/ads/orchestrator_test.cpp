@@ -108,7 +108,8 @@ TEST(Orchestrator, RemoveAdsTakesDownABannerWithAnImpressionAndRecordsTheChoice)
     EXPECT_TRUE(w.banner->bannerViews().at(0).disposed);
     EXPECT_FALSE(w.banner->bannerShown());
     EXPECT_EQ(w.h.prefs().getInt("_removeAds"), 1);
-    w.h.step();  // the engine saves the store at the end of the frame
+    w.h.step();  // the engine hands the store to its writer at the end of the frame
+    ASSERT_TRUE(w.h.prefs().save());
     engine::PreferenceStore reread(w.h.prefsDir(), w.h.log());
     EXPECT_EQ(reread.getInt("_removeAds"), 1);
 

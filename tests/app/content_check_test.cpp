@@ -3,10 +3,14 @@
 #include "content_check.h"
 #include "harness.h"
 
+#include "engine/content_file.h"
 #include "engine/scene_loader.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -30,18 +34,20 @@ Json& component(Json& o, const std::string& type) {
     throw std::runtime_error("no component " + type);
 }
 
-// A copy of content/ whose scenes can be changed; everything else is shared by links.
+// A copy of content/ whose scenes and files can be changed. (A copy, not
+// links: the readers refuse files that lie outside the folder.)
 struct BrokenCopy {
     test::TempDir dir;
     BrokenCopy() {
         for (const auto& entry : std::filesystem::directory_iterator(test::contentDir()))
             if (entry.path().filename() != "scenes")
-                std::filesystem::create_symlink(entry.path(), dir.path() / entry.path().filename());
+                std::filesystem::copy(entry.path(), dir.path() / entry.path().filename(),
+                                      std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(dir.path() / "scenes");
     }
     Json scene(const std::string& name) {
         const std::string label = "scenes/" + name + ".json";
-        return engine::parseJsonText(engine::readTextFile(test::contentDir() / label, label), label);
+        return engine::parseJsonText(engine::readContentFile(test::contentDir(), label, engine::ContentKind::Scene), label);
     }
     void write(const std::string& name, const Json& doc) { std::ofstream(dir.path() / "scenes" / (name + ".json")) << doc.dump(1); }
     std::vector<std::string> check() {
@@ -104,6 +110,21 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
          }, "field 'LockObjs': 8 entries"},
         {"a mission scene that is not there", "MainMenu", [](Json& s) { component(object(s, "Menu"), "MenuMaster")["gameSceneName"] = "Mision"; },
          "field 'gameSceneName': 'Mision' is not a scene"},
+        {"a link to a local file", "MainMenu", [](Json& s) { component(object(s, "Menu"), "MenuMaster")["RateUsAndriod"] = "file:///etc/passwd"; },
+         "field 'RateUsAndriod': \"file:///etc/passwd\" would be refused"},
+        {"a link that is an option", "Consent", [](Json& s) {
+             std::function<void(Json&)> visit = [&](Json& o) {
+                 if (o.contains("components"))
+                     for (Json& c : o["components"])
+                         if (c["type"] == "PrivacyPolicyController") c["PrivacyPolicyLink"] = "--help";
+                 if (o.contains("children"))
+                     for (Json& child : o["children"]) visit(child);
+             };
+             for (Json& o : s["objects"]) visit(o);
+         }, "field 'PrivacyPolicyLink': \"--help\" would be refused"},
+        {"a link that forges a log line", "MainMenu", [](Json& s) {
+             component(object(s, "Menu"), "MenuMaster")["MoreAppAndriod"] = "javascript:x\nERROR forged";
+         }, "\"javascript:x\\x0aERROR forged\" would be refused"},
         {"a button bound to an operation that does not exist", "MainMenu", [](Json& s) {
              component(child(child(object(s, "Canvas"), "StartMenu"), "Play"), "Button")["onClick"][1]["op"] = "SelectLevelPannel";
          }, "unknown operation 'SelectLevelPannel' of MenuMaster"},
@@ -130,4 +151,40 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         EXPECT_TRUE(found) << c.fault << ": no finding with \"" << c.expected << "\" in " << findings.size() << " findings"
                            << (findings.empty() ? "" : ", first: " + findings.front());
     }
+}
+
+// Files that are not what their names say: each reader refuses them, and the
+// check names each one.
+TEST(ContentCheck, ReportsFilesThatLeaveTheFolderOrAreNotPlainFiles) {
+    namespace fs = std::filesystem;
+    test::TempDir outside;
+    std::ofstream(outside.path() / "template.json") << R"({"object": {"name": "Stray"}})";
+    BrokenCopy copy;
+    const fs::path root = copy.dir.path();
+    fs::create_symlink("/etc/passwd", root / "templates" / "passwd.json");
+    fs::create_symlink(outside.path() / "template.json", root / "templates" / "stray.json");
+    fs::create_symlink(outside.path(), root / "elsewhere");
+    ASSERT_EQ(::mkfifo((root / "templates" / "pipe.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "scenes" / "Consent.json");
+    std::ofstream(root / "assets" / "huge.json") << std::string(2 * 1024 * 1024, ' ');
+    std::ofstream(root / "assets" / "player_data.json") << R"({"type": "PlayerData", "levelChosen": 12})";
+    // Links that stay inside are fine.
+    fs::create_symlink("wreck.json", root / "templates" / "alias.json");
+
+    const auto findings = copy.check();
+    const std::pair<const char*, const char*> expected[] = {
+        {"templates/passwd.json: leads outside the content folder", "a link to a system file"},
+        {"templates/stray.json: leads outside the content folder", "a link to a template outside"},
+        {"elsewhere: leads outside the content folder", "a link to a folder outside"},
+        {"templates/pipe.json: is not a regular file", "a pipe"},
+        {"scenes/Consent.json: leads outside the content folder (to '/dev/zero')", "a scene that is a device"},
+        {"assets/huge.json: is 2097152 bytes, more than", "an oversized asset"},
+        {"assets/player_data.json: levelChosen 12 is not one of 0 to 9", "a chosen mission out of range"},
+    };
+    for (const auto& [text, fault] : expected) {
+        const bool found = std::any_of(findings.begin(), findings.end(),
+                                       [&](const std::string& f) { return f.find(text) != std::string::npos; });
+        EXPECT_TRUE(found) << fault << ": no finding with \"" << text << "\"";
+    }
+    for (const auto& f : findings) EXPECT_EQ(f.find("alias.json"), std::string::npos) << f;
 }

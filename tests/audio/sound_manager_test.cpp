@@ -219,6 +219,7 @@ TEST_F(SoundManagerTest, PauseAndResumeSwitchBothSourcesAndTheGatedOperationsBut
 
 TEST_F(SoundManagerTest, TheSettingsSwitchIsSavedAndReadBackAtTheNextStart) {
     sounds().EnableSounds(false);
+    ASSERT_TRUE(h.prefs().save());  // waits for the writer
     {
         engine::Log log;
         engine::PreferenceStore reopened(h.prefsDir(), log);
@@ -227,6 +228,7 @@ TEST_F(SoundManagerTest, TheSettingsSwitchIsSavedAndReadBackAtTheNextStart) {
     sounds().EnableSounds(true);
     EXPECT_EQ(h.prefs().getString("sounds_settings_key"), "True");
     sounds().EnableSounds(false);
+    ASSERT_TRUE(h.prefs().save());
 
     // The next run: a new world on the same preference folder.
     resetAudioClassState();

@@ -108,7 +108,8 @@ TEST(WavLoader, DecodesPcmFiles)
     for (const GoodWav& c : cases) {
         SCOPED_TRACE(c.label);
         std::string error;
-        const auto clip = loadWavClip(dir.write(std::string(c.label) + ".wav", c.bytes), &error);
+        dir.write(std::string(c.label) + ".wav", c.bytes);
+        const auto clip = loadWavClip(dir.root, std::string(c.label) + ".wav", &error);
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->name, c.label);
         EXPECT_EQ(clip->sampleRate, c.rate);
@@ -148,16 +149,17 @@ TEST(WavLoader, RejectsBadFilesNamingTheFile)
     TempDir dir;
     for (const BadWav& c : cases) {
         SCOPED_TRACE(c.label);
-        const fs::path file = dir.write(std::string(c.label) + ".wav", c.bytes);
+        const std::string file = std::string(c.label) + ".wav";
+        dir.write(file, c.bytes);
         std::string error;
-        EXPECT_EQ(loadWavClip(file, &error), nullptr);
-        EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_EQ(loadWavClip(dir.root, file, &error), nullptr);
+        EXPECT_NE(error.find("'" + file + "'"), std::string::npos) << error;
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_EQ(loadWavClip(dir.root / "missing.wav", &error), nullptr);
+    EXPECT_EQ(loadWavClip(dir.root, "missing.wav", &error), nullptr);
     EXPECT_NE(error.find("missing.wav"), std::string::npos) << error;
-    EXPECT_EQ(loadWavClip(dir.root / "missing.wav", nullptr), nullptr);
+    EXPECT_EQ(loadWavClip(dir.root, "missing.wav", nullptr), nullptr);
 }
 
 // --- silent output ----------------------------------------------------------
@@ -373,7 +375,7 @@ TEST(AudioContent, GameClipsLoadAndFitTheirUse)
                              "level_success", "achievement_unlocked", "jump_scare", "typewriter", "grab"};
     auto load = [](const char* name) {
         std::string error;
-        auto clip = loadWavClip(fs::path(NIGHTJAR_CONTENT_DIR) / "audio" / (std::string(name) + ".wav"), &error);
+        auto clip = loadWavClip(NIGHTJAR_CONTENT_DIR, "audio/" + std::string(name) + ".wav", &error);
         EXPECT_NE(clip, nullptr) << error;
         if (clip) {
             EXPECT_EQ(clip->name, name);

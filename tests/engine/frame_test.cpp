@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fstream>
 #include <sstream>
 
@@ -87,13 +90,18 @@ TEST(Frame, PostedEventForATargetRemovedMeanwhileIsDropped) {
     EXPECT_EQ(h.world().findPath("Victim"), nullptr);
 }
 
-TEST(Frame, PreferenceSetDuringAFrameIsOnDiskWhenTheFrameEnds) {
+// The frame hands the change to the store's writer thread and goes on; the
+// file follows without anyone asking for a save.
+TEST(Frame, PreferenceSetDuringAFrameReachesTheDiskWhenTheFrameEnds) {
     EngineHarness h;
     h.loadText(R"({"objects": []})");
     h.prefs().setInt("PolicyAgreed", 1);
     h.prefs().setString("sounds_settings_key", "False");
     const auto file = h.prefsDir() / "prefs.json";
     h.step();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (h.prefs().dirty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string text = readFile(file);
     EXPECT_NE(text.find("\"PolicyAgreed\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"False\""), std::string::npos) << text;

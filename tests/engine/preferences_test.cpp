@@ -1,24 +1,33 @@
 #include "engine/preferences.h"
+#include "engine/world.h"
+#include "harness.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cfloat>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +57,45 @@ std::set<std::string> namesIn(const fs::path& folder)
         names.insert(entry.path().filename().string());
     }
     return names;
+}
+
+// Runs `body` as a user that file permissions apply to. The suite runs as
+// root in CI, where a mode-000 file or a read-only folder stops nothing: the
+// body then runs in a child process that drops to "nobody" first (`owned` is
+// handed to that user beforehand). Returns false when the machine does not
+// allow it (the caller skips).
+bool runUnprivileged(const fs::path& owned, const std::function<void()>& body)
+{
+    if (::geteuid() != 0) {
+        body();
+        return true;
+    }
+    constexpr uid_t nobody = 65534;
+    for (const auto& entry : fs::recursive_directory_iterator(owned)) {
+        (void)::lchown(entry.path().c_str(), nobody, nobody);
+    }
+    (void)::lchown(owned.c_str(), nobody, nobody);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            ::_exit(77);
+        }
+        body();
+        std::fflush(nullptr);
+        ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "could not start the unprivileged child";
+        return true;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        return false;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged child failed (its messages are above), status " << status;
+    return true;
 }
 
 // A fresh folder per test, so no test sees another's file.
@@ -334,14 +382,59 @@ TEST_F(PreferencesTest, UnreadableFileIsReportedAndNeverReplaced)
     EXPECT_TRUE(errorNaming(store.file()));
     EXPECT_FALSE(store.hasKey("a"));
 
+    EXPECT_TRUE(store.memoryOnly());
+
     capture->clear();
     store.setInt("a", 4);
+    store.saveInBackground();
     EXPECT_FALSE(store.save());
-    EXPECT_TRUE(errorNaming(store.file()));
+    EXPECT_TRUE(capture->entries().empty()) << "said once, at the start";
     EXPECT_TRUE(store.dirty());
     EXPECT_EQ(store.getInt("a"), 4);
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"prefs.json"});
     EXPECT_TRUE(fs::is_directory(folder / "prefs.json" / "inside"));
+}
+
+TEST_F(PreferencesTest, FileWithoutReadPermissionIsNeverReplaced)
+{
+    fs::create_directories(folder);
+    const std::string saved = "{\"_removeAds\": 1, \"PolicyAgreed\": 1}";
+    writeBytes(folder / "prefs.json", saved);
+    fs::permissions(folder / "prefs.json", fs::perms::none);
+
+    const bool ran = runUnprivileged(root, [&] {
+        {
+            PreferenceStore store(folder, log);
+            EXPECT_TRUE(store.memoryOnly());
+            EXPECT_FALSE(store.hasKey("_removeAds"));
+            store.setInt("PolicyAgreed", 1);
+            store.setInt("_removeAds", 0);
+            store.saveInBackground();
+            EXPECT_FALSE(store.save());
+        }
+        EXPECT_EQ(capture->entries().size(), 1u) << "said once";
+        EXPECT_TRUE(errorNaming(folder / "prefs.json"));
+        EXPECT_TRUE(capture->containsSubstring(LogLevel::Error, "in memory"));
+    });
+    if (!ran) {
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
+    }
+    fs::permissions(folder / "prefs.json", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(folder / "prefs.json"), saved) << "the player's settings are still there";
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"prefs.json"});
+}
+
+TEST_F(PreferencesTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart)
+{
+    fs::create_directories(folder);
+    writeBytes(folder / "prefs.json", "{\"a\": 1}");
+    writeBytes(folder / "prefs.json.tmp-Ab12Cd", "{\"a\": 2, \"half");
+    writeBytes(folder / "prefs.json.tmp-keep", "not one of ours: the name is too short");
+    writeBytes(folder / "prefs.json.corrupt-1", "kept");
+    PreferenceStore store(folder, log);
+    EXPECT_EQ(store.getInt("a"), 1);
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{"prefs.json", "prefs.json.tmp-keep", "prefs.json.corrupt-1"}));
+    EXPECT_TRUE(capture->entries().empty());
 }
 
 TEST_F(PreferencesTest, FolderThatCannotBeCreatedIsReported)
@@ -359,6 +452,7 @@ struct CorruptCase {
     const char* name;
     std::string bytes;
     const char* problem; // part of the report that says what is wrong
+    std::map<std::string, int> kept = {}; // the entries that read correctly
 };
 
 class PreferencesCorruptFile : public PrefsFixture, public testing::WithParamInterface<CorruptCase> {};
@@ -376,43 +470,56 @@ TEST_P(PreferencesCorruptFile, IsReportedMovedAsideAndReplacedOnSave)
         << (capture->entries().empty() ? "" : capture->entries()[0].message);
     EXPECT_EQ(readBytes(folder / "prefs.json.corrupt-1"), param.bytes) << "the original is kept byte for byte";
     EXPECT_FALSE(fs::exists(folder / "prefs.json"));
-    EXPECT_FALSE(store.hasKey("a"));
-    EXPECT_FALSE(store.hasKey("b"));
-    EXPECT_FALSE(store.dirty());
+    for (const char* key : {"a", "b", "c"}) {
+        const auto kept = param.kept.find(key);
+        EXPECT_EQ(store.hasKey(key), kept != param.kept.end()) << key;
+        if (kept != param.kept.end()) {
+            EXPECT_EQ(store.getInt(key), kept->second) << key;
+        }
+    }
+    EXPECT_EQ(store.dirty(), !param.kept.empty()) << "entries kept are written back";
 
-    store.setInt("a", 8);
+    store.setInt("fresh", 8);
     ASSERT_TRUE(store.save());
     capture->clear();
     PreferenceStore reopened(folder, log);
-    EXPECT_EQ(reopened.getInt("a"), 8);
+    EXPECT_EQ(reopened.getInt("fresh"), 8);
+    for (const auto& [key, value] : param.kept) {
+        EXPECT_EQ(reopened.getInt(key), value) << key;
+    }
     EXPECT_TRUE(capture->entries().empty());
     EXPECT_EQ(readBytes(folder / "prefs.json.corrupt-1"), param.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, PreferencesCorruptFile,
-    testing::Values(CorruptCase{"truncated", R"({"a": 1, "b": )", "not valid JSON"},
+    testing::Values(CorruptCase{"truncated", R"({"a": 1, "b": )", "not valid JSON", {{"a", 1}}},
                     CorruptCase{"zeros", std::string(256, '\0'), "not valid JSON"},
                     CorruptCase{"empty", "", "not valid JSON"},
-                    CorruptCase{"trailing_garbage", R"({"a": 1} {"b": 2})", "not valid JSON"},
+                    CorruptCase{"trailing_garbage", R"({"a": 1} {"b": 2})", "not valid JSON", {{"a", 1}}},
                     CorruptCase{"invalid_utf8", "{\"a\": \"\xff\"}", "not valid JSON"},
                     CorruptCase{"array", "[1, 2, 3]", "top level"},
                     CorruptCase{"bare_number", "5", "top level"},
-                    CorruptCase{"boolean_value", R"({"a": 1, "b": true})", "\"b\""},
+                    CorruptCase{"boolean_value", R"({"a": 1, "b": true})", "\"b\"", {{"a", 1}}},
+                    // The game's own entries survive a stranger's bad one.
+                    CorruptCase{"one_bad_among_good", R"({"a": 1, "b": [2], "c": 3})", "\"b\"", {{"a", 1}, {"c", 3}}},
+                    CorruptCase{"bad_entries_reported_each", R"({"b": null, "a": 4, "c": false})", "\"c\"", {{"a", 4}}},
                     CorruptCase{"null_value", R"({"b": null})", "\"b\""},
-                    CorruptCase{"nested_object", R"({"b": {"c": 1}})", "\"b\""},
+                    CorruptCase{"nested_object", R"({"b": {"c": 1, "d": [1, {"e": 2}]}, "a": 5})", "\"b\"", {{"a", 5}}},
                     CorruptCase{"array_value", R"({"b": [1]})", "\"b\""},
                     CorruptCase{"int_above_int32", R"({"b": 2147483648})", "\"b\""},
                     CorruptCase{"int_below_int32", R"({"b": -2147483649})", "\"b\""},
                     CorruptCase{"int_beyond_64_bits", R"({"b": 123456789012345678901234567890})", "\"b\""},
                     CorruptCase{"float_beyond_float", R"({"b": 1e39})", "\"b\""},
-                    CorruptCase{"duplicate_key", R"({"b": 1, "b": 2})", "\"b\""}),
+                    CorruptCase{"duplicate_key", R"({"b": 1, "b": 2})", "\"b\"", {{"b", 1}}}),
     [](const testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
 
-// Ways a save can fail. sabotage() returns false when the method cannot work
-// here (permissions do not stop root); restore() undoes it.
+// Ways a save can fail. sabotage() returns false when it did not take;
+// restore() undoes it. Permissions do not stop root: `asUser` cases run as an
+// unprivileged user.
 struct SaveFailure {
     const char* name;
+    bool asUser;
     std::function<bool(const fs::path& root, const fs::path& folder)> sabotage;
     std::function<void(const fs::path& root, const fs::path& folder)> restore;
     // Where the file written before the sabotage is while it is in force.
@@ -424,36 +531,51 @@ class PreferencesSaveFailure : public PrefsFixture, public testing::WithParamInt
 TEST_P(PreferencesSaveFailure, KeepsValuesAndTheOldFile)
 {
     const auto& param = GetParam();
-    PreferenceStore store(folder, log);
-    store.setInt("a", 1);
-    ASSERT_TRUE(store.save());
-    const std::string oldBytes = readBytes(store.file());
+    const auto body = [&] {
+        PreferenceStore store(folder, log);
+        store.setInt("a", 1);
+        ASSERT_TRUE(store.save());
+        const std::string oldBytes = readBytes(store.file());
 
-    store.setInt("a", 2);
-    store.setString("padding", std::string(64 * 1024, 'p'));
-    if (!param.sabotage(root, folder)) {
+        store.setInt("a", 2);
+        store.setString("padding", std::string(64 * 1024, 'p'));
+        ASSERT_TRUE(param.sabotage(root, folder)) << "the folder is still writable";
+        const bool saved = store.save();
+        const bool savedAgain = store.save();
+        const auto oldFile = param.oldFile(root, folder);
+        const std::string bytesDuring = readBytes(oldFile);
+        const auto namesDuring = namesIn(oldFile.parent_path());
         param.restore(root, folder);
-        GTEST_SKIP() << param.name << " cannot make the folder unwritable here";
+
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(savedAgain);
+        EXPECT_TRUE(errorNaming(store.file()));
+        EXPECT_EQ(capture->entries().size(), 1u) << "a run of failures is reported once";
+        EXPECT_TRUE(store.dirty());
+        EXPECT_EQ(store.getInt("a"), 2);
+        EXPECT_EQ(bytesDuring, oldBytes) << "the old file is untouched";
+        EXPECT_EQ(namesDuring, std::set<std::string>{"prefs.json"}) << "no temporary file is left behind";
+
+        capture->clear();
+        ASSERT_TRUE(store.save()) << "a later save works";
+        EXPECT_FALSE(store.dirty());
+        ASSERT_EQ(capture->entries().size(), 1u) << "and says so once";
+        EXPECT_EQ(capture->entries()[0].level, LogLevel::Info);
+        EXPECT_NE(capture->entries()[0].message.find("again"), std::string::npos) << capture->entries()[0].message;
+        capture->clear();
+        PreferenceStore reopened(folder, log);
+        EXPECT_EQ(reopened.getInt("a"), 2);
+        EXPECT_EQ(reopened.getString("padding").size(), 64u * 1024u);
+        EXPECT_TRUE(capture->entries().empty());
+    };
+    if (!param.asUser) {
+        body();
+    } else {
+        fs::create_directories(folder);
+        if (!runUnprivileged(root, body)) {
+            GTEST_SKIP() << "cannot run as an unprivileged user here";
+        }
     }
-    const bool saved = store.save();
-    const auto oldFile = param.oldFile(root, folder);
-    const std::string bytesDuring = readBytes(oldFile);
-    const auto namesDuring = namesIn(oldFile.parent_path());
-    param.restore(root, folder);
-
-    EXPECT_FALSE(saved);
-    EXPECT_TRUE(errorNaming(store.file()));
-    EXPECT_TRUE(store.dirty());
-    EXPECT_EQ(store.getInt("a"), 2);
-    EXPECT_EQ(bytesDuring, oldBytes) << "the old file is untouched";
-    EXPECT_EQ(namesDuring, std::set<std::string>{"prefs.json"}) << "no temporary file is left behind";
-
-    capture->clear();
-    ASSERT_TRUE(store.save()) << "a later save works";
-    PreferenceStore reopened(folder, log);
-    EXPECT_EQ(reopened.getInt("a"), 2);
-    EXPECT_EQ(reopened.getString("padding").size(), 64u * 1024u);
-    EXPECT_TRUE(capture->entries().empty());
 }
 
 bool writesBlocked(const fs::path& folder)
@@ -476,14 +598,14 @@ fs::path fileInFolder(const fs::path&, const fs::path& folder)
 INSTANTIATE_TEST_SUITE_P(
     Preferences, PreferencesSaveFailure,
     testing::Values(
-        SaveFailure{"read_only_folder",
+        SaveFailure{"read_only_folder", true,
                     [](const fs::path&, const fs::path& folder) {
                         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
                         return writesBlocked(folder);
                     },
                     [](const fs::path&, const fs::path& folder) { fs::permissions(folder, fs::perms::owner_all); },
                     fileInFolder},
-        SaveFailure{"folder_replaced_by_a_file",
+        SaveFailure{"folder_replaced_by_a_file", false,
                     [](const fs::path& root, const fs::path& folder) {
                         fs::rename(folder, root / "away");
                         writeBytes(folder, "not a folder");
@@ -496,7 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& root, const fs::path&) { return root / "away" / "prefs.json"; }},
         // Stands in for a full disk: writes past the limit fail with EFBIG,
         // as they would with ENOSPC.
-        SaveFailure{"disk_full",
+        SaveFailure{"disk_full", false,
                     [](const fs::path&, const fs::path&) {
                         std::signal(SIGXFSZ, SIG_IGN);
                         rlimit limit{};
@@ -513,5 +635,69 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     fileInFolder}),
     [](const testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Through the frame, as the game saves: the store is handed a copy at the end
+// of each frame and writes it on its own thread.
+TEST(PreferenceSaving, FailuresFromTheFrameAreReportedOnceAndRetriedUntilTheyWork)
+{
+    test::Harness h;
+    h.loadText(R"({"objects": []})");
+    const fs::path folder = h.prefsDir();
+    const fs::path away = folder.string() + ".away";
+    fs::create_directories(folder);
+    fs::rename(folder, away);
+    writeBytes(folder, "a file where the folder should be");
+    h.captured().clear();
+
+    for (int frame = 0; frame < 300; ++frame) {
+        h.prefs().setInt("frame", frame);
+        h.step();
+    }
+    const auto errors = [&] {
+        return std::count_if(h.captured().entries().begin(), h.captured().entries().end(),
+                             [](const auto& e) { return e.level == LogLevel::Error; });
+    };
+    // Frames go on until the writer's first report is in (a loaded machine may be slow to try).
+    const auto reportBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (errors() == 0 && std::chrono::steady_clock::now() < reportBy) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(errors(), 1) << "not one error per frame";
+    EXPECT_TRUE(h.captured().containsSubstring(LogLevel::Error, (folder / "prefs.json").string()));
+    EXPECT_TRUE(h.prefs().dirty());
+
+    fs::remove(folder);
+    fs::rename(away, folder);
+    // No save() here: the writer tries again by itself after its pause.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (h.prefs().dirty() && std::chrono::steady_clock::now() < deadline) {
+        h.step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(h.prefs().dirty());
+    h.step();  // the frame logs what the writer reported
+    EXPECT_EQ(errors(), 1);
+    EXPECT_TRUE(h.captured().containsSubstring(LogLevel::Info, "again")) << "the recovery is reported";
+    Log quiet;
+    EXPECT_EQ(PreferenceStore(folder, quiet).getInt("frame"), 299);
+}
+
+// Going to the background may end the application: the changes are on disk
+// before the pause returns.
+TEST(PreferenceSaving, GoingToTheBackgroundWritesAtOnce)
+{
+    test::Harness h;
+    h.loadText(R"({"objects": []})");
+    h.prefs().setInt("_removeAds", 1);
+    h.world().setApplicationPaused(true);
+    EXPECT_FALSE(h.prefs().dirty());
+    Log quiet;
+    EXPECT_EQ(PreferenceStore(h.prefsDir(), quiet).getInt("_removeAds"), 1);
+}
 
 } // namespace

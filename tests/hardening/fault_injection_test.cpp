@@ -4,6 +4,7 @@
 // keep running; nothing may crash. Runs under the sanitizers with ./test.
 #include "harness.h"
 
+#include "engine/content_file.h"
 #include "engine/scene_loader.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ const char* const kScenes[] = {"Consent", "MainMenu", "Mission"};
 
 Json sceneJson(const std::string& name) {
     const std::string label = "scenes/" + name + ".json";
-    return engine::parseJsonText(engine::readTextFile(contentDir() / label, label), label);
+    return engine::parseJsonText(engine::readContentFile(contentDir(), label, engine::ContentKind::Scene), label);
 }
 
 bool isReference(const engine::FieldInfo& f) {

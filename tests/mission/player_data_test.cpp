@@ -51,7 +51,7 @@ TEST(PlayerDataRecord, ABrokenAssetFileIsReportedWithItsField) {
     EXPECT_FALSE(h.world().loadSceneFromText(
         R"({"objects": [{"name": "A", "components": [{"type": "ObjectiveHandler", "playerdata": "assets/player_data.json"}]}]})",
         "test.json", &error));
-    EXPECT_NE(error.find("field 'playerdata': player_data.json: field 'levelChosen': expected int, got string"),
+    EXPECT_NE(error.find("field 'playerdata': assets/player_data.json: field 'levelChosen': expected int, got string"),
               std::string::npos)
         << error;
 }

@@ -59,13 +59,13 @@ void resetNetworks() { slot().reset(); }
 Networks& networks(engine::World& world) {
     if (Networks* n = installedNetworks()) return *n;
     Settings settings;
-    const std::filesystem::path file = world.contentRoot() / "adnet.json";
+    const std::filesystem::path file = world.contentRoot() / kSettingsFile;
     std::error_code ec;
     if (world.contentRoot().empty() || !std::filesystem::exists(file, ec)) {
         world.log().info("adnet: no " + file.string() + "; the offline ad networks use their defaults");
     } else {
         std::string error;
-        if (!loadSettings(file, settings, &error)) {
+        if (!loadSettings(world.contentRoot(), settings, &error)) {
             world.log().error(error + " (the offline ad networks use their defaults)");
             settings = Settings{};
         }

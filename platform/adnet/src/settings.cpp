@@ -1,5 +1,6 @@
 #include "adnet/settings.h"
 
+#include "engine/content_file.h"
 #include "engine/scene_loader.h"
 
 #include <initializer_list>
@@ -214,9 +215,10 @@ bool parseSettings(const std::string& text, const std::string& label, Settings& 
     return false;
 }
 
-bool loadSettings(const std::filesystem::path& file, Settings& out, std::string* error) {
+bool loadSettings(const std::filesystem::path& contentRoot, Settings& out, std::string* error) {
     try {
-        return parseSettings(engine::readTextFile(file, file.string()), file.string(), out, error);
+        return parseSettings(engine::readContentFile(contentRoot, kSettingsFile, engine::ContentKind::Settings),
+                             kSettingsFile, out, error);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return false;

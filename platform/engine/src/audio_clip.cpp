@@ -1,18 +1,17 @@
 #include "engine/audio_clip.h"
 
+#include "engine/content_file.h"
+#include "engine/field_codec.h"
+
 #include <cstring>
-#include <fstream>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
 
 namespace engine {
 
 namespace {
-
-// No clip the game ships comes near this; a bigger "WAV" is a wrong file, and
-// refusing it keeps a bad path from asking for gigabytes.
-constexpr std::uintmax_t maxWavBytes = 256u * 1024u * 1024u;
 
 constexpr std::uint16_t formatPcm = 1;
 constexpr std::uint16_t formatExtensible = 0xFFFE;
@@ -101,54 +100,29 @@ std::string parseFormat(const unsigned char* body, std::uint32_t size, Format& f
     return {};
 }
 
-std::optional<std::vector<unsigned char>> readWholeFile(const std::filesystem::path& file, std::string& problem)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        problem = std::filesystem::exists(file, ec) ? "is not a regular file" : "file does not exist";
-        return std::nullopt;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        problem = "cannot read the file size: " + ec.message();
-        return std::nullopt;
-    }
-    if (size > maxWavBytes) {
-        problem = "file is " + std::to_string(size) + " bytes, larger than any sound clip should be";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        problem = "cannot open the file";
-        return std::nullopt;
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-        problem = "could not read the whole file";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-std::shared_ptr<const AudioClip> fail(const std::filesystem::path& file, const std::string& problem, std::string* error)
+std::shared_ptr<const AudioClip> fail(const std::string& file, const std::string& problem, std::string* error)
 {
     if (error) {
-        *error = "audio clip '" + file.string() + "': " + problem;
+        *error = "audio clip '" + file + "': " + problem;
     }
     return nullptr;
 }
 
 } // namespace
 
-std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& file, std::string* error)
+std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& root, const std::string& file,
+                                             std::string* error)
 {
-    std::string problem;
-    const std::optional<std::vector<unsigned char>> read = readWholeFile(file, problem);
-    if (!read) {
-        return fail(file, problem, error);
+    std::string read;
+    try {
+        read = readContentFile(root, file, ContentKind::Sound);
+    } catch (const DataError& e) {
+        if (error) {
+            *error = std::string("audio clip ") + e.what();
+        }
+        return nullptr;
     }
-    const std::vector<unsigned char>& bytes = *read;
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(read.data()), read.size());
     if (bytes.empty()) {
         return fail(file, "file is empty", error);
     }
@@ -186,7 +160,7 @@ std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& file, 
         const unsigned char* body = header + 8;
         if (std::memcmp(header, "fmt ", 4) == 0 && !format) {
             Format parsed;
-            problem = parseFormat(body, size, parsed);
+            const std::string problem = parseFormat(body, size, parsed);
             if (!problem.empty()) {
                 return fail(file, problem, error);
             }
@@ -213,7 +187,7 @@ std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& file, 
     }
 
     auto clip = std::make_shared<AudioClip>();
-    clip->name = file.stem().string();
+    clip->name = std::filesystem::path(file).stem().string();
     clip->sampleRate = format->sampleRate;
     clip->channels = format->channels;
     const std::size_t sampleCount = dataSize / (static_cast<std::uint32_t>(format->bitsPerSample) / 8u);

@@ -15,15 +15,15 @@ void registerEngineTypes(Registry& registry) {
     registry.record<Color>("Color");
 
     // Clips and sprites are shared read-only; the loaders' messages name the file.
-    registry.asset<AudioClip>("AudioClip", [](const std::filesystem::path& file, LoadContext&) {
+    registry.asset<AudioClip>("AudioClip", [](const std::filesystem::path& root, const std::string& file, LoadContext&) {
         std::string error;
-        std::shared_ptr<const AudioClip> clip = loadWavClip(file, &error);
+        std::shared_ptr<const AudioClip> clip = loadWavClip(root, file, &error);
         if (!clip) throw DataError(error);
         return std::const_pointer_cast<AudioClip>(clip);
     });
-    registry.asset<Sprite>("Sprite", [](const std::filesystem::path& file, LoadContext&) {
+    registry.asset<Sprite>("Sprite", [](const std::filesystem::path& root, const std::string& file, LoadContext&) {
         std::string error;
-        std::shared_ptr<Sprite> sprite = loadSprite(file, &error);
+        std::shared_ptr<Sprite> sprite = loadSprite(root, file, &error);
         if (!sprite) throw DataError(error);
         return sprite;
     });

@@ -1,9 +1,10 @@
 #include "engine/image.h"
 
+#include "engine/content_file.h"
 #include "engine/registry.h"
 
 #include <cstring>
-#include <fstream>
+#include <span>
 #include <system_error>
 
 // The decoder comes with the stb package (its library already holds the
@@ -20,7 +21,6 @@ namespace engine {
 namespace {
 
 // No sprite the game ships comes near these; bigger means a wrong file.
-constexpr std::uintmax_t maxSpriteBytes = 64u * 1024u * 1024u;
 constexpr std::uint32_t maxSpriteSide = 8192;
 
 constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -31,8 +31,8 @@ std::uint32_t readU32BigEndian(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
-std::shared_ptr<Sprite> fail(const std::filesystem::path& file, const std::string& problem, std::string* error) {
-    if (error) *error = "sprite '" + file.string() + "': " + problem;
+std::shared_ptr<Sprite> fail(const std::string& file, const std::string& problem, std::string* error) {
+    if (error) *error = "sprite '" + file + "': " + problem;
     return nullptr;
 }
 
@@ -40,20 +40,16 @@ std::shared_ptr<Sprite> fail(const std::filesystem::path& file, const std::strin
 
 bool spritePixelsDecoded() { return NIGHTJAR_SPRITE_PIXELS != 0; }
 
-std::shared_ptr<Sprite> loadSprite(const std::filesystem::path& file, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        return fail(file, std::filesystem::exists(file, ec) ? "is not a regular file" : "file does not exist", error);
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) return fail(file, "cannot read the file size: " + ec.message(), error);
-    if (size == 0) return fail(file, "file is empty", error);
-    if (size > maxSpriteBytes)
-        return fail(file, "file is " + std::to_string(size) + " bytes, larger than any sprite should be", error);
-
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in || static_cast<std::uintmax_t>(in.gcount()) != size) return fail(file, "could not read the whole file", error);
+std::shared_ptr<Sprite> loadSprite(const std::filesystem::path& root, const std::string& file, std::string* error) {
+    std::string read;
+    try {
+        read = readContentFile(root, file, ContentKind::Image);
+    } catch (const DataError& e) {
+        if (error) *error = std::string("sprite ") + e.what();
+        return nullptr;
+    }
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(read.data()), read.size());
+    if (bytes.empty()) return fail(file, "file is empty", error);
 
     // Signature, then IHDR first: length 13, "IHDR", width, height, 5 bytes, CRC.
     constexpr std::size_t headerBytes = 8 + 8 + 13 + 4;
@@ -73,7 +69,7 @@ std::shared_ptr<Sprite> loadSprite(const std::filesystem::path& file, std::strin
         return fail(file, "PNG is truncated (no IEND chunk at its end)", error);
 
     auto sprite = std::make_shared<Sprite>();
-    sprite->name = file.stem().string();
+    sprite->name = std::filesystem::path(file).stem().string();
     sprite->width = static_cast<int>(width);
     sprite->height = static_cast<int>(height);
 #if NIGHTJAR_SPRITE_PIXELS

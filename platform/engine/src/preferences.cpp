@@ -2,7 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -23,6 +30,8 @@ namespace {
 using Json = nlohmann::json;
 
 const char* const fileName = "prefs.json";
+// Temporary files of a save: "prefs.json.tmp-" and six characters from mkstemp.
+const char* const tempInfix = ".tmp-";
 
 std::string quotePath(const std::filesystem::path& path)
 {
@@ -58,6 +67,11 @@ bool validUtf8(const std::string& text)
 // parsed document, because only the events carry the number's text: an
 // integer too large for 64 bits reaches a document as a float, and would
 // silently turn into a float entry.
+//
+// An entry the store cannot hold (a boolean, a nested value, a number out of
+// range, a second entry of the same key) is skipped and noted, so one bad
+// entry does not cost the good ones. Broken JSON ends the reading; what was
+// read before the break is kept.
 template <typename Value>
 class StoreReader : public nlohmann::json_sax<Json> {
 public:
@@ -66,13 +80,14 @@ public:
     {
     }
 
-    const std::string& problem() const { return failure; }
+    // What was wrong, one text per bad entry or break, in file order.
+    const std::vector<std::string>& problems() const { return found; }
+    // True when the file is not an object of entries at all.
+    bool unusable() const { return notAnObject; }
 
-    bool null() override { return reject("null"); }
-    bool boolean(bool) override { return reject("a boolean"); }
-    bool binary(binary_t&) override { return reject("binary data"); }
-    bool start_array(std::size_t) override { return reject("an array"); }
-    bool end_array() override { return fail("unexpected end of array"); }
+    bool null() override { return scalar(nullptr, "null"); }
+    bool boolean(bool) override { return scalar(nullptr, "a boolean"); }
+    bool binary(binary_t&) override { return scalar(nullptr, "binary data"); }
 
     bool number_integer(number_integer_t value) override
     {
@@ -97,36 +112,27 @@ public:
         }
         if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) {
             if (depth != 1) {
-                return reject("a number");
+                return scalar(nullptr, "a number");
             }
-            return fail("entry " + quoteText(currentKey) + " holds " + text + ", outside the float range");
+            return bad("holds " + text + ", outside the float range");
         }
         return store(Value(static_cast<float>(value)));
     }
 
     bool string(string_t& value) override { return store(Value(value)); }
 
-    bool start_object(std::size_t) override
-    {
-        if (depth == 0) {
-            depth = 1;
-            return true;
-        }
-        return reject("an object");
-    }
+    bool start_object(std::size_t) override { return open("an object"); }
+    bool start_array(std::size_t) override { return open("an array"); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
 
     bool key(string_t& name) override
     {
-        if (values.find(name) != values.end()) {
-            return fail("entry " + quoteText(name) + " appears more than once");
+        if (depth != 1) {
+            return true;
         }
         currentKey = name;
-        return true;
-    }
-
-    bool end_object() override
-    {
-        depth = 0;
+        duplicate = values.find(name) != values.end();
         return true;
     }
 
@@ -137,48 +143,102 @@ public:
         if (const auto close = text.find("] "); !text.empty() && text.front() == '[' && close != text.npos) {
             text.remove_prefix(close + 2);
         }
-        return fail("not valid JSON: " + std::string(text));
+        if (!sawObject) {
+            notAnObject = true;
+        }
+        found.push_back("not valid JSON: " + std::string(text));
+        return false;
     }
 
 private:
-    bool fail(std::string why)
+    bool top(const char* kind)
     {
-        if (failure.empty()) {
-            failure = std::move(why);
+        notAnObject = true;
+        found.push_back(std::string("the top level is ") + kind + ", not an object of entries");
+        return false;
+    }
+
+    // Notes the current entry as bad (once) and goes on reading.
+    bool bad(const std::string& why)
+    {
+        found.push_back("entry " + quoteText(currentKey) + " " + why);
+        return true;
+    }
+
+    bool entryTaken()
+    {
+        if (duplicate) {
+            duplicate = false;
+            bad("appears more than once; the first is kept");
+            return true;
         }
         return false;
     }
 
-    bool reject(const char* kind)
+    bool scalar(std::nullptr_t, const char* kind)
     {
         if (depth == 0) {
-            return fail(std::string("the top level is ") + kind + ", not an object of entries");
+            return top(kind);
         }
-        return fail("entry " + quoteText(currentKey) + " holds " + kind +
-                    "; only int, float and string entries are kept");
+        if (depth > 1 || entryTaken()) {
+            return true;
+        }
+        return bad(std::string("holds ") + kind + "; only int, float and string entries are kept");
+    }
+
+    bool open(const char* kind)
+    {
+        if (depth == 0) {
+            if (std::string_view(kind) != "an object") {
+                return top(kind);
+            }
+            sawObject = true;
+            depth = 1;
+            return true;
+        }
+        if (depth == 1 && !entryTaken()) {
+            bad(std::string("holds ") + kind + "; only int, float and string entries are kept");
+        }
+        ++depth;
+        return true;
+    }
+
+    bool close()
+    {
+        --depth;
+        return true;
     }
 
     bool outOfIntRange(const std::string& text)
     {
         if (depth == 0) {
-            return reject("a number");
+            return top("a number");
         }
-        return fail("entry " + quoteText(currentKey) + " holds the integer " + text + ", outside the int range");
+        if (depth > 1 || entryTaken()) {
+            return true;
+        }
+        return bad("holds the integer " + text + ", outside the int range");
     }
 
     bool store(Value value)
     {
         if (depth == 0) {
-            return reject(std::holds_alternative<std::string>(value) ? "a string" : "a number");
+            return top(std::holds_alternative<std::string>(value) ? "a string" : "a number");
+        }
+        if (depth > 1 || entryTaken()) {
+            return true;
         }
         values.emplace(currentKey, std::move(value));
         return true;
     }
 
     std::map<std::string, Value, std::less<>>& values;
+    std::vector<std::string> found;
     std::string currentKey;
-    std::string failure;
     int depth = 0;
+    bool duplicate = false;
+    bool sawObject = false;
+    bool notAnObject = false;
 };
 
 // Reads a whole file, reporting the system's reason on failure.
@@ -225,81 +285,10 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-} // namespace
-
-PreferenceStore::PreferenceStore(std::filesystem::path folderPath, Log& logTo)
-    : folder(std::move(folderPath))
-    , filePath(folder / fileName)
-    , log(logTo)
-{
-    load();
-}
-
-void PreferenceStore::load()
-{
-    const std::string startEmpty = "; starting with no saved preferences";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        log.error("preferences: cannot create the folder " + quotePath(folder) + " for " + quotePath(filePath) + ": " +
-                  ec.message() + startEmpty);
-        return;
-    }
-    const auto status = std::filesystem::status(filePath, ec);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return;
-    }
-    if (ec) {
-        log.error("preferences: cannot read " + quotePath(filePath) + ": " + ec.message() + startEmpty);
-        return;
-    }
-    if (status.type() != std::filesystem::file_type::regular) {
-        log.error("preferences: cannot read " + quotePath(filePath) + ": it is not a regular file" + startEmpty);
-        return;
-    }
-
-    std::string contents;
-    std::string why;
-    if (!readFile(filePath, contents, why)) {
-        log.error("preferences: cannot read " + quotePath(filePath) + ": " + why + startEmpty);
-        return;
-    }
-
-    std::map<std::string, Value, std::less<>> parsed;
-    StoreReader<Value> reader(parsed);
-    bool valid = false;
-    try {
-        valid = Json::sax_parse(contents, &reader);
-    } catch (const std::exception& error) {
-        valid = false;
-        if (reader.problem().empty()) {
-            why = error.what();
-        }
-    }
-    if (valid) {
-        values = std::move(parsed);
-        return;
-    }
-    if (!reader.problem().empty()) {
-        why = reader.problem();
-    }
-    if (why.empty()) {
-        why = "not valid preference data";
-    }
-
-    const std::string report = "preferences: " + quotePath(filePath) + " is not valid preference data (" + why + ")";
-    corruptFileInPlace = true;
-    std::filesystem::path movedTo;
-    std::string moveFailure;
-    if (moveAsideCorruptFile(movedTo, moveFailure)) {
-        log.error(report + "; moved it aside, unchanged, as " + quotePath(movedTo) + startEmpty);
-    } else {
-        log.error(report + "; could not move it aside (" + moveFailure +
-                  "), so it stays in place and will not be replaced" + startEmpty);
-    }
-}
-
-bool PreferenceStore::moveAsideCorruptFile(std::filesystem::path& movedTo, std::string& why)
+// Moves the unreadable-as-data file aside as prefs.json.corrupt-<N>, never
+// overwriting an earlier copy.
+bool moveAside(const std::filesystem::path& folder, const std::filesystem::path& filePath,
+               std::filesystem::path& movedTo, std::string& why)
 {
     // link() refuses to replace an existing name, so no earlier corrupt copy
     // can be overwritten even if one appears while we look.
@@ -312,7 +301,6 @@ bool PreferenceStore::moveAsideCorruptFile(std::filesystem::path& movedTo, std::
                 return false;
             }
             movedTo = target;
-            corruptFileInPlace = false;
             return true;
         }
         const int err = errno;
@@ -328,7 +316,6 @@ bool PreferenceStore::moveAsideCorruptFile(std::filesystem::path& movedTo, std::
             std::filesystem::rename(filePath, target, ec);
             if (!ec) {
                 movedTo = target;
-                corruptFileInPlace = false;
                 return true;
             }
             why = ec.message();
@@ -339,6 +326,350 @@ bool PreferenceStore::moveAsideCorruptFile(std::filesystem::path& movedTo, std::
     }
     why = "every corrupt-<N> name is taken";
     return false;
+}
+
+using Report = std::pair<LogLevel, std::string>;
+
+} // namespace
+
+// The writer thread and what it shares with the store. The store hands over
+// whole copies of its entries; the writer writes the newest one it has, and
+// after a failure waits before trying again (unless a save() asks for it now).
+struct PreferenceStore::Writer {
+    using Clock = std::chrono::steady_clock;
+
+    Writer(std::filesystem::path folderPath, std::filesystem::path file, bool corruptInPlace)
+        : folder(std::move(folderPath))
+        , filePath(std::move(file))
+        , corruptFileInPlace(corruptInPlace)
+        , thread([this] { run(); })
+    {
+    }
+
+    ~Writer()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+    // Main thread: a newer copy replaces one not yet written.
+    void submit(Values snapshot, bool now)
+    {
+        {
+            std::lock_guard lock(mutex);
+            pending = std::move(snapshot);
+            pendingSeq = ++submitted;
+            urgent = urgent || now;
+        }
+        wake.notify_all();
+    }
+
+    // Main thread: waits until every copy handed over was tried; true when
+    // the last one was written.
+    bool waitIdle()
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return attempted >= submitted; });
+        return !failing;
+    }
+
+    bool unsaved()
+    {
+        std::lock_guard lock(mutex);
+        return pending.has_value() || writing || failing;
+    }
+
+    std::vector<Report> takeReports()
+    {
+        std::lock_guard lock(mutex);
+        hasReports.store(false, std::memory_order_relaxed);
+        return std::exchange(reports, {});
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        while (!stop) {
+            if (!pending) {
+                wake.wait(lock);
+                continue;
+            }
+            if (failing && !urgent && Clock::now() < retryAt) {
+                wake.wait_until(lock, retryAt);
+                continue;
+            }
+            Values snapshot = std::move(*pending);
+            pending.reset();
+            const std::uint64_t seq = pendingSeq;
+            urgent = false;
+            writing = true;
+            lock.unlock();
+            std::vector<Report> notes;
+            std::string why;
+            const bool ok = write(snapshot, why, notes);
+            lock.lock();
+            writing = false;
+            reports.insert(reports.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+            if (ok) {
+                if (failing) {
+                    reports.emplace_back(LogLevel::Info, "preferences: saved " + quotePath(filePath) + " again after " +
+                                                             std::to_string(failures) + " failed attempt" +
+                                                             (failures == 1 ? "" : "s"));
+                }
+                failing = false;
+                failures = 0;
+            } else {
+                if (!failing) {
+                    reports.emplace_back(LogLevel::Error, "preferences: could not save " + quotePath(filePath) + ": " +
+                                                              why + "; the values are kept in memory and the save "
+                                                                    "is retried (this is reported again once it works)");
+                }
+                failing = true;
+                ++failures;
+                retryAt = Clock::now() + std::chrono::seconds(std::min(60, 1 << std::min(failures - 1, 6)));
+                if (!pending) {
+                    pending = std::move(snapshot);
+                    pendingSeq = seq;
+                }
+            }
+            attempted = std::max(attempted, seq);
+            hasReports.store(!reports.empty(), std::memory_order_relaxed);
+            finished.notify_all();
+        }
+    }
+
+    // Writer thread: one atomic replacement of the file.
+    bool write(const Values& values, std::string& why, std::vector<Report>& notes)
+    {
+        if (corruptFileInPlace) {
+            std::error_code gone;
+            if (std::filesystem::symlink_status(filePath, gone).type() == std::filesystem::file_type::not_found) {
+                corruptFileInPlace = false;
+            }
+        }
+        if (corruptFileInPlace) {
+            std::filesystem::path movedTo;
+            std::string moveFailure;
+            if (!moveAside(folder, filePath, movedTo, moveFailure)) {
+                why = "the corrupt file there could not be moved aside (" + moveFailure + ")";
+                return false;
+            }
+            corruptFileInPlace = false;
+            notes.emplace_back(LogLevel::Info, "preferences: moved the corrupt " + quotePath(filePath) +
+                                                   " aside, unchanged, as " + quotePath(movedTo));
+        }
+
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            why = "cannot create the folder " + quotePath(folder) + ": " + ec.message();
+            return false;
+        }
+
+        std::string text;
+        try {
+            Json document = Json::object();
+            for (const auto& [key, value] : values) {
+                if (const int* number = std::get_if<int>(&value)) {
+                    document[key] = *number;
+                } else if (const float* real = std::get_if<float>(&value)) {
+                    // Written as the exact double of the float, which the writer
+                    // always marks as a float ("1.0", not "1") and which reads
+                    // back to the same float.
+                    document[key] = static_cast<double>(*real);
+                } else {
+                    document[key] = std::get<std::string>(value);
+                }
+            }
+            text = document.dump(4) + "\n";
+        } catch (const std::exception& error) {
+            why = error.what();
+            return false;
+        }
+
+        std::string pattern = (folder / (std::string(fileName) + tempInfix + "XXXXXX")).string();
+        std::vector<char> tempName(pattern.begin(), pattern.end());
+        tempName.push_back('\0');
+        int fd = ::mkstemp(tempName.data());
+        if (fd < 0) {
+            why = "cannot create a temporary file in " + quotePath(folder) + ": " + describeErrno(errno);
+            return false;
+        }
+        const auto abandon = [&](const char* step) {
+            const int err = errno;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            ::unlink(tempName.data());
+            why = std::string(step) + " failed: " + describeErrno(err);
+            return false;
+        };
+        if (!writeAll(fd, text)) {
+            return abandon("writing");
+        }
+        if (::fsync(fd) != 0) {
+            return abandon("syncing");
+        }
+        const int closing = ::close(fd);
+        fd = -1;
+        if (closing != 0) {
+            return abandon("closing");
+        }
+        if (::rename(tempName.data(), filePath.c_str()) != 0) {
+            return abandon("replacing the file");
+        }
+
+        // Makes the rename itself survive a power cut. The new contents are in
+        // place either way, so a failure here is only a warning.
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::fsync(dir) != 0) {
+            notes.emplace_back(LogLevel::Warning, "preferences: saved " + quotePath(filePath) +
+                                                      " but could not sync its folder: " + describeErrno(errno));
+        }
+        if (dir >= 0) {
+            ::close(dir);
+        }
+        return true;
+    }
+
+    const std::filesystem::path folder;
+    const std::filesystem::path filePath;
+    bool corruptFileInPlace;  // writer thread only, once started
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::optional<Values> pending;
+    std::uint64_t pendingSeq = 0;
+    std::uint64_t submitted = 0;
+    std::uint64_t attempted = 0;
+    bool urgent = false;
+    bool stop = false;
+    bool writing = false;
+    bool failing = false;
+    int failures = 0;
+    Clock::time_point retryAt{};
+    std::vector<Report> reports;
+    std::atomic<bool> hasReports{false};
+
+    std::thread thread;  // last: starts once everything above is ready
+};
+
+PreferenceStore::PreferenceStore(std::filesystem::path folderPath, Log& logTo)
+    : folder(std::move(folderPath))
+    , filePath(folder / fileName)
+    , log(logTo)
+{
+    bool corruptInPlace = false;
+    load(corruptInPlace);
+    writer = std::make_unique<Writer>(folder, filePath, corruptInPlace);
+}
+
+PreferenceStore::~PreferenceStore()
+{
+    if (dirty() && !readOnly && !save()) {
+        log.error("preferences: quitting with changes that are not in " + quotePath(filePath));
+    }
+    logReports();
+}
+
+void PreferenceStore::load(bool& corruptInPlace)
+{
+    const std::string startEmpty = "; starting with no saved preferences";
+    const std::string inMemory = "; running on defaults in memory for this run, and the file will not be replaced";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        log.error("preferences: cannot create the folder " + quotePath(folder) + " for " + quotePath(filePath) + ": " +
+                  ec.message() + startEmpty);
+        return;
+    }
+    removeStaleTemporaryFiles();
+    const auto status = std::filesystem::symlink_status(filePath, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return;
+    }
+    // From here on the file exists: whatever keeps it from being read, it
+    // may hold the player's settings, so it is never replaced.
+    if (ec) {
+        readOnly = true;
+        log.error("preferences: cannot read " + quotePath(filePath) + ": " + ec.message() + inMemory);
+        return;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        readOnly = true;
+        log.error("preferences: cannot read " + quotePath(filePath) + ": it is not a regular file" + inMemory);
+        return;
+    }
+
+    std::string contents;
+    std::string why;
+    if (!readFile(filePath, contents, why)) {
+        readOnly = true;
+        log.error("preferences: cannot read " + quotePath(filePath) + ": " + why + inMemory);
+        return;
+    }
+
+    Values parsed;
+    StoreReader<Value> reader(parsed);
+    std::vector<std::string> problems;
+    try {
+        Json::sax_parse(contents, &reader);
+        problems = reader.problems();
+    } catch (const std::exception& error) {
+        problems = reader.problems();
+        if (problems.empty()) {
+            problems.emplace_back(error.what());
+        }
+    }
+    if (problems.empty()) {
+        values = std::move(parsed);
+        return;
+    }
+    if (reader.unusable()) {
+        parsed.clear();
+    }
+    std::string report = "preferences: " + quotePath(filePath) + " is not valid preference data (";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        report += (i ? "; " : "") + problems[i];
+    }
+    report += ")";
+    const std::string kept = parsed.empty() ? startEmpty
+                                            : "; kept the " + std::to_string(parsed.size()) + " entr" +
+                                                  (parsed.size() == 1 ? "y" : "ies") + " that read correctly";
+    // The good entries go back into a fresh file at the next save.
+    values = std::move(parsed);
+    isDirty = !values.empty();
+    std::filesystem::path movedTo;
+    std::string moveFailure;
+    if (moveAside(folder, filePath, movedTo, moveFailure)) {
+        log.error(report + "; moved it aside, unchanged, as " + quotePath(movedTo) + kept);
+    } else {
+        corruptInPlace = true;
+        log.error(report + "; could not move it aside (" + moveFailure +
+                  "), so it stays in place and will not be replaced until it can be" + kept);
+    }
+}
+
+// A save killed between creating its temporary file and renaming it leaves
+// the file behind; nothing else writes here while the store opens.
+void PreferenceStore::removeStaleTemporaryFiles()
+{
+    const std::string prefix = std::string(fileName) + tempInfix;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && it->is_regular_file(typeError)) {
+            std::error_code removeError;
+            std::filesystem::remove(it->path(), removeError);
+        }
+    }
 }
 
 int PreferenceStore::getInt(const std::string& key, int defaultValue) const
@@ -438,113 +769,53 @@ void PreferenceStore::deleteAll()
     }
 }
 
-bool PreferenceStore::dirty() const
-{
-    return isDirty;
-}
-
 const std::filesystem::path& PreferenceStore::file() const
 {
     return filePath;
 }
 
+bool PreferenceStore::dirty() const
+{
+    return isDirty || writer->unsaved();
+}
+
+bool PreferenceStore::memoryOnly() const
+{
+    return readOnly;
+}
+
+void PreferenceStore::saveInBackground()
+{
+    if (isDirty && !readOnly) {
+        writer->submit(values, false);
+        isDirty = false;
+    }
+    if (writer->hasReports.load(std::memory_order_relaxed)) {
+        logReports();
+    }
+}
+
 bool PreferenceStore::save()
 {
-    if (!isDirty) {
+    if (readOnly) {
+        return false;
+    }
+    if (!isDirty && !writer->unsaved()) {
         return true;
     }
-    const std::string failed = "preferences: could not save " + quotePath(filePath) + ": ";
-    const std::string kept = "; the values are kept in memory";
-
-    if (corruptFileInPlace) {
-        std::error_code gone;
-        if (std::filesystem::symlink_status(filePath, gone).type() == std::filesystem::file_type::not_found) {
-            corruptFileInPlace = false;
-        }
-    }
-    if (corruptFileInPlace) {
-        std::filesystem::path movedTo;
-        std::string why;
-        if (!moveAsideCorruptFile(movedTo, why)) {
-            log.error(failed + "the corrupt file there could not be moved aside (" + why + ")" + kept);
-            return false;
-        }
-        log.info("preferences: moved the corrupt " + quotePath(filePath) + " aside, unchanged, as " + quotePath(movedTo));
-    }
-
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        log.error(failed + "cannot create the folder " + quotePath(folder) + ": " + ec.message() + kept);
-        return false;
-    }
-
-    std::string text;
-    try {
-        Json document = Json::object();
-        for (const auto& [key, value] : values) {
-            if (const int* number = std::get_if<int>(&value)) {
-                document[key] = *number;
-            } else if (const float* real = std::get_if<float>(&value)) {
-                // Written as the exact double of the float, which the writer
-                // always marks as a float ("1.0", not "1") and which reads
-                // back to the same float.
-                document[key] = static_cast<double>(*real);
-            } else {
-                document[key] = std::get<std::string>(value);
-            }
-        }
-        text = document.dump(4) + "\n";
-    } catch (const std::exception& error) {
-        log.error(failed + error.what() + kept);
-        return false;
-    }
-
-    std::string pattern = (folder / (std::string(fileName) + ".tmp-XXXXXX")).string();
-    std::vector<char> tempName(pattern.begin(), pattern.end());
-    tempName.push_back('\0');
-    int fd = ::mkstemp(tempName.data());
-    if (fd < 0) {
-        log.error(failed + "cannot create a temporary file in " + quotePath(folder) + ": " + describeErrno(errno) +
-                  kept);
-        return false;
-    }
-    const auto abandon = [&](const char* step) {
-        const int err = errno;
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        ::unlink(tempName.data());
-        log.error(failed + step + " failed: " + describeErrno(err) + kept);
-        return false;
-    };
-    if (!writeAll(fd, text)) {
-        return abandon("writing");
-    }
-    if (::fsync(fd) != 0) {
-        return abandon("syncing");
-    }
-    const int closing = ::close(fd);
-    fd = -1;
-    if (closing != 0) {
-        return abandon("closing");
-    }
-    if (::rename(tempName.data(), filePath.c_str()) != 0) {
-        return abandon("replacing the file");
-    }
+    // A fresh copy even when one is waiting out a pause: this one is written now.
+    writer->submit(values, true);
     isDirty = false;
+    const bool ok = writer->waitIdle();
+    logReports();
+    return ok;
+}
 
-    // Makes the rename itself survive a power cut. The new contents are in
-    // place either way, so a failure here is only a warning.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) {
-        log.warning("preferences: saved " + quotePath(filePath) + " but could not sync its folder: " +
-                    describeErrno(errno));
+void PreferenceStore::logReports()
+{
+    for (auto& [level, message] : writer->takeReports()) {
+        log.write(level, message);
     }
-    if (dir >= 0) {
-        ::close(dir);
-    }
-    return true;
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/registry.h"
 
+#include "engine/content_file.h"
 #include "engine/scene_loader.h"
 #include "engine/scene_object.h"
 
@@ -125,10 +126,10 @@ void decodeFields(const std::vector<FieldInfo>& fields, void* owner, const Json&
     }
 }
 
-std::shared_ptr<void> loadRecordAsset(const std::filesystem::path& file, LoadContext& ctx, const RecordInfo& info,
-                                      std::shared_ptr<void> value, void* raw) {
-    const std::string label = file.filename().string();
-    Json doc = parseJsonText(readTextFile(file, label), label);
+std::shared_ptr<void> loadRecordAsset(const std::filesystem::path& root, const std::string& path, LoadContext& ctx,
+                                      const RecordInfo& info, std::shared_ptr<void> value, void* raw) {
+    const std::string& label = path;
+    Json doc = parseJsonText(readContentFile(root, path, ContentKind::Asset), label);
     if (!doc.is_object()) throw DataError(label + ": expected a JSON object");
     auto type = doc.find("type");
     if (type == doc.end() || *type != info.name)

@@ -1,9 +1,9 @@
 #include "engine/scene_loader.h"
 
+#include "engine/content_file.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -30,15 +30,6 @@ bool checkContentPath(std::string_view path, std::string* error) {
         start = slash + 1;
     }
     return true;
-}
-
-std::string readTextFile(const std::filesystem::path& file, const std::string& label) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(label + ": cannot open file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw DataError(label + ": cannot read file");
-    return ss.str();
 }
 
 Json parseJsonText(std::string_view text, const std::string& label) {
@@ -93,7 +84,7 @@ void prepareScene(const std::filesystem::path& contentRoot, const std::string& s
     try {
         std::string pathError;
         if (!checkContentPath(out.label, &pathError)) throw DataError(pathError);
-        const std::string text = readTextFile(contentRoot / out.label, out.label);
+        const std::string text = readContentFile(contentRoot, out.label, ContentKind::Scene);
         report(0.3f);
         out.document = parseJsonText(text, out.label);
         report(0.6f);
@@ -106,7 +97,7 @@ void prepareScene(const std::filesystem::path& contentRoot, const std::string& s
             pending.erase(pending.begin());
             if (out.templates.count(path) || !checkContentPath(path, nullptr)) continue;
             try {
-                Json doc = parseJsonText(readTextFile(contentRoot / path, path), path);
+                Json doc = parseJsonText(readContentFile(contentRoot, path, ContentKind::Template), path);
                 collectTemplatePaths(doc, pending);
                 out.templates.emplace(path, std::move(doc));
             } catch (const DataError&) {
@@ -144,7 +135,7 @@ const Prototype& TemplateCache::get(std::string_view path) {
             doc = std::move(it->second);
             offered_.erase(it);
         } else {
-            doc = parseJsonText(readTextFile(world_.contentRoot() / key, key), key);
+            doc = parseJsonText(readContentFile(world_.contentRoot(), key, ContentKind::Template), key);
         }
         if (!doc.is_object() || !doc.contains("object") || doc.size() != 1)
             throw DataError(key + ": a template file must be {\"object\": {...}}");
@@ -187,7 +178,7 @@ std::shared_ptr<void> AssetCache::get(std::string_view path, std::type_index typ
     if (!checkContentPath(path, &pathError)) throw DataError(pathError);
     const AssetTypeInfo* info = world_.registry().findAsset(type);
     if (!info) throw DataError("no asset loader for this field's type");
-    std::shared_ptr<void> value = info->load(world_.contentRoot() / std::string(path), ctx);
+    std::shared_ptr<void> value = info->load(world_.contentRoot(), std::string(path), ctx);
     if (!value) throw DataError("asset '" + std::string(path) + "' did not load");
     cache_.emplace(std::string(path), Entry{type, value});
     return value;

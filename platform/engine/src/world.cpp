@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include "engine/audio_output.h"
+#include "engine/content_file.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/preferences.h"
@@ -318,7 +319,7 @@ void World::adopt(std::vector<std::unique_ptr<SceneObject>> objects, bool activa
 
 bool World::readBuildOrder(std::string* error) {
     try {
-        const Json doc = parseJsonText(readTextFile(contentRoot_ / "build_order.json", "build_order.json"),
+        const Json doc = parseJsonText(readContentFile(contentRoot_, "build_order.json", ContentKind::Settings),
                                        "build_order.json");
         if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
             throw DataError("build_order.json: field 'scenes': expected an array of scene names");
@@ -408,9 +409,13 @@ bool World::activatePrepared(PreparedScene& prepared, std::string* error) {
                 if (error) *error = prepared.label + ": unknown key '" + it.key() + "' (a scene file has only \"objects\")";
                 return false;
             }
-        static const Json kNoObjects = Json::array();
         auto objects = doc.find("objects");  // by reference: a scene's tree is big
-        ok = builder.build(objects != doc.end() ? *objects : kNoObjects);
+        if (objects == doc.end()) {
+            // Most likely a template or an asset saved under scenes/.
+            if (error) *error = prepared.label + ": field 'objects' is missing (a scene file is {\"objects\": [...]})";
+            return false;
+        }
+        ok = builder.build(*objects);
         if (!ok && error) *error = builder.errorText();
     }
     if (!ok) return false;
@@ -504,7 +509,8 @@ void World::step(double unscaledDelta) {
     flushRemovals();
     applySceneLoads();
     flushRemovals();
-    if (services_.prefs && services_.prefs->dirty()) services_.prefs->save();
+    // Handed to the store's writer thread: the frame never waits for the disk.
+    if (services_.prefs) services_.prefs->saveInBackground();
 }
 
 void World::setApplicationPaused(bool paused) {
@@ -519,6 +525,9 @@ void World::setApplicationPaused(bool paused) {
             if (c.created_) guarded(c, "onApplicationPause", [&] { c.onApplicationPause(paused); });
         }
     }
+    // An application in the background may be ended without notice: what is
+    // not on disk now (the handlers' changes included) may never be.
+    if (paused && services_.prefs) services_.prefs->save();
 }
 
 void World::shutdown() {

@@ -33,7 +33,7 @@ public:
     // Reads a PNG file; an empty picture (with a test failure) when it cannot.
     static Picture load(const std::filesystem::path& file) {
         std::string error;
-        std::shared_ptr<engine::Sprite> s = engine::loadSprite(file, &error);
+        std::shared_ptr<engine::Sprite> s = engine::loadSprite(file.parent_path(), file.filename().string(), &error);
         if (!s) {
             ADD_FAILURE() << error;
             return {};

@@ -75,7 +75,9 @@ struct Settings {
 // Reads settings from JSON text; `label` names the file in messages. False with
 // *error set ("adnet.json: interstitial.answers[1]: field \"delay\": ...") on bad input.
 bool parseSettings(const std::string& text, const std::string& label, Settings& out, std::string* error);
-// Reads a settings file; a missing file is an error too.
-bool loadSettings(const std::filesystem::path& file, Settings& out, std::string* error);
+// The settings file's content path.
+inline constexpr const char* kSettingsFile = "adnet.json";
+// Reads kSettingsFile from the content folder; a missing file is an error too.
+bool loadSettings(const std::filesystem::path& contentRoot, Settings& out, std::string* error);
 
 } // namespace adnet

@@ -21,11 +21,13 @@ struct AudioClip {
     std::size_t frameCount() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
 };
 
-// Reads a PCM WAV file: 8- or 16-bit, mono or stereo, any sample rate; RIFF
+// Reads the PCM WAV file `file` (a content path) from the content folder `root`
+// (through readContentFile): 8- or 16-bit, mono or stereo, any sample rate; RIFF
 // chunks other than "fmt " and "data" are skipped. Nothing in the header is
 // trusted: on a missing, empty, truncated or unsupported file this returns null
 // and, when `error` is given, sets it to a message naming the file and what is
 // wrong with it.
-std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& file, std::string* error);
+std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& root, const std::string& file,
+                                             std::string* error);
 
 } // namespace engine

@@ -3,9 +3,21 @@
 #include "engine/log.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
+
+// What the game may hand to the system's opener: a web page (http, https) or
+// a page of the phone's store (market), as a plain address (printable ASCII
+// of the address alphabet, no spaces) of at most 2048 bytes. Returns why
+// `url` may not be opened, or an empty text when it may.
+std::string linkProblem(std::string_view url);
+
+// `url` fit for one line of the log: quotes, backslashes, control bytes and
+// bytes outside ASCII are escaped, so a newline in an address cannot forge a
+// line of its own.
+std::string escapedLink(std::string_view url);
 
 // Opens web addresses (store page, privacy page, ...) outside the game.
 class Browser {
@@ -15,9 +27,10 @@ public:
 };
 
 // Hands the address to the desktop's opener through SDL_OpenURL, never
-// through a shell. An address holding control characters is refused, since
-// the opener could read them as separate arguments or lines. Failures are
-// logged as errors; nothing is thrown.
+// through a shell. An address linkProblem refuses is not handed over (an
+// option-like "--help" or a "file:" address would reach the opener as is)
+// and is logged as an error; an empty address opens nothing and says nothing.
+// Failures are logged as errors; nothing is thrown.
 class SystemBrowser : public Browser {
 public:
     explicit SystemBrowser(Log& log);

@@ -36,9 +36,10 @@ struct Sprite {
     std::vector<std::uint8_t> pixels;
 };
 
-// Reads a PNG file. On a missing, empty, truncated or non-PNG file this returns
+// Reads the PNG file `file` (a content path) from the content folder `root`
+// (through readContentFile). On a missing, empty, truncated or non-PNG file this returns
 // null and, when `error` is given, sets it to a message naming the file.
-std::shared_ptr<Sprite> loadSprite(const std::filesystem::path& file, std::string* error);
+std::shared_ptr<Sprite> loadSprite(const std::filesystem::path& root, const std::string& file, std::string* error);
 
 // True when this build decodes pixels (not only sizes).
 bool spritePixelsDecoded();

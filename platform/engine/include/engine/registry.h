@@ -64,7 +64,8 @@ struct RecordInfo {
 };
 
 // Makes an asset from a file under content/.
-using AssetLoader = std::function<std::shared_ptr<void>(const std::filesystem::path& file, LoadContext&)>;
+using AssetLoader =
+    std::function<std::shared_ptr<void>(const std::filesystem::path& root, const std::string& path, LoadContext&)>;
 struct AssetTypeInfo {
     std::string name;
     AssetLoader load;
@@ -192,12 +193,15 @@ public:
         return builder;
     }
 
-    // Registers an asset type loaded by `loader`.
+    // Registers an asset type loaded by `loader` from the content path `path`
+    // under the content folder `root` (read it with readContentFile).
     template <class A>
-    void asset(std::string name, std::function<std::shared_ptr<A>(const std::filesystem::path&, LoadContext&)> loader) {
-        assets_[typeid(A)] = AssetTypeInfo{std::move(name), [loader](const std::filesystem::path& f, LoadContext& c) {
-                                               return std::static_pointer_cast<void>(loader(f, c));
-                                           }};
+    void asset(std::string name, std::function<std::shared_ptr<A>(const std::filesystem::path& root,
+                                                                  const std::string& path, LoadContext&)> loader) {
+        assets_[typeid(A)] = AssetTypeInfo{
+            std::move(name), [loader](const std::filesystem::path& root, const std::string& path, LoadContext& c) {
+                return std::static_pointer_cast<void>(loader(root, path, c));
+            }};
     }
     // Registers record R as an asset type too: a JSON file {"type": name, fields...}.
     template <class R>
@@ -217,15 +221,16 @@ private:
     std::unordered_map<std::type_index, AssetTypeInfo> assets_;
 };
 
-std::shared_ptr<void> loadRecordAsset(const std::filesystem::path& file, LoadContext& ctx, const RecordInfo& info,
+std::shared_ptr<void> loadRecordAsset(const std::filesystem::path& root, const std::string& path, LoadContext& ctx,
+                                      const RecordInfo& info,
                                       std::shared_ptr<void> value, void* raw);
 
 template <class R>
 void Registry::recordAsset(std::string name) {
     record<R>(name);
-    asset<R>(name, [this](const std::filesystem::path& file, LoadContext& ctx) {
+    asset<R>(name, [this](const std::filesystem::path& root, const std::string& path, LoadContext& ctx) {
         auto value = std::make_shared<R>();
-        loadRecordAsset(file, ctx, *findRecord(typeid(R)), value, value.get());
+        loadRecordAsset(root, path, ctx, *findRecord(typeid(R)), value, value.get());
         return value;
     });
 }

@@ -41,8 +41,6 @@ bool checkContentPath(std::string_view path, std::string* error);
 
 // Parses JSON text, refusing nesting deeper than kMaxJsonDepth; throws DataError naming `label`.
 Json parseJsonText(std::string_view text, const std::string& label);
-// Reads a whole file; throws DataError naming the file.
-std::string readTextFile(const std::filesystem::path& file, const std::string& label);
 
 // What a worker thread prepares for a scene: the parsed scene file and the
 // template files it names, parsed too.

@@ -1,5 +1,8 @@
 #include "render/text_cache.h"
 
+#include "engine/content_file.h"
+#include "engine/field_codec.h"
+
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -29,20 +32,29 @@ bool TextCache::open(const std::filesystem::path& fontFile, std::string* error) 
         }
         ttfStarted_ = true;
     }
-    TTF_Font* probe = TTF_OpenFont(fontFile.c_str(), 16);
-    if (!probe) {
-        *error = "cannot read the font '" + fontFile.string() + "': " + TTF_GetError();
+    // Read once, through the same checks as content (a regular file, within
+    // its folder, of a sane size); every size is then opened from memory.
+    try {
+        fontBytes_ = readContentFile(fontFile.parent_path(), fontFile.filename().string(), ContentKind::Font);
+    } catch (const DataError& e) {
+        *error = "cannot read the font '" + fontFile.string() + "': " + e.what();
         return false;
     }
-    fonts_[16] = probe;
     fontFile_ = fontFile;
+    TTF_Font* probe = font(16);
+    if (!probe) {
+        *error = "cannot read the font '" + fontFile.string() + "': " + TTF_GetError();
+        fontFile_.clear();
+        return false;
+    }
     return true;
 }
 
 TTF_Font* TextCache::font(int pixelSize) {
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(fontFile_.c_str(), pixelSize);
+    SDL_RWops* bytes = SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size()));
+    TTF_Font* f = bytes ? TTF_OpenFontRW(bytes, 1, pixelSize) : nullptr;
     if (f) fonts_[pixelSize] = f;
     return f;
 }

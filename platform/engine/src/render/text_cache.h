@@ -46,6 +46,7 @@ private:
     const Gl& gl_;
     TextureCache& textures_;
     std::filesystem::path fontFile_;
+    std::string fontBytes_;  // the font file; every TTF_Font reads from it
     std::map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, TextTexture> labels_;
     std::string key_;
