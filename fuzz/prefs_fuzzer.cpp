@@ -1,6 +1,7 @@
 // The fuzzer's bytes become prefs.json; the store reads it, then a get, set
 // and save round runs and a second store reads what was saved. Checked: a
-// file that does not load is reported and moved aside unchanged; saving into
+// file that does not load is reported and moved aside unchanged; its entries
+// that read correctly are kept; saving into
 // a writable folder works; the saved file reads back, cleanly, to the same
 // entries.
 #include "fuzz_world.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 
@@ -31,6 +33,24 @@ std::set<std::string> keysOf(std::string_view text) {
     if (doc.is_object())
         for (auto it = doc.begin(); it != doc.end() && keys.size() < 64; ++it) keys.insert(it.key());
     return keys;
+}
+
+// String entries of a valid JSON object under keys that appear once: the
+// store must keep each of them, whatever else in the file is bad.
+std::map<std::string, std::string> goodStrings(std::string_view text) {
+    std::map<std::string, int> count;
+    const auto doc = nlohmann::json::parse(
+        text.begin(), text.end(),
+        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            if (event == nlohmann::json::parse_event_t::key && depth == 1) ++count[parsed.get<std::string>()];
+            return true;
+        },
+        false);
+    std::map<std::string, std::string> good;
+    if (doc.is_object())
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.value().is_string() && count[it.key()] == 1) good[it.key()] = it.value().get<std::string>();
+    return good;
 }
 
 void sameEntry(const engine::PreferenceStore& a, const engine::PreferenceStore& b, const std::string& key) {
@@ -67,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (readBytes(file) != text) {
         fuzz::fail("reading the store changed its file", "");
     }
+
+    for (const auto& [key, value] : goodStrings(text))
+        if (store.getString(key, "\x01missing") != value) fuzz::fail("an entry that read correctly was lost", key);
 
     std::set<std::string> keys = keysOf(text);
     for (const auto& key : keys) {

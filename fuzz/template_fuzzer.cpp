@@ -1,6 +1,6 @@
 // Template text from the fuzzer is written as templates/fuzz.json in a scratch
-// copy of content/ (every other entry linked to the real one), loaded through
-// the world's template cache and, when it builds, spawned twice and stepped.
+// copy of content/, loaded through the world's template cache and, when it
+// builds, spawned twice and stepped.
 #include "fuzz_world.h"
 #include "json_mutator.h"
 
@@ -19,12 +19,9 @@ const fs::path& scratchContent() {
     static const fs::path root = [] {
         const fs::path real = NIGHTJAR_CONTENT_DIR;
         const fs::path copy = fuzz::scratchDir() / "content";
-        fs::create_directories(copy / "templates");
-        for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().filename() != "templates") fs::create_symlink(entry.path(), copy / entry.path().filename());
-        if (fs::is_directory(real / "templates"))
-            for (const auto& entry : fs::directory_iterator(real / "templates"))
-                fs::create_symlink(entry.path(), copy / "templates" / entry.path().filename());
+        // A copy, not links: the readers refuse files that lie outside the folder.
+        fs::create_directories(copy);
+        fs::copy(real, copy, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         return copy;
     }();
     return root;

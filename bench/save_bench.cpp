@@ -1,0 +1,143 @@
+// Whether saving preferences stalls a frame: the longest frame of a 50-round
+// autoplay (50 missions played by the bot through its inputs) with the store
+// saving to disk, against the same run with a store that never saves. The
+// game changes a setting once a game second here, far more often than a
+// player does, so the run saves about as often as it can. For reference, the
+// third run waits for each write at the end of its frame, as a store that
+// saved on the frame would.
+//
+// Each figure is the median of the samples' longest frames, with the spread
+// (lowest to highest); the ratio compares medians.
+#include "autoplay.h"
+#include "register.h"
+
+#include "engine/audio_output.h"
+#include "engine/browser.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/world.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+enum class Saving { Off, Background, OnTheFrame };
+
+constexpr int kRounds = 50;
+
+struct Sample {
+    double longestMs = 0.0;
+    long frames = 0;
+    long writes = 0;  // changes the store was asked to keep
+};
+
+Sample play(Saving saving, const fs::path& scratch) {
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "prefs");
+    // A store that cannot read its file runs in memory and never writes:
+    // the same store, every call made, no disk.
+    if (saving == Saving::Off) fs::create_directories(scratch / "prefs" / "prefs.json");
+
+    engine::Registry registry;
+    game::registerTypes(registry);
+    engine::Log log;
+    engine::PreferenceStore prefs(scratch / "prefs", log);
+    engine::RecordingBrowser browser;
+    engine::SilentAudioOutput audio;
+    engine::Device device;
+    engine::World world(registry, NIGHTJAR_CONTENT_DIR, engine::WorldServices{&log, &prefs, &browser, &audio, &device});
+    std::string error;
+    if (!world.readBuildOrder(&error) || !world.loadSceneNow("Consent", &error)) {
+        std::fprintf(stderr, "save bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+
+    Sample sample;
+    std::ostringstream quiet;
+    int rounds = 0;
+    while (rounds < kRounds) {
+        if (rounds > 0) {
+            world.time().timeScale = 1.0f;
+            world.loadScene("MainMenu");
+        }
+        app::Autoplay bot(world, quiet, std::min(10, kRounds - rounds));
+        for (long i = 0; i < 60L * 60 * 60 && !bot.finished(); ++i) {
+            const auto start = Clock::now();
+            if (sample.frames % 60 == 0) {
+                prefs.setInt("bench.frame", static_cast<int>(sample.frames));
+                ++sample.writes;
+            }
+            bot.beforeFrame();
+            world.step(1.0 / 60.0);
+            if (saving == Saving::OnTheFrame) prefs.save();
+            sample.longestMs =
+                std::max(sample.longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            ++sample.frames;
+        }
+        rounds += static_cast<int>(bot.results().size());
+        if (bot.results().empty()) {
+            std::fprintf(stderr, "save bench: the bot played no mission\n");
+            std::exit(1);
+        }
+    }
+    world.shutdown();
+    return sample;
+}
+
+struct Figure {
+    double median, low, high;
+};
+
+Figure summarise(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const fs::path scratch = fs::temp_directory_path() / ("nightjar-save-bench-" + std::to_string(::getpid()));
+    const Saving modes[] = {Saving::Off, Saving::Background, Saving::OnTheFrame};
+    const char* names[] = {"saving off (store in memory only)", "saving on (background writer)",
+                           "saving on the frame (waits for each write)"};
+    std::vector<double> longest[3];
+    long frames = 0, writes = 0;
+    // Interleaved, so a slow spell of the machine falls on every mode alike.
+    for (int s = 0; s < samples; ++s)
+        for (int m = 0; m < 3; ++m) {
+            const Sample sample = play(modes[m], scratch);
+            longest[m].push_back(sample.longestMs);
+            frames = sample.frames;
+            writes = sample.writes;
+        }
+    fs::remove_all(scratch);
+
+    std::printf("save bench: %d rounds, %ld frames, %ld setting changes per run, %d samples, %ld cores\n", kRounds,
+                frames, writes, samples, sysconf(_SC_NPROCESSORS_ONLN));
+    Figure figures[3];
+    for (int m = 0; m < 3; ++m) {
+        figures[m] = summarise(longest[m]);
+        std::printf("%-58s %8.2f ms (spread %.2f to %.2f)\n", (std::string("longest frame, ") + names[m]).c_str(),
+                    figures[m].median, figures[m].low, figures[m].high);
+    }
+    const double ratio = figures[1].median / figures[0].median;
+    constexpr double target = 1.5;
+    std::printf("%-58s %8.2fx (target <= %.1fx: %s)\n", "  longest frame, saving on vs saving off", ratio, target,
+                ratio <= target ? "met" : "NOT met");
+    std::printf("%-58s %8.2fx (for reference)\n", "  longest frame, saving on the frame vs saving off",
+                figures[2].median / figures[0].median);
+    return 0;
+}
