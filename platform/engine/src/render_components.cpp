@@ -4,6 +4,7 @@
 #include "engine/shot_effects.h"
 
 #include "engine/effects.h"
+#include "engine/model.h"
 #include "engine/registry.h"
 #include "engine/ui_rect.h"
 #include "engine/world.h"
@@ -30,7 +31,7 @@ AssetRef<Sprite> Material::GetTexture(const std::string& name) const {
 }
 
 void Material::describe(RecordBuilder<Material>& r) {
-    r.field("baseColor", &Material::baseColor).field("textures", &Material::textures);
+    r.field("baseColor", &Material::baseColor).field("textures", &Material::textures).field("tiling", &Material::tiling);
 }
 
 Shape shapeFromName(std::string_view name) {
@@ -64,7 +65,8 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
     t.field("shape", &MeshRenderer::shape)
         .field("size", &MeshRenderer::size)
         .field("color", &MeshRenderer::color)
-        .field("material", &MeshRenderer::material);
+        .field("material", &MeshRenderer::material)
+        .field("model", &MeshRenderer::model);
 }
 
 void Camera::describe(TypeBuilder<Camera>& t) {
@@ -91,6 +93,7 @@ void registerRenderTypes(Registry& registry) {
     registry.component<UiRect>("UiRect");
     registry.component<ShotEffects>("ShotEffects");
     registerHudTypes(registry);
+    registerModelTypes(registry);
 }
 
 } // namespace engine

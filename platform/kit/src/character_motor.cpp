@@ -3,6 +3,7 @@
 #include "kit/actor.h"
 #include "kit/health.h"
 
+#include "engine/model.h"
 #include "engine/transform.h"
 #include "engine/world.h"
 
@@ -57,6 +58,16 @@ engine::CapsuleCollider* CharacterMotor::capsule() const {
         }
     }
     return capsule_.get();
+}
+
+engine::RigRenderer* CharacterMotor::rig() const {
+    if (!rig_ && !rigSought_) {
+        rigSought_ = true;
+        rig_ = object().getComponent<engine::RigRenderer>();
+        for (const engine::SceneObject* child : object().children())
+            if (!rig_) rig_ = child->getComponent<engine::RigRenderer>();
+    }
+    return rig_.get();
 }
 
 void CharacterMotor::onCreate() {
@@ -161,6 +172,7 @@ float CharacterMotor::lean() const {
 void CharacterMotor::pose() {
     // Leaning back about the feet: the dead end on their backs.
     object().setWorldRotation(engine::fromEulerDegrees({-lean(), yaw_, 0.0f}));
+    if (engine::RigRenderer* r = rig()) r->setStance(crouching_, aiming_, alive_);
 }
 
 void CharacterMotor::onUpdate() {

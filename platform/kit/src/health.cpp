@@ -2,6 +2,8 @@
 
 #include "kit/character_motor.h"
 
+#include "engine/model.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +45,7 @@ float Health::fraction() const {
 
 void Health::takeDamage(float amount) {
     if (!(amount > 0.0f) || isDead()) return;
+    if (CharacterMotor* m = motor(); m && m->rig()) m->rig()->Hit();
     health = std::max(0.0f, health - amount);
     if (health <= 0.0f) die();
 }

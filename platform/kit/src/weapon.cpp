@@ -1,8 +1,11 @@
 #include "kit/weapon.h"
 
 #include "kit/actor.h"
+#include "kit/character_motor.h"
 #include "kit/combat_sounds.h"
 #include "kit/health.h"
+
+#include "engine/model.h"
 
 #include "engine/scene_object.h"
 #include "engine/shot_effects.h"
@@ -56,6 +59,7 @@ Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team
               glm::vec3 direction, const ShotProfile& profile) {
     Shot shot;
     shot.origin = origin;
+    if (auto* motor = shooter.getComponent<CharacterMotor>(); motor && motor->rig()) motor->rig()->Fire();
     const float len = glm::length(direction);
     const glm::vec3 aim = len > 1e-6f ? direction / len : glm::vec3(0, 0, 1);
     const glm::vec3 dir = spreadDirection(world.random(), aim, profile.spreadDegrees);

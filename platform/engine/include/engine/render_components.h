@@ -31,6 +31,9 @@ struct TextureSlot {
 struct Material {
     Color baseColor;
     std::vector<TextureSlot> textures;
+    // Above 0: the texture is laid in world space, repeating every `tiling`
+    // metres, whatever the size of the shape (ground, walls).
+    float tiling = 0.0f;
 
     // Sets (or adds) the texture property `name`.
     void SetTexture(const std::string& name, const AssetRef<Sprite>& texture);
@@ -38,6 +41,8 @@ struct Material {
     AssetRef<Sprite> GetTexture(const std::string& name) const;
     static void describe(RecordBuilder<Material>& r);
 };
+
+struct Model;  // engine/model.h
 
 enum class Shape { Box, Sphere, Capsule, Plane };
 // "box", "sphere", "capsule" or "plane"; anything else reads as a box.
@@ -52,14 +57,16 @@ struct FieldCodec<Shape> {
     static void remap(Shape&, const Remap&) {}
 };
 
-// Draws a shape of `size` (box extents, sphere/capsule diameter and height) in
-// the material's look, tinted by `color`. Disabled: not drawn.
+// Draws a shape of `size` (box extents, sphere/capsule diameter and height), or
+// the model when one is set, scaled by `size`, in the material's look, tinted
+// by `color`. Disabled: not drawn.
 class MeshRenderer : public Component {
 public:
     std::string shape = "box";  // "box", "sphere", "capsule" or "plane"
     glm::vec3 size{1.0f};
     Color color;
     AssetRef<Material> material;
+    AssetRef<Model> model;
 
     Shape shapeKind() const;
     static void describe(TypeBuilder<MeshRenderer>& t);

@@ -59,7 +59,8 @@ struct RendererSettings {
 
 // What the last frame drew.
 struct RenderStats {
-    int shapes = 0;       // MeshRenderers
+    int shapes = 0;       // meshes drawn (a model counts each of its parts)
+    int culled = 0;       // meshes outside the view and casting no shadow into it
     int flashes = 0;
     int uiElements = 0;   // images, texts and button frames
     int drawCalls = 0;

@@ -14,6 +14,7 @@ namespace engine::render {
     X(void, ActiveTexture, (GLenum texture))                                                                   \
     X(void, AttachShader, (GLuint program, GLuint shader))                                                     \
     X(void, BindBuffer, (GLenum target, GLuint buffer))                                                        \
+    X(void, BindFramebuffer, (GLenum target, GLuint framebuffer))                                              \
     X(void, BindTexture, (GLenum target, GLuint texture))                                                      \
     X(void, BindVertexArray, (GLuint array))                                                                   \
     X(void, BlendFuncSeparate, (GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha))               \
@@ -21,11 +22,13 @@ namespace engine::render {
     X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data))                \
     X(void, Clear, (GLbitfield mask))                                                                          \
     X(void, ClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                                          \
+    X(GLenum, CheckFramebufferStatus, (GLenum target))                                                        \
     X(void, CompileShader, (GLuint shader))                                                                    \
     X(GLuint, CreateProgram, ())                                                                               \
     X(GLuint, CreateShader, (GLenum type))                                                                     \
     X(void, CullFace, (GLenum mode))                                                                           \
     X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers))                                                 \
+    X(void, DeleteFramebuffers, (GLsizei n, const GLuint* framebuffers))                                       \
     X(void, DeleteProgram, (GLuint program))                                                                   \
     X(void, DeleteShader, (GLuint shader))                                                                     \
     X(void, DeleteTextures, (GLsizei n, const GLuint* textures))                                               \
@@ -36,11 +39,14 @@ namespace engine::render {
     X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                                             \
     X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices))                      \
     X(void, DrawElementsInstanced, (GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei n))  \
+    X(void, DrawBuffers, (GLsizei n, const GLenum* buffers))                                                   \
     X(void, Enable, (GLenum cap))                                                                              \
     X(void, EnableVertexAttribArray, (GLuint index))                                                           \
     X(void, Finish, ())                                                                                        \
+    X(void, FramebufferTexture2D, (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level)) \
     X(void, FrontFace, (GLenum mode))                                                                          \
     X(void, GenBuffers, (GLsizei n, GLuint * buffers))                                                         \
+    X(void, GenFramebuffers, (GLsizei n, GLuint * framebuffers))                                               \
     X(void, GenTextures, (GLsizei n, GLuint * textures))                                                       \
     X(void, GenVertexArrays, (GLsizei n, GLuint * arrays))                                                     \
     X(void, GenerateMipmap, (GLenum target))                                                                   \
@@ -52,6 +58,7 @@ namespace engine::render {
     X(const GLubyte*, GetString, (GLenum name))                                                                \
     X(GLint, GetUniformLocation, (GLuint program, const GLchar* name))                                         \
     X(void, LinkProgram, (GLuint program))                                                                     \
+    X(void, PolygonOffset, (GLfloat factor, GLfloat units))                                                    \
     X(void, PixelStorei, (GLenum name, GLint value))                                                           \
     X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels))    \
     X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* source, const GLint* length))     \

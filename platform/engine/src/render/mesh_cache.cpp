@@ -1,5 +1,8 @@
 #include "render/mesh_cache.h"
 
+#include "engine/model.h"
+#include "render/shaders.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -20,15 +23,30 @@ MeshCache::MeshCache(const Gl& gl) : gl_(gl) {
 }
 
 MeshCache::~MeshCache() {
-    auto release = [&](GpuMesh& m) {
-        gl_.DeleteVertexArrays(1, &m.vao);
-        gl_.DeleteBuffers(1, &m.vbo);
-        gl_.DeleteBuffers(1, &m.ibo);
-    };
     release(box_);
     release(sphere_);
     release(plane_);
     for (auto& [key, mesh] : capsules_) release(mesh);
+    for (auto& [key, meshes] : models_)
+        for (GpuMesh& m : meshes.parts) release(m);
+}
+
+void MeshCache::release(GpuMesh& m) {
+    gl_.DeleteVertexArrays(1, &m.vao);
+    gl_.DeleteBuffers(1, &m.vbo);
+    gl_.DeleteBuffers(1, &m.ibo);
+    m = GpuMesh{};
+}
+
+const GpuMesh& MeshCache::part(const std::shared_ptr<const Model>& model, std::size_t part) {
+    ModelMeshes& entry = models_[model.get()];
+    if (entry.source.lock() != model) {
+        for (GpuMesh& m : entry.parts) release(m);
+        entry.parts.clear();
+        entry.source = model;
+        for (const ModelPart& p : model->parts) entry.parts.push_back(upload(modelPartMesh(p)));
+    }
+    return entry.parts.at(part);
 }
 
 GpuMesh MeshCache::upload(const MeshData& data) {
@@ -50,8 +68,12 @@ GpuMesh MeshCache::upload(const MeshData& data) {
     gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, normal)));
     gl_.EnableVertexAttribArray(2);
     gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    gl_.EnableVertexAttribArray(kVertexColorAttribute);
+    gl_.VertexAttribPointer(kVertexColorAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, color)));
     gl_.BindVertexArray(0);
     m.count = static_cast<GLsizei>(data.indices.size());
+    for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position));
     return m;
 }
 

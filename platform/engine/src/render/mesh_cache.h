@@ -9,6 +9,8 @@
 #include <glm/glm.hpp>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace engine::render {
 
@@ -17,6 +19,7 @@ struct GpuMesh {
     GLuint vbo = 0;
     GLuint ibo = 0;
     GLsizei count = 0;
+    float radius = 0.0f;  // of a sphere about the mesh's origin holding every vertex
 };
 
 class MeshCache {
@@ -30,12 +33,21 @@ public:
     // diameter x, height y, depth z; plane: x and z), and in *scale what the
     // unit mesh is scaled by.
     const GpuMesh& get(Shape shape, glm::vec3 size, glm::vec3* scale);
+    // The mesh of `model`'s part `part` (built on first use, again if the
+    // model asset was replaced).
+    const GpuMesh& part(const std::shared_ptr<const Model>& model, std::size_t part);
 
 private:
     GpuMesh upload(const MeshData& data);
+    void release(GpuMesh& m);
+    struct ModelMeshes {
+        std::weak_ptr<const Model> source;
+        std::vector<GpuMesh> parts;
+    };
     const Gl& gl_;
     GpuMesh box_, sphere_, plane_;
     std::map<int, GpuMesh> capsules_;  // by height in twentieths of the diameter
+    std::map<const Model*, ModelMeshes> models_;
 };
 
 } // namespace engine::render

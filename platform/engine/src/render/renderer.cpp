@@ -80,7 +80,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     if (!impl->texts->open(settings.fontFile, &fontError) && settings.log)
         settings.log->warning("Renderer: no text will be drawn: " + fontError);
     impl->meshes = std::make_unique<render::MeshCache>(impl->gl);
-    impl->scene = std::make_unique<render::ScenePass>(impl->gl, impl->meshProgram, *impl->meshes, *impl->textures);
+    impl->scene = std::make_unique<render::ScenePass>(impl->gl, settings.api, impl->meshProgram, *impl->meshes, *impl->textures);
     impl->painter = std::make_unique<render::UiPainter>(impl->gl, impl->uiProgram, *impl->textures, *impl->texts);
     impl->gl.GetError();  // start clean: some drivers leave one from context creation
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));

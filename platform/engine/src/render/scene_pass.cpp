@@ -1,6 +1,7 @@
 #include "render/scene_pass.h"
 
 #include "engine/effects.h"
+#include "engine/model.h"
 #include "engine/render_components.h"
 #include "engine/shot_effects.h"
 #include "engine/world.h"
@@ -9,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -16,20 +18,35 @@ namespace engine::render {
 
 namespace {
 
-// A sun high up behind the usual camera position, and a sky above a ground.
-const glm::vec3 kTowardsSun = glm::normalize(glm::vec3(0.35f, 0.85f, -0.4f));
-const glm::vec3 kSunColor{0.75f, 0.72f, 0.66f};
-const glm::vec3 kSkyAmbient{0.42f, 0.46f, 0.52f};
-const glm::vec3 kGroundAmbient{0.22f, 0.20f, 0.18f};
-
 constexpr float kOpaqueAlpha = 0.999f;
+constexpr int kShadowMapSize = 2048;
+constexpr float kShadowReach = 30.0f;     // metres each way from the shadows' centre
+constexpr float kShadowAhead = 16.0f;     // the shadows' centre, this far in front of the camera
+const glm::vec4 kUnskinnedWeapon{0.24f, 0.24f, 0.25f, 1.0f};  // a rifle with no skin: gunmetal
 
 glm::vec4 toVec(Color c) { return {c.r, c.g, c.b, c.a}; }
 
+// The six planes of a view-projection's frustum (Gribb and Hartmann), each
+// with its normal pointing inwards.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& p : planes) p /= glm::length(glm::vec3(p));
+    return planes;
+}
+
+bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 center, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), center) + p.w < -radius) return true;
+    return false;
+}
+
 } // namespace
 
-ScenePass::ScenePass(const Gl& gl, const MeshProgram& program, MeshCache& meshes, TextureCache& textures)
-    : gl_(gl), program_(program), meshes_(meshes), textures_(textures) {
+ScenePass::ScenePass(const Gl& gl, RenderApi api, const MeshProgram& program, MeshCache& meshes,
+                     TextureCache& textures)
+    : gl_(gl), program_(program), meshes_(meshes), textures_(textures), shadows_(gl, api, kShadowMapSize),
+      sky_(gl, api) {
     gl_.GenBuffers(1, &instanceBuffer_);
 }
 
@@ -57,91 +74,123 @@ glm::mat4 ScenePass::viewProjection(const Camera& camera, int width, int height)
     return projection * glm::lookAtLH(eye, eye + turn * kForward, turn * kUp);
 }
 
-void ScenePass::gather(const World& world, glm::vec3 eye) {
+void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive,
+                    float tiling) {
+    const glm::mat3 linear(model);
+    if (!(std::abs(glm::determinant(linear)) > 1e-12f)) return;  // flat or broken: nothing to see
+    const glm::vec3 center(model[3]);
+    const float reach = mesh.radius * std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+    const bool opaque = emissive <= 0.0f && color.a >= kOpaqueAlpha;
+    const bool casts = opaque && shadowsOn_ && glm::length(glm::vec2(center.x - focus_.x, center.z - focus_.z)) <
+                                                   kShadowReach * 1.5f + reach;
+    const bool seen = !outside(planes_, center, reach);
+    if (!seen && !casts) {
+        ++culled_;
+        return;
+    }
+    Item item;
+    item.mesh = &mesh;
+    item.texture = texture;
+    const glm::mat3 normal = glm::transpose(glm::inverse(linear));
+    std::copy_n(glm::value_ptr(model), 16, item.data.model);
+    std::copy_n(glm::value_ptr(normal), 9, item.data.normal);
+    std::copy_n(glm::value_ptr(color), 4, item.data.color);
+    item.data.emissive = emissive;
+    item.data.tiling = tiling;
+    item.distance = glm::length(center - eye_);
+    if (casts) casters_.push_back(item);
+    if (!seen) return;
+    if (emissive > 0.0f)
+        flashes_.push_back(item);
+    else
+        (opaque ? opaque_ : blended_).push_back(item);
+}
+
+void ScenePass::gather(const World& world) {
     opaque_.clear();
     blended_.clear();
     flashes_.clear();
+    casters_.clear();
+    culled_ = 0;
+    const GLuint white = textures_.white();
     for (const auto& o : world.objects()) {
         if (!o->activeInHierarchy() || o->removalPending()) continue;
         for (const auto& c : o->components()) {
             if (!c->enabled()) continue;
-            Item item;
-            glm::vec3 scale{1.0f};
-            glm::vec4 color{1.0f};
-            float emissive = 0.0f;
             if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-                item.mesh = &meshes_.get(mr->shapeKind(), mr->size, &scale);
-                color = toVec(mr->color);
+                glm::vec4 color = toVec(mr->color);
                 std::shared_ptr<Sprite> baseMap;
+                float tiling = 0.0f;
                 if (const Material* m = mr->material.get()) {
                     color *= toVec(m->baseColor);
                     baseMap = m->GetTexture("_BaseMap").shared();
+                    tiling = m->tiling;
                 }
-                item.texture = textures_.sprite(baseMap);
+                const GLuint texture = textures_.sprite(baseMap);
+                if (auto model = mr->model.shared()) {
+                    const glm::mat4 at = glm::scale(o->worldMatrix(), mr->size);
+                    for (std::size_t i = 0; i < model->parts.size(); ++i)
+                        add(meshes_.part(model, i), texture, at, color, 0.0f, tiling);
+                } else {
+                    glm::vec3 scale{1.0f};
+                    const GpuMesh& mesh = meshes_.get(mr->shapeKind(), mr->size, &scale);
+                    add(mesh, texture, glm::scale(o->worldMatrix(), scale), color, 0.0f, tiling);
+                }
+            } else if (auto* rig = dynamic_cast<const RigRenderer*>(c.get())) {
+                auto model = rig->model.shared();
+                if (!model) continue;
+                rig->pose(bones_);
+                const glm::mat4& at = o->worldMatrix();
+                const Material* skin = rig->weapon.get();
+                const GLuint skinTexture = skin ? textures_.sprite(skin->GetTexture("_BaseMap").shared()) : white;
+                for (std::size_t i = 0; i < model->parts.size(); ++i) {
+                    const int bone = i < model->partBones.size() ? model->partBones[i] : -1;
+                    const glm::mat4 part = bone >= 0 ? at * bones_[static_cast<std::size_t>(bone)] : at;
+                    const bool weapon = model->parts[i].weapon;
+                    const glm::vec4 color = !weapon ? glm::vec4(1.0f) : skin ? toVec(skin->baseColor) : kUnskinnedWeapon;
+                    add(meshes_.part(model, i), weapon ? skinTexture : white, part, color, 0.0f, 0.0f);
+                }
             } else if (auto* flash = dynamic_cast<const Flash*>(c.get()); flash && flash->burning()) {
-                item.mesh = &meshes_.get(flash->shape, flash->size * flash->sizeFactor(), &scale);
-                color = toVec(flash->color);
+                glm::vec3 scale{1.0f};
+                const GpuMesh& mesh = meshes_.get(flash->shape, flash->size * flash->sizeFactor(), &scale);
+                glm::vec4 color = toVec(flash->color);
                 color.a *= flash->opacity();
-                item.texture = textures_.white();
-                emissive = std::max(flash->intensity, 0.001f);
+                add(mesh, white, glm::scale(o->worldMatrix(), scale), color, std::max(flash->intensity, 0.001f), 0.0f);
             } else if (auto* fx = dynamic_cast<const ShotEffects*>(c.get())) {
-                gatherShotEffects(*fx, eye);
-                continue;
-            } else {
-                continue;
+                gatherShotEffects(*fx, eye_);
             }
-            const glm::mat4 model = glm::scale(o->worldMatrix(), scale);
-            const glm::mat3 linear(model);
-            if (!(std::abs(glm::determinant(linear)) > 1e-12f)) continue;  // flat or broken: nothing to see
-            const glm::mat3 normal = glm::transpose(glm::inverse(linear));
-            std::copy_n(glm::value_ptr(model), 16, item.data.model);
-            std::copy_n(glm::value_ptr(normal), 9, item.data.normal);
-            std::copy_n(glm::value_ptr(color), 4, item.data.color);
-            item.data.emissive = emissive;
-            item.distance = glm::length(glm::vec3(model[3]) - eye);
-            if (emissive > 0.0f)
-                flashes_.push_back(item);
-            else
-                (color.a < kOpaqueAlpha ? blended_ : opaque_).push_back(item);
         }
     }
     // Opaque shapes in any order: grouped, for the fewest calls. The others
     // from far to near, grouped only where that order allows.
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    auto byMaterial = [](const Item& a, const Item& b) {
         return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture;
-    });
+    };
+    std::sort(opaque_.begin(), opaque_.end(), byMaterial);
+    std::sort(casters_.begin(), casters_.end(), byMaterial);
     auto farFirst = [](const Item& a, const Item& b) { return a.distance > b.distance; };
     std::sort(blended_.begin(), blended_.end(), farFirst);
     std::sort(flashes_.begin(), flashes_.end(), farFirst);
 
     instances_.clear();
-    for (const auto* list : {&opaque_, &blended_, &flashes_})
+    for (const auto* list : {&opaque_, &blended_, &flashes_, &casters_})
         for (const Item& item : *list) instances_.push_back(item.data);
 }
 
 void ScenePass::draw(const World& world, const Camera& camera, int width, int height, RenderStats& stats) {
-    const glm::vec3 eye = camera.object().worldPosition();
-    gather(world, eye);
+    const SceneObject& eyeObject = camera.object();
+    const glm::vec3 eye = eyeObject.worldPosition();
+    const glm::quat turn = eyeObject.worldRotation();
     const glm::mat4 viewProjection = ScenePass::viewProjection(camera, width, height);
-
-    gl_.Enable(GL_DEPTH_TEST);
-    gl_.DepthFunc(GL_LESS);
-    gl_.DepthMask(GL_TRUE);
-    gl_.Enable(GL_CULL_FACE);
-    gl_.CullFace(GL_BACK);
-    // The shapes wind counter-clockwise about their outward normals; in a
-    // left-handed view that shows on screen as clockwise.
-    gl_.FrontFace(GL_CW);
-    gl_.Disable(GL_BLEND);
-    gl_.UseProgram(program_.id);
-    gl_.UniformMatrix4fv(program_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    gl_.Uniform3fv(program_.lightDir, 1, glm::value_ptr(kTowardsSun));
-    gl_.Uniform3fv(program_.lightColor, 1, glm::value_ptr(kSunColor));
-    gl_.Uniform3fv(program_.skyColor, 1, glm::value_ptr(kSkyAmbient));
-    gl_.Uniform3fv(program_.groundColor, 1, glm::value_ptr(kGroundAmbient));
-    gl_.Uniform3fv(program_.cameraPos, 1, glm::value_ptr(eye));
-    gl_.Uniform1i(program_.baseMap, 0);
-    gl_.ActiveTexture(GL_TEXTURE0);
+    eye_ = eye;
+    planes_ = frustumPlanes(viewProjection);
+    shadowsOn_ = shadows_.ready();
+    glm::vec3 ahead = turn * kForward;
+    ahead.y = 0.0f;
+    focus_ = eye + (glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3(0, 0, 1)) * kShadowAhead;
+    focus_.y = 0.0f;
+    gather(world);
+    const Sunlight& light = sunlight();
 
     gl_.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (instances_.size() > instanceCapacity_) {
@@ -153,7 +202,44 @@ void ScenePass::draw(const World& world, const Camera& camera, int width, int he
         gl_.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)),
                           instances_.data());
 
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.DepthFunc(GL_LESS);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Disable(GL_BLEND);
+    // The shapes wind counter-clockwise about their outward normals; in a
+    // left-handed view that shows on screen as clockwise.
+    gl_.FrontFace(GL_CW);
+    if (shadowsOn_) {
+        // Both faces cast, so thin and open parts still throw a shadow.
+        gl_.Disable(GL_CULL_FACE);
+        shadows_.begin(focus_, kShadowReach);
+        drawItems(casters_, opaque_.size() + blended_.size() + flashes_.size(), stats);
+        shadows_.end(width, height);
+    }
+    gl_.Enable(GL_CULL_FACE);
+    gl_.CullFace(GL_BACK);
+
+    const glm::mat4 shadowMatrix = shadows_.lightViewProjection();
+    gl_.UseProgram(program_.id);
+    gl_.UniformMatrix4fv(program_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    gl_.UniformMatrix4fv(program_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    gl_.Uniform1f(program_.shadowStrength, shadowsOn_ ? 0.72f : 0.0f);
+    gl_.Uniform3fv(program_.lightDir, 1, glm::value_ptr(light.towardsSun));
+    gl_.Uniform3fv(program_.lightColor, 1, glm::value_ptr(light.sunColor));
+    gl_.Uniform3fv(program_.skyColor, 1, glm::value_ptr(light.skyAmbient));
+    gl_.Uniform3fv(program_.groundColor, 1, glm::value_ptr(light.groundAmbient));
+    gl_.Uniform3fv(program_.fogColor, 1, glm::value_ptr(light.horizon));
+    gl_.Uniform1f(program_.fogDensity, light.fogDensity);
+    gl_.Uniform3fv(program_.cameraPos, 1, glm::value_ptr(eye));
+    gl_.Uniform1i(program_.baseMap, 0);
+    gl_.Uniform1i(program_.shadowMap, 1);
+    gl_.ActiveTexture(GL_TEXTURE1);
+    gl_.BindTexture(GL_TEXTURE_2D, shadows_.texture());
+    gl_.ActiveTexture(GL_TEXTURE0);
+
     drawItems(opaque_, 0, stats);
+    sky_.draw(viewProjection);
+    gl_.UseProgram(program_.id);
     gl_.Enable(GL_BLEND);
     gl_.DepthMask(GL_FALSE);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -162,9 +248,13 @@ void ScenePass::draw(const World& world, const Camera& camera, int width, int he
     drawItems(flashes_, opaque_.size() + blended_.size(), stats);
     gl_.DepthMask(GL_TRUE);
     gl_.BindVertexArray(0);
+    gl_.ActiveTexture(GL_TEXTURE1);
+    gl_.BindTexture(GL_TEXTURE_2D, 0);
+    gl_.ActiveTexture(GL_TEXTURE0);
 
     stats.shapes = static_cast<int>(opaque_.size() + blended_.size());
     stats.flashes = static_cast<int>(flashes_.size());
+    stats.culled = culled_;
 }
 
 void ScenePass::drawItems(const std::vector<Item>& items, std::size_t firstInstance, RenderStats& stats) {
@@ -182,6 +272,7 @@ void ScenePass::drawItems(const std::vector<Item>& items, std::size_t firstInsta
         {3, offsetof(InstanceData, normal) + 6 * sizeof(float)},
         {4, offsetof(InstanceData, color)},
         {1, offsetof(InstanceData, emissive)},
+        {1, offsetof(InstanceData, tiling)},
     };
     const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
     for (std::size_t first = 0; first < items.size();) {

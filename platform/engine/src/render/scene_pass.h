@@ -1,15 +1,18 @@
 #pragma once
-// The 3D part of a frame: every enabled MeshRenderer and burning Flash of the
-// active objects, through the first active, enabled Camera. Opaque shapes
-// first, then see-through ones from far to near, then flashes (and the
-// shots' flashes, tracers and puffs) added on top.
+// The 3D part of a frame: every enabled MeshRenderer, RigRenderer and burning
+// Flash of the active objects, through the first active, enabled Camera.
+// Shadows from the sun first, then opaque shapes (those outside the view
+// left out), the sky behind them, see-through ones from far to near, then
+// flashes (and the shots' flashes, tracers and puffs) added on top.
 #include "engine/renderer.h"
+#include "render/lighting.h"
 #include "render/mesh_cache.h"
 #include "render/shaders.h"
 #include "render/texture_cache.h"
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <vector>
 
 namespace engine {
@@ -21,7 +24,7 @@ namespace engine::render {
 
 class ScenePass {
 public:
-    ScenePass(const Gl& gl, const MeshProgram& program, MeshCache& meshes, TextureCache& textures);
+    ScenePass(const Gl& gl, RenderApi api, const MeshProgram& program, MeshCache& meshes, TextureCache& textures);
     ~ScenePass();
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
@@ -40,7 +43,10 @@ private:
         float distance = 0.0f;  // from the camera, for ordering see-through shapes
         InstanceData data;
     };
-    void gather(const World& world, glm::vec3 eye);
+    void gather(const World& world);
+    // One instance: kept when seen or when it casts a shadow into the view.
+    void add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive,
+             float tiling);
     // The live flashes, tracers and puffs of `effects`, added to the flashes (shot_effects_pass.cpp).
     void gatherShotEffects(const ShotEffects& effects, glm::vec3 eye);
     void addFlash(const GpuMesh& mesh, const glm::mat4& model, glm::vec4 color, float emissive, glm::vec3 eye);
@@ -51,7 +57,14 @@ private:
     const MeshProgram& program_;
     MeshCache& meshes_;
     TextureCache& textures_;
-    std::vector<Item> opaque_, blended_, flashes_;
+    ShadowMap shadows_;
+    Sky sky_;
+    std::vector<Item> opaque_, blended_, flashes_, casters_;
+    std::vector<glm::mat4> bones_;
+    std::array<glm::vec4, 6> planes_{};
+    glm::vec3 eye_{0.0f}, focus_{0.0f};
+    bool shadowsOn_ = false;
+    int culled_ = 0;
     std::vector<InstanceData> instances_;
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;

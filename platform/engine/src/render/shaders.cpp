@@ -12,7 +12,9 @@ const char* versionLine(RenderApi api) {
 }
 
 // Per shape (instanced): its model matrix, the matrix for its normals, its
-// colour and, above 0, its brightness as an unlit flash.
+// colour, above 0 its brightness as an unlit flash, and above 0 the metres
+// its texture repeats over, laid on it in world space (ground, walls). Per
+// vertex: models carry a colour.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,7 +28,12 @@ layout(location = 8) in vec3 aNormal1;
 layout(location = 9) in vec3 aNormal2;
 layout(location = 10) in vec4 aColor;
 layout(location = 11) in float aEmissive;
+layout(location = 12) in float aTiling;
+layout(location = 13) in vec3 aVertexColor;
 uniform mat4 uViewProjection;
+uniform mat4 uShadowMatrix;
+out vec4 vShadow;
+out float vTiling;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
@@ -37,29 +44,54 @@ void main() {
     vWorld = world.xyz;
     vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vUv = aUv;
-    vColor = aColor;
+    vColor = aColor * vec4(aVertexColor, 1.0);
     vEmissive = aEmissive;
+    vTiling = aTiling;
+    vShadow = uShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }
 )";
 
-// One sun plus a sky/ground ambient and a soft highlight: enough to read
-// shapes without any light set up in the scene.
+// One sun casting shadows plus a sky/ground ambient and a soft highlight,
+// fading into the horizon's colour with distance: enough to read shapes
+// without any light set up in the scene.
 constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 in vec4 vColor;
 in float vEmissive;
+in vec4 vShadow;
+in float vTiling;
 uniform sampler2D uBaseMap;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCameraPos;
 out vec4 fragColor;
+float sunlight() {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (uShadowStrength <= 0.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float lit = 0.0;
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.7, -0.7) * texel, p.z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.7, -0.7) * texel, p.z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.7, 0.7) * texel, p.z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.7, 0.7) * texel, p.z));
+    return mix(1.0, lit * 0.25, uShadowStrength);
+}
 void main() {
-    vec4 base = texture(uBaseMap, vUv) * vColor;
+    vec2 uv = vUv;
+    if (vTiling > 0.0) {
+        vec3 m = abs(vNormal);
+        uv = (m.y >= m.x && m.y >= m.z ? vWorld.xz : (m.x >= m.z ? vWorld.zy : vWorld.xy)) / vTiling;
+    }
+    vec4 base = texture(uBaseMap, uv) * vColor;
     if (vEmissive > 0.0) {
         // As bright as the colour goes without losing its hue.
         vec3 glow = base.rgb * vEmissive;
@@ -71,7 +103,10 @@ void main() {
     vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vec3 toEye = normalize(uCameraPos - vWorld);
     float highlight = pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 32.0) * 0.15;
-    fragColor = vec4(base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight, base.a);
+    float sun = diffuse > 0.0 ? sunlight() : 0.0;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse * sun) + uLightColor * highlight * sun;
+    float far = length(uCameraPos - vWorld) * uFogDensity;
+    fragColor = vec4(mix(lit, uFogColor, 1.0 - exp(-far * far)), base.a);
 }
 )";
 
@@ -117,8 +152,10 @@ GLuint compile(const Gl& gl, GLenum type, RenderApi api, const char* body, std::
     return 0;
 }
 
-GLuint link(const Gl& gl, RenderApi api, const char* vertex, const char* fragment, const char* name,
-            std::string* error) {
+} // namespace
+
+GLuint linkProgram(const Gl& gl, RenderApi api, const char* vertex, const char* fragment, const char* name,
+                   std::string* error) {
     const GLuint vs = compile(gl, GL_VERTEX_SHADER, api, vertex, error);
     if (!vs) return 0;
     const GLuint fs = compile(gl, GL_FRAGMENT_SHADER, api, fragment, error);
@@ -144,10 +181,8 @@ GLuint link(const Gl& gl, RenderApi api, const char* vertex, const char* fragmen
     return 0;
 }
 
-} // namespace
-
 bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string* error) {
-    out.id = link(gl, api, kMeshVertex, kMeshFragment, "shape", error);
+    out.id = linkProgram(gl, api, kMeshVertex, kMeshFragment, "shape", error);
     if (!out.id) return false;
     auto at = [&](const char* name) { return gl.GetUniformLocation(out.id, name); };
     out.viewProjection = at("uViewProjection");
@@ -157,11 +192,16 @@ bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string
     out.skyColor = at("uSkyColor");
     out.groundColor = at("uGroundColor");
     out.cameraPos = at("uCameraPos");
+    out.shadowMatrix = at("uShadowMatrix");
+    out.shadowMap = at("uShadowMap");
+    out.shadowStrength = at("uShadowStrength");
+    out.fogColor = at("uFogColor");
+    out.fogDensity = at("uFogDensity");
     return true;
 }
 
 bool buildUiProgram(const Gl& gl, RenderApi api, UiProgram& out, std::string* error) {
-    out.id = link(gl, api, kUiVertex, kUiFragment, "interface", error);
+    out.id = linkProgram(gl, api, kUiVertex, kUiFragment, "interface", error);
     if (!out.id) return false;
     out.projection = gl.GetUniformLocation(out.id, "uProjection");
     out.texture = gl.GetUniformLocation(out.id, "uTexture");

@@ -17,11 +17,15 @@ struct InstanceData {
     float normal[9];
     float color[4];
     float emissive;
+    float tiling = 0.0f;
 };
+// Models' per-vertex colour, after the instance attributes.
+inline constexpr GLuint kVertexColorAttribute = 13;
 struct MeshProgram {
     GLuint id = 0;
     GLint viewProjection = -1, baseMap = -1;
     GLint lightDir = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPos = -1;
+    GLint shadowMatrix = -1, shadowMap = -1, shadowStrength = -1, fogColor = -1, fogDensity = -1;
 };
 
 // Textured, coloured 2D quads in window pixels.
@@ -29,6 +33,11 @@ struct UiProgram {
     GLuint id = 0;
     GLint projection = -1, texture = -1;
 };
+
+// A program from GLSL bodies (the version line is added); 0 with *error
+// holding the compiler's or linker's message.
+GLuint linkProgram(const Gl& gl, RenderApi api, const char* vertex, const char* fragment, const char* name,
+                   std::string* error);
 
 // False with *error holding the compiler's or linker's message.
 bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string* error);

@@ -1,5 +1,7 @@
 #include "render/shapes.h"
 
+#include "engine/model.h"
+
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
@@ -109,6 +111,38 @@ MeshData makePlane() {
                      {{-0.5f, 0, -0.5f}, up, {0, 1}}};
     addQuad(mesh, 0, 1, 2, 3);
     orientOutward(mesh);
+    return mesh;
+}
+
+MeshData modelPartMesh(const ModelPart& part) {
+    // Texture coordinates in quarter metres, so a skin repeats at the same
+    // size on every part.
+    constexpr float kRepeatsPerMetre = 3.0f;
+    MeshData mesh;
+    auto at = [&](int i) {
+        const auto k = static_cast<std::size_t>(i) * 3;
+        return std::pair{glm::vec3(part.positions[k], part.positions[k + 1], part.positions[k + 2]),
+                         glm::vec3(part.colors[k], part.colors[k + 1], part.colors[k + 2])};
+    };
+    for (std::size_t i = 0; i + 2 < part.indices.size() && mesh.vertices.size() + 3 <= 65535; i += 3) {
+        const auto [a, ca] = at(part.indices[i]);
+        const auto [b, cb] = at(part.indices[i + 1]);
+        const auto [c, cc] = at(part.indices[i + 2]);
+        const glm::vec3 face = glm::cross(b - a, c - a);
+        if (!(glm::length(face) > 1e-12f)) continue;  // degenerate: nothing to see
+        const glm::vec3 n = glm::normalize(face);
+        const glm::vec3 m = glm::abs(n);
+        auto uv = [&](glm::vec3 p) {
+            const glm::vec2 flat = m.x >= m.y && m.x >= m.z ? glm::vec2(p.z, p.y)
+                                   : m.y >= m.z            ? glm::vec2(p.x, p.z)
+                                                           : glm::vec2(p.x, p.y);
+            return flat * kRepeatsPerMetre;
+        };
+        for (const auto& [p, color] : {std::pair{a, ca}, std::pair{b, cb}, std::pair{c, cc}}) {
+            mesh.indices.push_back(static_cast<std::uint16_t>(mesh.vertices.size()));
+            mesh.vertices.push_back({p, n, uv(p), color});
+        }
+    }
     return mesh;
 }
 

@@ -8,12 +8,17 @@
 #include <cstdint>
 #include <vector>
 
+namespace engine {
+struct ModelPart;
+}
+
 namespace engine::render {
 
 struct Vertex {
     glm::vec3 position;
     glm::vec3 normal;
     glm::vec2 uv;
+    glm::vec3 color{1.0f};  // models colour their vertices; shapes are white
 };
 
 struct MeshData {
@@ -26,5 +31,8 @@ MeshData makeSphere(int segments, int rings);
 // `height` in diameters (at least 1: a sphere).
 MeshData makeCapsule(float height, int segments, int rings);
 MeshData makePlane();
+// A model's part as flat-shaded triangles (a normal per face), its texture
+// coordinates projected from the side each face looks to.
+MeshData modelPartMesh(const ModelPart& part);
 
 } // namespace engine::render

@@ -18,6 +18,10 @@
 #include "engine/registry.h"
 #include "engine/scene_object.h"
 
+namespace engine {
+class RigRenderer;
+}
+
 namespace kit {
 
 class Actor;
@@ -78,6 +82,9 @@ public:
     Actor* actor() const;
     Health* health() const;
     engine::CapsuleCollider* capsule() const;
+    // The character's look (a RigRenderer on it or a child), told its stance
+    // every frame; null when it has none.
+    engine::RigRenderer* rig() const;
 
     static void describe(engine::TypeBuilder<CharacterMotor>& t);
 
@@ -106,6 +113,8 @@ private:
     mutable engine::Ref<Actor> actor_;
     mutable engine::Ref<Health> health_;
     mutable engine::Ref<engine::CapsuleCollider> capsule_;
+    mutable engine::Ref<engine::RigRenderer> rig_;
+    mutable bool rigSought_ = false;
 };
 
 } // namespace kit

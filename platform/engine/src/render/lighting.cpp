@@ -1,0 +1,177 @@
+#include "render/lighting.h"
+
+#include "render/shaders.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace engine::render {
+
+const Sunlight& sunlight() {
+    // A late-afternoon sun behind the usual camera's left shoulder, so the
+    // faces the camera sees are lit and the shadows fall into the view.
+    static const Sunlight light{
+        glm::normalize(glm::vec3(-0.45f, 0.62f, -0.64f)),
+        {1.0f, 0.9f, 0.74f},
+        {0.38f, 0.44f, 0.54f},
+        {0.24f, 0.21f, 0.17f},
+        {0.78f, 0.8f, 0.78f},
+        {0.27f, 0.47f, 0.75f},
+        {0.46f, 0.44f, 0.4f},
+        0.0085f,
+    };
+    return light;
+}
+
+namespace {
+
+// Casters: only where they are, seen from the sun.
+constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
+}
+)";
+constexpr const char* kDepthFragment = R"(
+void main() {}
+)";
+
+// One triangle over the screen at the far plane; each pixel looks along its
+// own view ray.
+constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uTowardsSun;
+uniform vec3 uSunColor;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uBelow;
+out vec4 fragColor;
+void main() {
+    vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+    vec3 sky = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uBelow, min(-dir.y * 6.0, 1.0));
+    float sun = max(dot(dir, uTowardsSun), 0.0);
+    sky += uSunColor * (smoothstep(0.9994, 0.9997, sun) * 1.5 + pow(sun, 24.0) * 0.35);
+    fragColor = vec4(min(sky, vec3(1.0)), 1.0);
+}
+)";
+
+} // namespace
+
+ShadowMap::ShadowMap(const Gl& gl, RenderApi api, int size) : gl_(gl), size_(size) {
+    program_ = linkProgram(gl_, api, kDepthVertex, kDepthFragment, "shadow", &error_);
+    if (!program_) return;
+    viewProjection_ = gl_.GetUniformLocation(program_, "uViewProjection");
+    gl_.GenTextures(1, &texture_);
+    gl_.BindTexture(GL_TEXTURE_2D, texture_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size_, size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                   nullptr);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl_.BindTexture(GL_TEXTURE_2D, 0);
+    gl_.GenFramebuffers(1, &framebuffer_);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+    const GLenum none = GL_NONE;
+    gl_.DrawBuffers(1, &none);
+    const bool complete = gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error_ = "the shadow map's depth target is not complete";
+        gl_.DeleteFramebuffers(1, &framebuffer_);
+        framebuffer_ = 0;
+    }
+}
+
+ShadowMap::~ShadowMap() {
+    if (framebuffer_) gl_.DeleteFramebuffers(1, &framebuffer_);
+    if (texture_) gl_.DeleteTextures(1, &texture_);
+    if (program_) gl_.DeleteProgram(program_);
+}
+
+void ShadowMap::begin(glm::vec3 focus, float reach) {
+    const glm::vec3 towards = sunlight().towardsSun;
+    // Snapped to whole texels, so shadow edges do not crawl as the view moves.
+    const float texel = 2.0f * reach / static_cast<float>(size_);
+    glm::mat4 view = glm::lookAtLH(focus + towards * 60.0f, focus, glm::vec3(0, 1, 0));
+    glm::vec4 origin = view * glm::vec4(focus, 1.0f);
+    const glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
+    view = glm::translate(glm::mat4(1.0f), glm::vec3(-snap, 0.0f)) * view;
+    lightViewProjection_ = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, 140.0f) * view;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl_.Viewport(0, 0, size_, size_);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_DEPTH_BUFFER_BIT);
+    gl_.Enable(GL_POLYGON_OFFSET_FILL);
+    gl_.PolygonOffset(2.0f, 4.0f);
+    gl_.UseProgram(program_);
+    gl_.UniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
+}
+
+void ShadowMap::end(int width, int height) {
+    gl_.Disable(GL_POLYGON_OFFSET_FILL);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.Viewport(0, 0, width, height);
+}
+
+Sky::Sky(const Gl& gl, RenderApi api) : gl_(gl) {
+    std::string error;
+    program_ = linkProgram(gl_, api, kSkyVertex, kSkyFragment, "sky", &error);
+    if (!program_) return;
+    gl_.GenVertexArrays(1, &vao_);
+    auto at = [&](const char* name) { return gl_.GetUniformLocation(program_, name); };
+    inverse_ = at("uInverseViewProjection");
+    towardsSun_ = at("uTowardsSun");
+    sunColor_ = at("uSunColor");
+    horizon_ = at("uHorizon");
+    zenith_ = at("uZenith");
+    below_ = at("uBelow");
+}
+
+Sky::~Sky() {
+    if (vao_) gl_.DeleteVertexArrays(1, &vao_);
+    if (program_) gl_.DeleteProgram(program_);
+}
+
+void Sky::draw(const glm::mat4& viewProjection) {
+    if (!program_) return;
+    const Sunlight& s = sunlight();
+    const glm::mat4 inverse = glm::inverse(viewProjection);
+    gl_.UseProgram(program_);
+    gl_.UniformMatrix4fv(inverse_, 1, GL_FALSE, glm::value_ptr(inverse));
+    gl_.Uniform3fv(towardsSun_, 1, glm::value_ptr(s.towardsSun));
+    gl_.Uniform3fv(sunColor_, 1, glm::value_ptr(s.sunColor));
+    gl_.Uniform3fv(horizon_, 1, glm::value_ptr(s.horizon));
+    gl_.Uniform3fv(zenith_, 1, glm::value_ptr(s.zenith));
+    gl_.Uniform3fv(below_, 1, glm::value_ptr(s.below));
+    gl_.DepthFunc(GL_LEQUAL);
+    gl_.DepthMask(GL_FALSE);
+    gl_.Disable(GL_CULL_FACE);
+    gl_.BindVertexArray(vao_);
+    gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl_.BindVertexArray(0);
+    gl_.Enable(GL_CULL_FACE);
+    gl_.DepthMask(GL_TRUE);
+    gl_.DepthFunc(GL_LESS);
+}
+
+} // namespace engine::render

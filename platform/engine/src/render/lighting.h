@@ -1,0 +1,69 @@
+#pragma once
+// The outdoor light of a scene seen through a camera: a sun that casts
+// shadows (a depth map drawn from the sun over the ground around the view)
+// and the sky behind everything (a gradient from the horizon up, the sun's
+// disc and glow). Fog in the shape shader fades to the horizon's colour.
+#include "engine/renderer.h"
+#include "render/gl_api.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+namespace engine::render {
+
+struct Sunlight {
+    glm::vec3 towardsSun;
+    glm::vec3 sunColor;
+    glm::vec3 skyAmbient, groundAmbient;
+    glm::vec3 horizon, zenith, below;  // the sky's colours
+    float fogDensity;                  // per metre
+};
+// The one light every scene has.
+const Sunlight& sunlight();
+
+class ShadowMap {
+public:
+    ShadowMap(const Gl& gl, RenderApi api, int size);
+    ~ShadowMap();
+    ShadowMap(const ShadowMap&) = delete;
+    ShadowMap& operator=(const ShadowMap&) = delete;
+
+    // False (and no shadows) when the driver has no depth texture target.
+    bool ready() const { return framebuffer_ != 0 && program_ != 0; }
+    // Binds the depth target for casters seen from the sun over a square of
+    // `reach` metres around `focus`; draw the casters with program() and
+    // lightViewProjection(), then end().
+    void begin(glm::vec3 focus, float reach);
+    void end(int width, int height);
+    GLuint program() const { return program_; }
+    GLint viewProjectionLocation() const { return viewProjection_; }
+    const glm::mat4& lightViewProjection() const { return lightViewProjection_; }
+    GLuint texture() const { return texture_; }
+    const std::string& error() const { return error_; }
+
+private:
+    const Gl& gl_;
+    int size_;
+    GLuint framebuffer_ = 0, texture_ = 0, program_ = 0;
+    GLint viewProjection_ = -1;
+    glm::mat4 lightViewProjection_{1.0f};
+    std::string error_;
+};
+
+class Sky {
+public:
+    Sky(const Gl& gl, RenderApi api);
+    ~Sky();
+    Sky(const Sky&) = delete;
+    Sky& operator=(const Sky&) = delete;
+    // Fills every pixel still at the far plane (draw it after opaque shapes).
+    void draw(const glm::mat4& viewProjection);
+
+private:
+    const Gl& gl_;
+    GLuint program_ = 0, vao_ = 0;
+    GLint inverse_ = -1, towardsSun_ = -1, sunColor_ = -1, horizon_ = -1, zenith_ = -1, below_ = -1;
+};
+
+} // namespace engine::render

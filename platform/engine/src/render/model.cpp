@@ -1,0 +1,219 @@
+#include "engine/model.h"
+
+#include "engine/registry.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void ModelBone::describe(RecordBuilder<ModelBone>& r) {
+    r.field("name", &ModelBone::name).field("parent", &ModelBone::parent).field("position", &ModelBone::position);
+}
+
+void ModelPart::describe(RecordBuilder<ModelPart>& r) {
+    r.field("name", &ModelPart::name)
+        .field("bone", &ModelPart::bone)
+        .field("weapon", &ModelPart::weapon)
+        .field("positions", &ModelPart::positions)
+        .field("colors", &ModelPart::colors)
+        .field("indices", &ModelPart::indices);
+}
+
+void Model::describe(RecordBuilder<Model>& r) { r.field("bones", &Model::bones).field("parts", &Model::parts); }
+
+namespace {
+
+[[noreturn]] void fail(const std::string& file, const std::string& field, const std::string& what) {
+    throw DataError(file + ": field '" + field + "': " + what);
+}
+
+int findBone(const Model& m, const std::string& name, std::size_t before) {
+    for (std::size_t i = 0; i < std::min(before, m.bones.size()); ++i)
+        if (m.bones[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+void linkModel(Model& m, const std::string& file) {
+    m.boneParents.clear();
+    m.partBones.clear();
+    for (std::size_t i = 0; i < m.bones.size(); ++i) {
+        const ModelBone& b = m.bones[i];
+        const std::string at = "bones[" + std::to_string(i) + "]";
+        if (b.name.empty()) fail(file, at + ".name", "a bone needs a name");
+        if (findBone(m, b.name, i) >= 0) fail(file, at + ".name", "bone \"" + b.name + "\" is listed twice");
+        int parent = -1;
+        if (!b.parent.empty() && (parent = findBone(m, b.parent, i)) < 0)
+            fail(file, at + ".parent", "no bone \"" + b.parent + "\" listed before this one");
+        m.boneParents.push_back(parent);
+    }
+    if (m.parts.empty()) fail(file, "parts", "a model needs at least one part");
+    for (std::size_t i = 0; i < m.parts.size(); ++i) {
+        const ModelPart& p = m.parts[i];
+        const std::string at = "parts[" + std::to_string(i) + "]";
+        int bone = -1;
+        if (!p.bone.empty() && (bone = findBone(m, p.bone, m.bones.size())) < 0)
+            fail(file, at + ".bone", "no bone \"" + p.bone + "\"");
+        m.partBones.push_back(bone);
+        if (p.positions.size() % 3 != 0) fail(file, at + ".positions", "expected x, y, z triples");
+        const std::size_t vertices = p.positions.size() / 3;
+        if (vertices > 65535) fail(file, at + ".positions", "more than 65535 vertices");
+        if (p.colors.size() != p.positions.size())
+            fail(file, at + ".colors", "expected one r, g, b triple per position (" + std::to_string(vertices) + ")");
+        if (p.indices.empty() || p.indices.size() % 3 != 0)
+            fail(file, at + ".indices", "expected whole triangles (a multiple of 3 indices)");
+        for (std::size_t k = 0; k < p.indices.size(); ++k)
+            if (p.indices[k] < 0 || static_cast<std::size_t>(p.indices[k]) >= vertices)
+                fail(file, at + ".indices[" + std::to_string(k) + "]",
+                     "index " + std::to_string(p.indices[k]) + " is out of range (" + std::to_string(vertices) +
+                         " vertices)");
+    }
+}
+
+// ---- the rig ----
+
+void RigRenderer::describe(TypeBuilder<RigRenderer>& t) {
+    t.field("model", &RigRenderer::model).field("weapon", &RigRenderer::weapon);
+    t.op("Fire", &RigRenderer::Fire).op("Hit", &RigRenderer::Hit);
+}
+
+void RigRenderer::setStance(bool crouching, bool aiming, bool alive) {
+    crouching_ = crouching;
+    aiming_ = aiming;
+    if (alive_ && !alive) sinceDeath_ = 0.0f;
+    alive_ = alive;
+}
+
+void RigRenderer::Fire() { sinceFire_ = 0.0f; }
+void RigRenderer::Hit() {
+    if (alive_) sinceHit_ = 0.0f;
+}
+
+namespace {
+float approach(float value, float target, float rate, float dt) {
+    return value + (target - value) * std::min(1.0f, rate * dt);
+}
+constexpr float kTwoPi = 6.2831853f;
+constexpr float kStride = 1.5f;    // metres per full walk cycle
+constexpr float kRunSpeed = 3.5f;  // metres per second that count as a full run
+} // namespace
+
+void RigRenderer::onUpdate() {
+    const auto dt = static_cast<float>(world().time().delta);
+    if (dt <= 0.0f) return;
+    const glm::vec3 position = object().worldPosition();
+    glm::vec3 velocity{0.0f};
+    if (moved_) velocity = (position - last_) / dt;
+    moved_ = true;
+    last_ = position;
+    // How it moves, seen from itself: forward along +z, to its right along +x.
+    const glm::vec3 local = glm::inverse(object().worldRotation()) * velocity;
+    const float speed = alive_ ? std::hypot(local.x, local.z) : 0.0f;
+    run_ = approach(run_, std::min(speed / kRunSpeed, 1.2f), 10.0f, dt);
+    if (speed > 0.2f) {
+        forward_ = approach(forward_, local.z / speed, 10.0f, dt);
+        side_ = approach(side_, local.x / speed, 10.0f, dt);
+    }
+    phase_ = std::fmod(phase_ + speed * dt * kTwoPi / kStride, kTwoPi);
+    crouch_ = approach(crouch_, crouching_ && alive_ ? 1.0f : 0.0f, 8.0f, dt);
+    aim_ = approach(aim_, aiming_ && alive_ ? 1.0f : 0.0f, 12.0f, dt);
+    time_ += dt;
+    sinceFire_ += dt;
+    sinceHit_ += dt;
+    if (!alive_) sinceDeath_ += dt;
+}
+
+void RigRenderer::pose(std::vector<glm::mat4>& out) const {
+    const Model* m = model.get();
+    out.assign(m ? m->bones.size() : 0, glm::mat4(1.0f));
+    if (!m) return;
+    struct Joint {
+        glm::vec3 euler{0.0f};  // degrees about x (positive: forward end down), y, z
+        glm::vec3 offset{0.0f};
+    };
+    std::vector<Joint> joints(m->bones.size());
+    auto joint = [&](const char* name) -> Joint* {
+        for (std::size_t i = 0; i < m->bones.size(); ++i)
+            if (m->bones[i].name == name) return &joints[i];
+        return nullptr;
+    };
+    auto turn = [&](const char* name, float x, float y = 0.0f, float z = 0.0f) {
+        if (Joint* j = joint(name)) j->euler += glm::vec3(x, y, z);
+    };
+    auto shift = [&](const char* name, glm::vec3 by) {
+        if (Joint* j = joint(name)) j->offset += by;
+    };
+
+    const float run = run_, crouch = crouch_, aim = aim_;
+    const float swing = std::sin(phase_) * std::min(run, 1.0f);
+    const float lift = std::max(0.0f, std::sin(phase_ + 1.2f)), liftOther = std::max(0.0f, std::sin(phase_ + 1.2f + 3.14159f));
+    const float ahead = forward_, aside = side_;
+    const float recoil = sinceFire_ < 0.14f ? 1.0f - sinceFire_ / 0.14f : 0.0f;
+    const float hit = sinceHit_ < 0.35f ? std::sin(3.14159f * sinceHit_ / 0.35f) : 0.0f;
+    const float death = alive_ ? 0.0f : std::min(sinceDeath_ / 0.6f, 1.0f);
+
+    // Legs: swing forward and back (or out to the side when strafing), knees
+    // bend on the lifting leg; crouching folds them under a lowered body.
+    turn("thigh_l", -38.0f * swing * ahead - 75.0f * crouch, 0.0f, -18.0f * swing * aside);
+    turn("thigh_r", 38.0f * swing * ahead - 75.0f * crouch, 0.0f, 18.0f * swing * aside);
+    turn("shin_l", 55.0f * lift * std::min(run, 1.0f) + 105.0f * crouch);
+    turn("shin_r", 55.0f * liftOther * std::min(run, 1.0f) + 105.0f * crouch);
+    shift("hips", {0.0f, -0.36f * crouch - 0.04f * std::abs(std::cos(phase_)) * std::min(run, 1.0f), 0.0f});
+
+    // Body: leans into a run and a crouch, breathes when still, kicks back
+    // with each shot and flinches when hit.
+    turn("spine", 8.0f * run * ahead + 14.0f * crouch + 1.5f * std::sin(time_ * 1.8f) - 3.0f * recoil - 18.0f * hit,
+         0.0f, -6.0f * run * aside);
+    turn("head", -6.0f * crouch - 14.0f * hit);
+
+    // Arms hold the rifle: low and across the body at rest, up at the
+    // shoulder when aiming. Without one they swing with the stride.
+    const bool armed = std::any_of(m->parts.begin(), m->parts.end(), [](const ModelPart& p) { return p.weapon; });
+    if (armed) {
+        turn("arm_r", -35.0f - 45.0f * aim - 6.0f * recoil, 0.0f, 10.0f);
+        turn("forearm_r", -55.0f + 25.0f * aim);
+        turn("arm_l", -55.0f - 30.0f * aim, 0.0f, 30.0f - 8.0f * aim);
+        turn("forearm_l", -45.0f + 30.0f * aim);
+        turn("gun", 28.0f * (1.0f - aim) - 7.0f * recoil);
+        shift("gun", {-0.04f * (1.0f - aim), -0.16f * (1.0f - aim), -0.07f * recoil});
+    } else {
+        turn("arm_l", 30.0f * swing * ahead, 0.0f, -6.0f);
+        turn("arm_r", -30.0f * swing * ahead, 0.0f, 6.0f);
+        turn("forearm_l", -20.0f * run - 8.0f);
+        turn("forearm_r", -20.0f * run - 8.0f);
+    }
+
+    // The dead drop their arms wide as they fall (the motor lays the body down).
+    turn("arm_l", 0.0f, 0.0f, -60.0f * death);
+    turn("arm_r", 0.0f, 0.0f, 60.0f * death);
+
+    // Joints to model space, parents first (bones list parents before children).
+    for (std::size_t i = 0; i < m->bones.size(); ++i) {
+        const Joint& j = joints[i];
+        const glm::quat r = glm::quat(glm::radians(j.euler));
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), m->bones[i].position + j.offset) * glm::mat4_cast(r);
+        const int parent = i < m->boneParents.size() ? m->boneParents[i] : -1;
+        out[i] = parent >= 0 ? out[static_cast<std::size_t>(parent)] * local : local;
+    }
+}
+
+void registerModelTypes(Registry& registry) {
+    registry.record<ModelBone>("ModelBone");
+    registry.record<ModelPart>("ModelPart");
+    registry.record<Model>("Model");
+    registry.asset<Model>("Model", [&registry](const std::filesystem::path& file, LoadContext& ctx) {
+        auto model = std::make_shared<Model>();
+        loadRecordAsset(file, ctx, *registry.findRecord(typeid(Model)), model, model.get());
+        linkModel(*model, file.filename().string());
+        return model;
+    });
+    registry.component<RigRenderer>("RigRenderer");
+}
+
+} // namespace engine
