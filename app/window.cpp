@@ -21,6 +21,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -30,6 +31,7 @@ namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;  // screenshots: the same frames on every machine
 constexpr double kLongestStep = 0.1;       // a stall does not turn into a jump
+constexpr const char* kFontFile = "fonts/LeagueSpartan-SemiBold.otf";  // under the content folder
 
 engine::RenderApi apiOf(const Options& options) {
     if (options.gl == "es") return engine::RenderApi::GLES30;
@@ -100,6 +102,10 @@ bool WindowRun::open() {
         engine::RendererSettings rs;
         rs.api = ws.api;
         rs.log = &log();
+        // The game's own display font, shipped in content/ with its licence;
+        // a content folder without one (a test's) falls back to the system's.
+        const auto font = world().contentRoot() / kFontFile;
+        if (std::filesystem::exists(font)) rs.fontFile = font;
         renderer_ = engine::Renderer::create(rs, &error);
     }
     if (!renderer_) {

@@ -77,13 +77,9 @@ out vec4 fragColor;
 float sunlight() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (uShadowStrength <= 0.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float lit = 0.0;
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.7, -0.7) * texel, p.z));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.7, -0.7) * texel, p.z));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.7, 0.7) * texel, p.z));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.7, 0.7) * texel, p.z));
-    return mix(1.0, lit * 0.25, uShadowStrength);
+    // One look-up: the linear filter compares the four nearest texels, which
+    // softens the edge enough at a few centimetres a texel.
+    return mix(1.0, texture(uShadowMap, p), uShadowStrength);
 }
 void main() {
     vec2 uv = vUv;
