@@ -1,11 +1,15 @@
-// Rendering benchmark: frames per second of a mission-sized scene, fifty
-// characters' worth of shapes (body, head, arms, gun, muzzle flash) on a
-// ground with a HUD, at 1280x720 on SDL's offscreen driver (Mesa's software
-// renderer unless the machine has a GPU driver), and how a frame's time
-// splits between game logic (World::step) and rendering (layout, drawing and
-// waiting for the GPU). An empty frame in the same run is the baseline.
+// Rendering benchmark: frames per second at 1280x720 on SDL's offscreen
+// driver (Mesa's software renderer unless the machine has a GPU driver) of
+// the mission fight with a full wave (bench/fight.h: the game's rigged
+// soldiers in a dressed level, shadows, sky), and of the earlier stand-in of
+// fifty characters' worth of plain shapes (body, head, arms, gun, muzzle
+// flash) with a HUD; and how a frame's time splits between game logic
+// (World::step) and rendering (layout, drawing and waiting for the GPU). An
+// empty frame in the same run is the baseline. For the figures with two
+// render threads: LP_NUM_THREADS=2 taskset -c 0,1 build/bench/render_bench.
 // Build optimised: scripts/bench builds it next to engine_bench.
 #include "bench_world.h"
+#include "fight.h"
 
 #include "engine/effects.h"
 #include "engine/gl_window.h"
@@ -18,12 +22,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,7 +140,7 @@ struct Split {
     double render = 0;
     long frames = 0;
 };
-std::map<std::string, Split> splits;
+std::map<std::string, std::vector<Split>> splits;  // one per repetition
 std::string framePng;  // --frame-png=FILE: the mission's last frame is saved there
 
 class Window {
@@ -154,21 +162,31 @@ public:
     std::unique_ptr<engine::Renderer> renderer;
 };
 
-void runFrames(benchmark::State& state, bool mission, const char* name) {
+enum class Scene { Empty, Shapes, Fight };
+
+void runFrames(benchmark::State& state, Scene scene, const char* name) {
     Window win;
     if (!win.renderer) {
         state.SkipWithError(("no OpenGL window: " + win.error).c_str());
         return;
     }
-    bench::BenchWorld bw(benchTypes);
-    engine::World& world = bw.world();
-    if (mission) buildMission(world);
+    std::unique_ptr<bench::BenchWorld> plain;
+    std::unique_ptr<bench::Fight> fight;
+    if (scene == Scene::Fight)
+        fight = std::make_unique<bench::Fight>();
+    else
+        plain = std::make_unique<bench::BenchWorld>(benchTypes);
+    engine::World& world = fight ? fight->bw.world() : plain->world();
+    if (scene == Scene::Shapes) buildMission(world);
     engine::UiLayout layout;
     using Clock = std::chrono::steady_clock;
     Split split;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        world.step(1.0 / 60.0);
+        if (fight)
+            fight->frame();
+        else
+            world.step(1.0 / 60.0);
         const auto t1 = Clock::now();
         layout.build(world, kWidth, kHeight);
         win.renderer->render(world, layout);
@@ -179,7 +197,7 @@ void runFrames(benchmark::State& state, bool mission, const char* name) {
         split.render += std::chrono::duration<double>(t2 - t1).count();
         ++split.frames;
     }
-    if (mission && !framePng.empty()) {
+    if (scene == Scene::Fight && !framePng.empty()) {
         std::string error;
         win.renderer->render(world, layout);  // once more: after a swap the back buffer holds nothing certain
         if (!engine::writePng(framePng, kWidth, kHeight, win.renderer->readPixels(kWidth, kHeight), &error))
@@ -187,14 +205,17 @@ void runFrames(benchmark::State& state, bool mission, const char* name) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["shapes"] = win.renderer->stats().shapes;
+    state.counters["calls"] = win.renderer->stats().drawCalls;
     state.counters["logic%"] = 100.0 * split.logic / (split.logic + split.render);
-    splits[name] = split;
+    splits[name].push_back(split);
 }
 
-void BM_EmptyFrame(benchmark::State& state) { runFrames(state, false, "BM_EmptyFrame"); }
-void BM_MissionFrame(benchmark::State& state) { runFrames(state, true, "BM_MissionFrame"); }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+void BM_EmptyFrame(benchmark::State& state) { runFrames(state, Scene::Empty, "BM_EmptyFrame"); }
+void BM_MissionFrame(benchmark::State& state) { runFrames(state, Scene::Shapes, "BM_MissionFrame"); }
+void BM_FightFrame(benchmark::State& state) { runFrames(state, Scene::Fight, "BM_FightFrame"); }
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
 
 } // namespace
 
@@ -206,18 +227,38 @@ int main(int argc, char** argv) {
         if (std::string_view(argv[i]).starts_with("--frame-png=")) framePng = argv[i] + 12;
     benchmark::RunSpecifiedBenchmarks();
     auto perFrame = [](const Split& s) { return s.frames ? (s.logic + s.render) / static_cast<double>(s.frames) : 0.0; };
-    const auto empty = splits.find("BM_EmptyFrame");
-    const auto mission = splits.find("BM_MissionFrame");
-    if (mission != splits.end() && mission->second.frames > 0) {
-        const Split& m = mission->second;
-        const double frame = perFrame(m);
-        std::printf("\nMission frame at %dx%d, %d characters: %.1f frames per second (%.2f ms a frame)\n", kWidth, kHeight,
-                    kCharacters, 1.0 / frame, frame * 1e3);
-        std::printf("  game logic (World::step) %.1f%%, rendering %.1f%% of the frame\n",
-                    100.0 * m.logic / (m.logic + m.render), 100.0 * m.render / (m.logic + m.render));
-        if (empty != splits.end() && empty->second.frames > 0)
-            std::printf("  %.1f times an empty frame (%.2f ms: clear, present)\n", frame / perFrame(empty->second),
-                        perFrame(empty->second) * 1e3);
+    // The median repetition's frame time, with the fastest and slowest.
+    struct Figures {
+        double median = 0, low = 0, high = 0, logicShare = 0;
+    };
+    auto figures = [&](const char* name) {
+        Figures f;
+        auto it = splits.find(name);
+        if (it == splits.end() || it->second.empty()) return f;
+        std::vector<Split> runs = it->second;
+        std::sort(runs.begin(), runs.end(), [&](const Split& a, const Split& b) { return perFrame(a) < perFrame(b); });
+        const Split& mid = runs[runs.size() / 2];
+        f.median = perFrame(mid);
+        f.low = perFrame(runs.front());
+        f.high = perFrame(runs.back());
+        f.logicShare = mid.logic + mid.render > 0 ? mid.logic / (mid.logic + mid.render) : 0;
+        return f;
+    };
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("\nAt %dx%d, %u cores, LP_NUM_THREADS=%s; median of the repetitions (fastest - slowest):\n", kWidth,
+                kHeight, std::thread::hardware_concurrency(), threads ? threads : "(all)");
+    const Figures empty = figures("BM_EmptyFrame");
+    if (empty.median > 0)
+        std::printf("  %-44s %7.2f ms (%.2f - %.2f)\n", "empty frame (clear, present)", empty.median * 1e3, empty.low * 1e3,
+                    empty.high * 1e3);
+    for (const auto& [name, label] : {std::pair{"BM_FightFrame", "mission fight, full wave, dressed level"},
+                                      std::pair{"BM_MissionFrame", "stand-in of 50 shape characters"}}) {
+        const Figures f = figures(name);
+        if (f.median <= 0) continue;
+        std::printf("  %-44s %7.2f ms (%.2f - %.2f) = %5.1f fps, logic %.1f%% / rendering %.1f%%", label, f.median * 1e3,
+                    f.low * 1e3, f.high * 1e3, 1.0 / f.median, 100.0 * f.logicShare, 100.0 * (1.0 - f.logicShare));
+        if (empty.median > 0) std::printf(", %.1fx an empty frame", f.median / empty.median);
+        std::printf("%s\n", std::string_view(name) == "BM_FightFrame" ? (1.0 / f.median >= 60.0 ? "  (target >= 60 fps: ok)" : "  (target >= 60 fps: UNDER)") : "");
     }
     benchmark::Shutdown();
     return 0;
