@@ -207,10 +207,11 @@ void registerModelTypes(Registry& registry) {
     registry.record<ModelBone>("ModelBone");
     registry.record<ModelPart>("ModelPart");
     registry.record<Model>("Model");
-    registry.asset<Model>("Model", [&registry](const std::filesystem::path& file, LoadContext& ctx) {
+    registry.asset<Model>("Model", [&registry](const std::filesystem::path& root, const std::string& path,
+                                               LoadContext& ctx) {
         auto model = std::make_shared<Model>();
-        loadRecordAsset(file, ctx, *registry.findRecord(typeid(Model)), model, model.get());
-        linkModel(*model, file.filename().string());
+        loadRecordAsset(root, path, ctx, *registry.findRecord(typeid(Model)), model, model.get());
+        linkModel(*model, path);
         return model;
     });
     registry.component<RigRenderer>("RigRenderer");
