@@ -2,6 +2,6 @@
 #include <cstddef>
 
 namespace bench {
-// Calls of the global operator new since the program started.
+// Heap allocations on every thread since the program started (alloc_counter.cpp).
 std::size_t allocationCount();
 }

@@ -1,10 +1,14 @@
 // How fast the headless game runs: the autoplay over all ten missions (game
-// seconds per wall second, and the mean cost of one of its frames against the
-// engine benchmark's dispatch baseline, 10,000 plain virtual calls), and the
-// wall time to load the mission scene.
+// seconds per wall second, and the median cost of one of its frames against
+// the engine benchmark's dispatch baseline, 10,000 plain virtual calls), both
+// counted over mission time only (frames whose active scene is the mission,
+// not the menus and the ads between), and the wall time to load the mission
+// scene, as the median of repeated loads.
 #include "autoplay.h"
 #include "bench_world.h"
+#include "plain_calls.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,23 +19,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void update() = 0;
-};
-struct Plain : PlainBase {
-    int count = 0;
-    void update() override { ++count; }
-};
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+double spread(const std::vector<double>& v) {
+    const double m = median(v);
+    return m > 0 ? (*std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end())) / m : 0.0;
+}
 
-double dispatchBaselineSeconds() {
-    std::vector<std::unique_ptr<PlainBase>> objects;
-    for (int i = 0; i < 10000; ++i) objects.push_back(std::make_unique<Plain>());
-    const auto start = Clock::now();
-    constexpr int rounds = 2000;
-    for (int r = 0; r < rounds; ++r)
-        for (auto& o : objects) o->update();
-    return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
+// Seconds for one round of calls, a sample per round.
+std::vector<double> dispatchBaselineSamples() {
+    const auto objects = bench::makePlainObjects(10000);
+    std::vector<double> samples;
+    for (int r = 0; r < 200; ++r) {
+        const auto start = Clock::now();
+        for (int i = 0; i < 10; ++i) bench::callAll(objects);
+        samples.push_back(std::chrono::duration<double>(Clock::now() - start).count() / 10);
+    }
+    return samples;
 }
 
 } // namespace
@@ -48,34 +54,44 @@ int main() {
 
     std::ostringstream quiet;
     app::Autoplay bot(world, quiet);
-    const double gameStart = world.time().time;
     long frames = 0;
-    auto start = Clock::now();
+    double missionGame = 0.0, missionWall = 0.0;
+    std::vector<double> missionFrames;  // wall seconds of each mission frame
     while (!bot.finished() && frames < 60L * 60 * 60) {
         bot.beforeFrame();
+        const bool mission = world.activeSceneName() == "Mission";
+        const double before = world.time().time;
+        const auto start = Clock::now();
         world.step(1.0 / 60.0);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         ++frames;
+        if (!mission) continue;
+        missionFrames.push_back(wall);
+        missionWall += wall;
+        missionGame += world.time().time - before;
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double game = world.time().time - gameStart;
-    const double baseline = dispatchBaselineSeconds();
+    const std::vector<double> baseline = dispatchBaselineSamples();
 
     // Then the mission scene, loaded again and again (as restarts and next mission do).
-    constexpr int loads = 20;
-    start = Clock::now();
-    for (int i = 0; i < loads; ++i)
+    std::vector<double> loads;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
         if (!world.loadSceneNow("Mission", &error)) {
             std::fprintf(stderr, "autoplay bench: %s\n", error.c_str());
             return 1;
         }
-    const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / loads;
+        loads.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
     bot.printSummary();
     const std::string summary = quiet.str();
     std::printf("%s", summary.substr(summary.rfind("autoplay:")).c_str());
-    std::printf("%-58s %8.0f game s / wall s (%.1f s of game time in %.3f s)\n", "headless autoplay speed", game / wall, game,
-                wall);
-    std::printf("%-58s %8.2fx (%.1f us a frame, baseline %.1f us)\n", "  one autoplay frame vs 10,000 plain virtual calls",
-                (wall / frames) / baseline, wall / frames * 1e6, baseline * 1e6);
-    std::printf("%-58s %8.2f ms\n", "mission scene load (synchronous, cached templates)", loadMs);
+    std::printf("%-58s %8.0f game s / wall s (%.1f s of mission time in %.3f s; %ld frames in all)\n",
+                "headless autoplay speed, mission time", missionWall > 0 ? missionGame / missionWall : 0.0, missionGame,
+                missionWall, frames);
+    std::printf("%-58s %8.2fx (median %.1f us a frame, spread %.0f%%; baseline %.1f us, spread %.0f%%)\n",
+                "  one mission frame vs 10,000 plain virtual calls", median(missionFrames) / median(baseline),
+                median(missionFrames) * 1e6, spread(missionFrames) * 100, median(baseline) * 1e6, spread(baseline) * 100);
+    std::printf("%-58s %8.2f ms (median of %zu, spread %.0f%%)\n", "mission scene load (synchronous, cached templates)",
+                median(loads), loads.size(), spread(loads) * 100);
     return bot.complete() ? 0 : 1;
 }

@@ -2,20 +2,27 @@
 
 #include "register.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 namespace bench {
 
-BenchWorld::BenchWorld(void (*extraTypes)(engine::Registry&), std::filesystem::path content) {
+BenchWorld::BenchWorld(void (*extraTypes)(engine::Registry&), std::filesystem::path content, Audio audio) {
     static int counter = 0;
     scratch_ = std::filesystem::temp_directory_path() /
                ("nightjar-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(scratch_);
     game::registerTypes(registry_);
     if (extraTypes) extraTypes(registry_);
+    if (audio == Audio::Mixer) {
+        std::string error;
+        mixer_ = engine::makeMixerAudioOutput(&error);
+        if (!mixer_) std::fprintf(stderr, "bench: no mixer (%s); the run is silent\n", error.c_str());
+    }
     prefs_ = std::make_unique<engine::PreferenceStore>(scratch_ / "prefs", log_);
     world_ = std::make_unique<engine::World>(registry_, content.empty() ? scratch_ : content,
-                                             engine::WorldServices{&log_, prefs_.get(), &browser_, &audio_, &device_});
+                                             engine::WorldServices{&log_, prefs_.get(), &browser_, mixer_ ? mixer_.get() : static_cast<engine::AudioOutput*>(&silent_), &device_});
 }
 
 BenchWorld::~BenchWorld() {

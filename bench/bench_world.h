@@ -11,10 +11,14 @@
 
 namespace bench {
 
+// Silent output, or the real mixer (SDL audio, its own thread).
+enum class Audio { Silent, Mixer };
+
 class BenchWorld {
 public:
     // `content` may be empty; `extraTypes` registers the benchmark's own types.
-    explicit BenchWorld(void (*extraTypes)(engine::Registry&) = nullptr, std::filesystem::path content = {});
+    explicit BenchWorld(void (*extraTypes)(engine::Registry&) = nullptr, std::filesystem::path content = {},
+                        Audio audio = Audio::Silent);
     ~BenchWorld();
     engine::World& world() { return *world_; }
 
@@ -24,7 +28,8 @@ private:
     engine::Log log_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     engine::RecordingBrowser browser_;
-    engine::SilentAudioOutput audio_;
+    engine::SilentAudioOutput silent_;
+    std::unique_ptr<engine::AudioOutput> mixer_;
     engine::Device device_;
     std::unique_ptr<engine::World> world_;
 };

@@ -5,6 +5,7 @@
 // Sections: allocation counter; types; update dispatch; routines; allocations
 // per frame; scene load; spawning; main (ratios).
 #include "bench_world.h"
+#include "plain_calls.h"
 #include "run_collector.h"
 
 #include "engine/registry.h"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <thread>
 
 #include "alloc_counter.h"
 
@@ -55,6 +57,7 @@ public:
     engine::Routine everyFrame() {
         for (;;) co_await engine::nextFrame();
     }
+    engine::Routine once() { co_await engine::nextFrame(); }
 };
 void benchTypes(engine::Registry& r) {
     r.component<Ticking>("Ticking");
@@ -63,28 +66,34 @@ void benchTypes(engine::Registry& r) {
     r.component<Waiter>("Waiter");
 }
 
-// Plain heap objects of the same size as a ticking component.
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void update() = 0;
-};
-struct Plain : PlainBase {
-    int count = 0;
-    char pad[sizeof(Ticking) - sizeof(PlainBase) - sizeof(int)];
-    void update() override { ++count; }
-};
-
 // --- update dispatch ----------------------------------------------------------------
 constexpr int kComponents = 10000;
 
+// Plain heap objects of the size of a ticking component, called through their
+// base class by real indirect calls (plain_calls.h).
 void BM_PlainVirtualCalls(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainBase>> objects;
-    for (int i = 0; i < kComponents; ++i) objects.push_back(std::make_unique<Plain>());
-    for (auto _ : state)
-        for (auto& o : objects) o->update();
+    const auto objects = bench::makePlainObjects(kComponents, sizeof(Ticking));
+    for (auto _ : state) bench::callAll(objects);
     benchmark::DoNotOptimize(objects.data());
 }
 BENCHMARK(BM_PlainVirtualCalls);
+
+// The headline: 10,000 ticking objects as a scene load lays them out (each
+// object, then its components, then the next object).
+std::string tickingScene(int count) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < count; ++i) s += std::string(i ? "," : "") + R"({"name": "o", "components": [{"type": "Ticking"}]})";
+    return s + "]}";
+}
+void BM_UpdateDispatchLoaded(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    std::string error;
+    if (!world.loadSceneFromText(tickingScene(kComponents), "ticking.json", &error)) state.SkipWithError(error.c_str());
+    world.step(1.0 / 60);
+    for (auto _ : state) world.step(1.0 / 60);
+}
+BENCHMARK(BM_UpdateDispatchLoaded);
 
 // The components are made in one batch, as the baseline's objects are, so
 // both sides have their heap objects side by side.
@@ -112,6 +121,8 @@ void BM_UpdateDispatchInterleaved(benchmark::State& state) {
 BENCHMARK(BM_UpdateDispatchInterleaved);
 
 // --- routines --------------------------------------------------------------------------
+// Each wait kind against the bare coroutine doing the same: resuming, or
+// resuming to its end and freeing its frame.
 struct BareTask {
     struct promise_type {
         BareTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
@@ -125,6 +136,7 @@ struct BareTask {
 BareTask bareLoop() {
     for (;;) co_await std::suspend_always{};
 }
+BareTask bareOnce() { co_return; }
 
 constexpr int kResuming = 1000;
 
@@ -137,6 +149,23 @@ void BM_BareResume(benchmark::State& state) {
 }
 BENCHMARK(BM_BareResume);
 
+void BM_BareEnd(benchmark::State& state) {
+    std::vector<std::coroutine_handle<BareTask::promise_type>> handles;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kResuming; ++i) handles.push_back(bareOnce().h);
+        state.ResumeTiming();
+        for (auto h : handles) {
+            h.resume();
+            h.destroy();
+        }
+        handles.clear();
+    }
+}
+BENCHMARK(BM_BareEnd);
+
+// 1,000 routines due every frame: waiting for the next frame, or for a time
+// (one wait length, or ten different lengths due together).
 void BM_RoutineResume(benchmark::State& state) {
     bench::BenchWorld bw(benchTypes);
     auto& world = bw.world();
@@ -146,6 +175,48 @@ void BM_RoutineResume(benchmark::State& state) {
     for (auto _ : state) world.step(1.0 / 60);
 }
 BENCHMARK(BM_RoutineResume);
+
+void BM_TimedResume(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    auto& w = world.createObject("w").addComponent<Waiter>();
+    // A frame is 1/60 s and each routine waits a little less: due every frame.
+    for (int i = 0; i < kResuming; ++i)
+        w.startRoutine("wait", w.waitFor(1.0 / 61 - 1e-5 * static_cast<double>(i % state.range(0))));
+    for (int i = 0; i < 3; ++i) world.step(1.0 / 60);
+    for (auto _ : state) world.step(1.0 / 60);
+}
+BENCHMARK(BM_TimedResume)->Arg(1)->Arg(10);
+
+// 1,000 routines that end at their next resume, made again (untimed) each round.
+void BM_RoutineEnd(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    auto& w = world.createObject("w").addComponent<Waiter>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kResuming; ++i) w.startRoutine("once", w.once());
+        state.ResumeTiming();
+        world.step(1.0 / 60);
+    }
+}
+BENCHMARK(BM_RoutineEnd);
+
+// Stopping all of one component's routines, per routine: 100 against 10,000.
+void BM_StopAll(benchmark::State& state) {
+    bench::BenchWorld bw(benchTypes);
+    auto& world = bw.world();
+    auto& w = world.createObject("w").addComponent<Waiter>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.step(1.0 / 60);  // the stopped ones leave the timed queue
+        for (int i = 0; i < state.range(0); ++i) w.startRoutine("wait", w.waitFor(3600.0));
+        state.ResumeTiming();
+        w.stopAllRoutines();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StopAll)->Arg(100)->Arg(10000);
 
 // Scheduling cost with many routines waiting on later deadlines: 100 resume
 // every frame, `range(0)` wait for an hour.
@@ -174,10 +245,12 @@ double allocationsPerFrame() {
     return static_cast<double>(bench::allocationCount() - before) / frames;
 }
 
-// The menu idling: the audio manager playing the menu music, the sound
+// The menu idling: the mixer playing the menu music, the audio manager, the sound
 // manager, and the ad orchestrator refreshing video readiness every frame.
 double menuAllocationsPerFrame() {
-    bench::BenchWorld bw(benchTypes, NIGHTJAR_CONTENT_DIR);
+    // The real mixer (on SDL's dummy driver unless another is chosen), with its own thread.
+    if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bench::BenchWorld bw(benchTypes, NIGHTJAR_CONTENT_DIR, bench::Audio::Mixer);
     auto& world = bw.world();
     std::string error;
     if (!world.readBuildOrder(&error) || !world.loadSceneNow("Consent", &error)) {
@@ -281,29 +354,35 @@ BENCHMARK(BM_Spawn);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    bench::initialize(argc, argv);
     bench::RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    auto ratio = [&](const char* what, const std::string& subject, const std::string& baseline, double target,
-                     double offset = 0.0) {
-        if (!collector.has(subject) || !collector.has(baseline)) return;
-        const double r = (collector.get(subject) - offset) / collector.get(baseline);
-        std::printf("%-58s %6.2fx  (target <= %.2fx) %s\n", what, r, target, r <= target ? "ok" : "OVER");
-    };
-    std::printf("\nRatios (cores: %u)\n", std::thread::hardware_concurrency());
-    ratio("update dispatch: 10,000 components vs plain virtual calls", "BM_UpdateDispatch/0", "BM_PlainVirtualCalls", 2.0);
-    ratio("  (information) components interleaved with their objects", "BM_UpdateDispatchInterleaved",
-          "BM_PlainVirtualCalls", 2.0);
-    ratio("  + 10,000 components without a per-frame step", "BM_UpdateDispatch/10000", "BM_UpdateDispatch/0", 1.01);
-    ratio("routine resume: frame loop vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume", 4.0);
-    ratio("scheduling: 10,000 waiting vs 10 waiting", "BM_SchedulingWithWaiting/10000", "BM_SchedulingWithWaiting/10", 2.0);
-    ratio("scene load: 2,000 objects built vs JSON parse alone", "BM_SceneLoad", "BM_ParseOnly", 2.0);
-    ratio("spawn: 1,000 template copies vs plain deep copy", "BM_Spawn", "BM_PlainDeepCopy", 2.0);
+    auto& c = collector;
+    std::printf("\nRatios of medians (cores: %u; spread = (max - min) / median of subject / baseline)\n",
+                std::thread::hardware_concurrency());
+    c.ratio("update dispatch: 10,000 loaded components vs plain virtual calls", "BM_UpdateDispatchLoaded",
+            "BM_PlainVirtualCalls", 2.0);
+    c.ratio("  made in one batch, objects then components", "BM_UpdateDispatch/0", "BM_PlainVirtualCalls", 2.0);
+    c.ratio("  made one object and its component at a time", "BM_UpdateDispatchInterleaved", "BM_PlainVirtualCalls", 2.0);
+    c.ratio("  + 10,000 components without a per-frame step", "BM_UpdateDispatch/10000", "BM_UpdateDispatch/0", 1.01);
+    c.ratio("routine resume, next frame, vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume", 4.0);
+    c.ratio("routine resume, timed (one wait length) vs bare resume", "BM_TimedResume/1", "BM_BareResume", 4.0);
+    c.ratio("routine resume, timed (ten wait lengths) vs bare resume", "BM_TimedResume/10", "BM_BareResume", 4.0);
+    c.ratio("routine resume to its end vs bare resume to end and free", "BM_RoutineEnd", "BM_BareEnd", 4.0);
+    const bench::Sample few = c.sample("BM_StopAll/100"), many = c.sample("BM_StopAll/10000");
+    if (few.count && many.count) {
+        const double perFew = few.median / 100, perMany = many.median / 10000, r = perMany / perFew;
+        std::printf("%-62s %7.2fx (%.1f ns vs %.1f ns a routine)  (target <= 2.00x) %s\n",
+                    "stop all: per routine, 10,000 vs 100 on one component", r, perMany, perFew, r <= 2.0 ? "ok" : "OVER");
+    }
+    c.ratio("scheduling: 10,000 waiting vs 10 waiting", "BM_SchedulingWithWaiting/10000", "BM_SchedulingWithWaiting/10", 2.0);
+    c.ratio("scene load: 2,000 objects built vs JSON parse alone", "BM_SceneLoad", "BM_ParseOnly", 2.0);
+    c.ratio("spawn: 1,000 template copies vs plain deep copy", "BM_Spawn", "BM_PlainDeepCopy", 2.0);
     const double allocations = allocationsPerFrame();
-    std::printf("%-58s %6.2f   (target 0) %s\n", "heap allocations per frame (10,000 components, 1,000 waiting)",
+    std::printf("%-62s %7.2f   (target 0) %s\n", "heap allocations per frame (10,000 components, 1,000 waiting)",
                 allocations, allocations == 0 ? "ok" : "OVER");
     const double menu = menuAllocationsPerFrame();
-    std::printf("%-58s %6.2f   (target 0) %s\n", "heap allocations per frame (menu idle: audio, sound, ads)", menu,
+    std::printf("%-62s %7.2f   (target 0) %s\n", "heap allocations per frame (menu idle: mixer, sound, ads)", menu,
                 menu == 0 ? "ok" : "OVER");
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,7 @@
 //
 // Sections: the fight; baseline; benchmarks; main (ratios).
 #include "bench_world.h"
+#include "plain_calls.h"
 #include "run_collector.h"
 
 #include "kit/ai_firing.h"
@@ -144,24 +145,13 @@ private:
 
 // --- baseline ---------------------------------------------------------------------------------
 
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void update() = 0;
-};
-struct Plain : PlainBase {
-    int count = 0;
-    void update() override { ++count; }
-};
-
 std::size_t gSteps = 0;  // per-frame steps of the fight, measured once
 
 // --- benchmarks ---------------------------------------------------------------------------------
 
 void BM_PlainVirtualCalls(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainBase>> objects;
-    for (std::size_t i = 0; i < gSteps; ++i) objects.push_back(std::make_unique<Plain>());
-    for (auto _ : state)
-        for (auto& o : objects) o->update();
+    const auto objects = bench::makePlainObjects(gSteps);
+    for (auto _ : state) bench::callAll(objects);
     benchmark::DoNotOptimize(objects.data());
 }
 BENCHMARK(BM_PlainVirtualCalls);
@@ -172,7 +162,7 @@ void BM_FightFrame(benchmark::State& state) {
     for (auto _ : state) fight.frame();
     state.counters["shots/frame"] = static_cast<double>(fight.shotsFired() - shotsBefore) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FightFrame)->Iterations(kFightFrames)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FightFrame)->Iterations(kFightFrames)->Unit(benchmark::kMicrosecond);
 
 // --- allocations per frame -----------------------------------------------------------------------
 
@@ -193,19 +183,20 @@ int main(int argc, char** argv) {
         Fight probe;
         gSteps = probe.perFrameSteps();
     }
-    benchmark::Initialize(&argc, argv);
+    bench::initialize(argc, argv);
     bench::RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    const double frame = collector.get("BM_FightFrame/iterations:600/repeats:3");
-    const double plain = collector.get("BM_PlainVirtualCalls");
-    std::printf("\nMission fight (cores: %u): %d enemies, 3 on the player's side, %zu per-frame steps\n",
+    const bench::Sample frame = collector.sample("BM_FightFrame"), plain = collector.sample("BM_PlainVirtualCalls");
+    std::printf("\nMission fight (cores: %u): %d enemies, 3 on the player's side, %zu per-frame steps; medians\n",
                 std::thread::hardware_concurrency(), kEnemies, gSteps);
-    if (frame > 0.0 && plain > 0.0) {
-        std::printf("%-58s %8.1f us\n", "one frame of the fight", frame / 1e3);
-        std::printf("%-58s %8.3f us\n", "  the same number of plain virtual calls", plain / 1e3);
-        std::printf("%-58s %8.1fx\n", "  ratio (the game's work per step, for information)", frame / plain);
-        std::printf("%-58s %8.1f %%  (target <= 10 %%) %s\n", "  share of a 60 Hz frame", frame / 1e9 * 60.0 * 100.0,
-                    frame / 1e9 * 60.0 <= 0.10 ? "ok" : "OVER");
+    if (frame.count && plain.count) {
+        std::printf("%-58s %8.1f us (spread %.1f%%)\n", "one frame of the fight", frame.median / 1e3, frame.spread * 100);
+        std::printf("%-58s %8.3f us (spread %.1f%%)\n", "  the same number of plain virtual calls", plain.median / 1e3,
+                    plain.spread * 100);
+        std::printf("%-58s %8.1fx\n", "  ratio (the game's work per step, for information)", frame.median / plain.median);
+        const double share = frame.median / 1e9 * 60.0;
+        std::printf("%-58s %8.1f %%  (target <= 10 %%) %s\n", "  share of a 60 Hz frame", share * 100.0,
+                    share <= 0.10 ? "ok" : "OVER");
     }
     const double allocations = allocationsPerFrame();
     std::printf("%-58s %8.2f   (target 0) %s\n", "heap allocations per frame once the wave is in", allocations,

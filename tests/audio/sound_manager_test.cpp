@@ -116,7 +116,7 @@ TEST(SoundManagerSavedSetting, ReadsTrueOrFalseInAnyCaseAndKeepsSoundsOnOtherwis
         {"no", true, true},      {"", true, true},            {"False!", true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.saved ? "\"" + std::string(c.saved) + "\"" : std::string("no entry"));
+        SCOPED_TRACE(c.saved ? std::string("\"").append(c.saved).append("\"") : std::string("no entry"));
         ResetAudio reset;
         Harness h;
         h.loadText(kClips);
@@ -127,7 +127,7 @@ TEST(SoundManagerSavedSetting, ReadsTrueOrFalseInAnyCaseAndKeepsSoundsOnOtherwis
         EXPECT_EQ(h.captured().containsSubstring(LogLevel::Error, "sounds_settings_key"), c.error);
         if (c.error) {
             EXPECT_TRUE(h.captured().containsSubstring(LogLevel::Error, h.prefs().file().string()));
-            EXPECT_TRUE(h.captured().containsSubstring(LogLevel::Error, "\"" + std::string(c.saved) + "\""));
+            EXPECT_TRUE(h.captured().containsSubstring(LogLevel::Error, std::string("\"").append(c.saved).append("\"")));
         }
         EXPECT_TRUE(s->_FGAudioSource->enabled()) << "a saved setting never disables the sources";
         EXPECT_TRUE(s->_BGAudioSource->enabled());

@@ -213,7 +213,7 @@ TEST(MissionScreens, NextMissionStopsAtNine) {
         EXPECT_EQ(s.ui().playerData->levelUnlocked, 1);
         s.h.step(2);  // reloaded; the new briefing shows the next mission
         EXPECT_EQ(s.h.world().activeSceneName(), "Mission");
-        EXPECT_EQ(s.h.text("Canvas/ObjectivePanel/Label"), "m" + std::to_string(to));
+        EXPECT_EQ(s.h.text("Canvas/ObjectivePanel/Label"), std::string("m").append(std::to_string(to)));
         EXPECT_FALSE(s.ui().paused());
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/physics.h"
 
+#include "broad_phase.h"
 #include "collision_geometry.h"
 
 #include "engine/scene_object.h"
@@ -42,7 +43,7 @@ glm::vec2 circleOutOfRectangle(glm::vec2 p, float r, glm::vec2 c, glm::vec2 u, g
 
 } // namespace
 
-Physics::Physics(World& world) : world_(world) {}
+Physics::Physics(World& world) : world_(world), broad_(std::make_unique<BroadPhase>()) {}
 
 // Every collider has left by now: the world removes all objects before its physics goes.
 Physics::~Physics() = default;
@@ -51,6 +52,11 @@ void Physics::add(Collider& c) {
     if (c.physicsIndex >= 0) return;
     c.physicsIndex = static_cast<std::int32_t>(colliders_.size());
     colliders_.push_back(&c);
+    // Made after this frame's step: every query looks at it until the next.
+    if (builds_ > 0) {
+        c.broadEntry = broad_->insertLoose(&c);
+        c.broadBuild = builds_;
+    }
 }
 
 void Physics::remove(Collider& c) {
@@ -60,50 +66,89 @@ void Physics::remove(Collider& c) {
     colliders_[i]->physicsIndex = static_cast<std::int32_t>(i);
     colliders_.pop_back();
     c.physicsIndex = -1;
+    if (c.broadBuild == builds_ && builds_ > 0) broad_->erase(c.broadEntry);
+    c.broadBuild = 0;
 }
 
 // --- trigger step ----------------------------------------------------------------------
 
 std::uint64_t Physics::frame() const { return world_.time().frame; }
 
+void Physics::placeForFrame(const Collider& c) const {
+    c.cached = c.worldShape();
+    c.cachedFrame = frame();
+    // A character moves a few centimetres in a frame: a metre's margin holds it.
+    const glm::vec3 margin(c.shape() == ColliderShape::Capsule ? 1.0f : 0.0f);
+    c.roughMin = c.cached.boundsMin - margin;
+    c.roughMax = c.cached.boundsMax + margin;
+}
+
 const WorldShape& Physics::placed(const Collider& c) const {
-    if (c.cachedFrame != frame() || c.shape() == ColliderShape::Capsule) {
+    if (c.cachedFrame != frame())
+        placeForFrame(c);
+    else if (c.shape() == ColliderShape::Capsule)
         c.cached = c.worldShape();
-        c.cachedFrame = frame();
-    }
     return c.cached;
 }
 
 bool Physics::roughBounds(const Collider& c, glm::vec3& min, glm::vec3& max) const {
     if (c.cachedFrame != frame()) return false;
-    // A character moves a few centimetres in a frame: a metre's margin holds it.
-    const glm::vec3 margin(c.shape() == ColliderShape::Capsule ? 1.0f : 0.0f);
-    min = c.cached.boundsMin - margin;
-    max = c.cached.boundsMax + margin;
+    min = c.roughMin;
+    max = c.roughMax;
     return true;
+}
+
+bool Physics::broadPhaseReady() const { return useBroadPhase_ && builtFrame_ == frame(); }
+
+const std::vector<Collider*>& Physics::near(glm::vec2 min, glm::vec2 max) const {
+    if (!broadPhaseReady()) return colliders_;
+    broad_->gather(min, max, true, candidates_);
+    return candidates_;
+}
+
+const std::vector<Collider*>& Physics::nearRay(glm::vec3 origin, glm::vec3 dir, float length) const {
+    if (!broadPhaseReady()) return colliders_;
+    broad_->gatherRay(origin, dir, length, candidates_);
+    return candidates_;
 }
 
 void Physics::step() {
     triggers_.clear();
     solids_.clear();
     const std::uint64_t now = frame();
+    broad_->clear();
+    ++builds_;
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        const Collider& c = *colliders_[i];
-        if (!c.isActiveAndEnabled()) continue;
-        c.cached = c.worldShape();
-        c.cachedFrame = now;
+        Collider& c = *colliders_[i];
+        c.broadBuild = builds_;
+        if (!c.isActiveAndEnabled()) {
+            // It may come back during the frame.
+            c.broadEntry = broad_->insertLoose(&c);
+            continue;
+        }
+        placeForFrame(c);
+        c.broadEntry = broad_->insert(&c, flat(c.roughMin), flat(c.roughMax));
         (c.isTrigger ? triggers_ : solids_).push_back(static_cast<std::uint32_t>(i));
     }
+    broad_->build();
+    builtFrame_ = now;
 
     next_.clear();
     for (std::uint32_t t : triggers_) {
         Collider& trigger = *colliders_[t];
-        for (std::uint32_t s : solids_) {
-            Collider& solid = *colliders_[s];
-            if (&solid.object() == &trigger.object()) continue;
-            if (!geometry::boundsOverlap(trigger.cached, solid.cached) || !overlaps(trigger.cached, solid.cached)) continue;
+        auto pairWith = [&](Collider& solid) {
+            if (&solid.object() == &trigger.object()) return;
+            if (!geometry::boundsOverlap(trigger.cached, solid.cached) || !overlaps(trigger.cached, solid.cached)) return;
             next_.push_back({&trigger, &solid});
+        };
+        if (!useBroadPhase_) {
+            for (std::uint32_t s : solids_) pairWith(*colliders_[s]);
+            continue;
         }
+        // Everything filed was placed above; the loose ones take no part.
+        broad_->gather(flat(trigger.cached.boundsMin), flat(trigger.cached.boundsMax), false, candidates_);
+        for (Collider* solid : candidates_)
+            if (!solid->isTrigger) pairWith(*solid);
     }
 
     // Exits first, so a collider that moves from one volume into the next
@@ -156,7 +201,7 @@ bool Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
     const Collider* bestCollider = nullptr;
     glm::vec3 bestNormal{0.0f};
     const glm::vec3 inverse(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
-    for (const Collider* c : colliders_) {
+    for (const Collider* c : nearRay(origin, dir, maxDistance)) {
         if (c->isTrigger || !c->isActiveAndEnabled() || isOnOrUnder(c->object(), ignore)) continue;
         glm::vec3 lo, hi;
         if (roughBounds(*c, lo, hi) && !geometry::rayMeetsBounds(origin, inverse, best, lo, hi)) continue;
@@ -184,7 +229,7 @@ glm::vec3 Physics::separation(glm::vec3 position, float radius, float bottom, fl
                               const SceneObject* ignore) const {
     const glm::vec2 p = flat(position);
     glm::vec2 push{0.0f};
-    for (const Collider* c : colliders_) {
+    for (const Collider* c : near(p - glm::vec2(std::abs(radius)), p + glm::vec2(std::abs(radius)))) {
         if (c->isTrigger || !c->isActiveAndEnabled() || isOnOrUnder(c->object(), ignore)) continue;
         glm::vec3 lo, hi;
         if (roughBounds(*c, lo, hi) && (hi.y < bottom || lo.y > top || p.x + radius < lo.x || p.x - radius > hi.x ||

@@ -13,7 +13,14 @@
 // where they were at this frame's physics step (or, if made since, where
 // they were at the first query); one moved during a frame is seen in its new
 // place from the next frame on. Capsules (characters, which move during the
-// frame) are seen where they are at each query.
+// frame) are seen where they are at each query, within a metre of where they
+// were at the step (a character put further away within a frame is seen
+// there from the next frame on).
+//
+// A broad phase (a grid on the ground plane, rebuilt at each step) hands the
+// queries the colliders near them; its results are those of a scan of every
+// collider, bit for bit, so a frame's cost grows with the number of colliders,
+// not with its square.
 //
 // Trigger events: once per frame, right after the posted events (World::step),
 // the physics step compares what overlaps each trigger volume with the last
@@ -30,6 +37,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -39,6 +47,7 @@ class SceneObject;
 template <class T>
 class TypeBuilder;
 class Registry;
+class BroadPhase;
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
@@ -91,10 +100,16 @@ protected:
 
 private:
     friend class Physics;
+    friend class BroadPhase;
     std::int32_t physicsIndex = -1;  // slot in the world's collider list; -1 before creation
-    // The shape as of frame `cachedFrame` (physics step or first query).
+    // The shape as of frame `cachedFrame` (physics step or first query), and
+    // bounds that hold it for the rest of that frame.
     mutable WorldShape cached;
+    mutable glm::vec3 roughMin{0.0f}, roughMax{0.0f};
     mutable std::uint64_t cachedFrame = ~std::uint64_t(0);
+    // Its entry in the broad phase's build number `broadBuild` (0: none).
+    std::uint32_t broadEntry = 0;
+    std::uint64_t broadBuild = 0;
 };
 
 class BoxCollider : public Collider {
@@ -169,6 +184,10 @@ public:
     // Colliders created and not yet removed (active or not).
     std::size_t colliderCount() const { return colliders_.size(); }
 
+    // On by default; off, every query scans every collider (the reference the
+    // broad phase is tested and measured against). Takes effect at the next step.
+    void setBroadPhase(bool on) { useBroadPhase_ = on; }
+
 private:
     friend struct Collider;
     void add(Collider& collider);
@@ -177,8 +196,15 @@ private:
     std::uint64_t frame() const;
     // The collider's shape for a query now (see the note on level geometry above).
     const WorldShape& placed(const Collider& c) const;
+    // Places the collider for this frame: its shape and rough bounds.
+    void placeForFrame(const Collider& c) const;
     // Bounds that surely hold the collider now, or false when not known this frame.
     bool roughBounds(const Collider& c, glm::vec3& min, glm::vec3& max) const;
+    // The colliders a query must look at: near ones from the broad phase when
+    // it was built this frame, else all.
+    const std::vector<Collider*>& near(glm::vec2 min, glm::vec2 max) const;
+    const std::vector<Collider*>& nearRay(glm::vec3 origin, glm::vec3 dir, float length) const;
+    bool broadPhaseReady() const;
 
     struct Pair {
         Ref<Collider> trigger;
@@ -196,6 +222,11 @@ private:
     std::vector<std::uint32_t> triggers_, solids_;
     std::vector<Pair> overlapping_, next_;
     std::vector<Event> events_;
+    std::unique_ptr<BroadPhase> broad_;
+    bool useBroadPhase_ = true;
+    std::uint64_t builds_ = 0;                    // broad phase builds so far
+    std::uint64_t builtFrame_ = ~std::uint64_t(0);  // frame of the last build
+    mutable std::vector<Collider*> candidates_;   // scratch of a query
 };
 
 // Registers BoxCollider, SphereCollider and CapsuleCollider.

@@ -1,7 +1,11 @@
 #pragma once
-// Runs timed routines. Routines waiting for the next frame sit in a list;
-// routines waiting for a time sit in a min-heap by deadline, so the cost of a
-// frame follows the routines that resume, not the ones that wait.
+// Runs timed routines. Routines waiting for the next frame sit in a list.
+// Routines waiting for a time sit in queues by the length of their wait: game
+// time only grows, so one wait length's deadlines come in the order they are
+// due, and a resume is a pop from a queue's front. The few wait lengths that
+// find no queue go to a min-heap by deadline. The cost of a frame follows the
+// routines that resume, not the ones that wait, and ending or stopping a
+// routine takes the same time however many its component has.
 #include "engine/routine.h"
 
 #include <cstdint>
@@ -41,9 +45,11 @@ private:
         std::uint32_t generation = 1;
         bool running = false;    // its step is running (steps nest when one starts another)
         bool cancelled = false;  // stopped while its step runs: ends when the step returns
+        std::uint16_t queue = kNoQueue;  // the timed queue of its last wait, a guess for the next
     };
     struct SlotInfo {
         Component* owner = nullptr;
+        std::uint32_t ownerPlace = 0;  // its place in the owner's list of routines
         std::string name;
     };
     struct Timed {
@@ -52,6 +58,16 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
+    // Timed entries of one wait length, due in the order they stand.
+    struct TimedQueue {
+        double wait = 0.0;
+        std::vector<Timed> items;
+        std::size_t head = 0;  // items before it are done
+        bool empty() const { return head == items.size(); }
+        const Timed& front() const { return items[head]; }
+    };
+    static constexpr std::uint16_t kNoQueue = 0xffff;
+    static constexpr std::size_t kQueues = 16;
     struct Next {
         Routine::Handle handle;  // valid while the slot still has `generation`
         std::uint32_t slot;
@@ -70,12 +86,18 @@ private:
         return a.deadline > b.deadline || (a.deadline == b.deadline && a.order > b.order);
     }
     void dropStaleTimed();
+    void waitFor(std::uint32_t slot, std::uint32_t generation, double deadline, double wait);
+    // The queue for `wait`: its own, else an empty one taken over, else kNoQueue.
+    std::uint16_t queueFor(double wait);
 
     World& world_;
     std::vector<Slot> slots_;
     std::vector<SlotInfo> info_;  // beside slots_, same index
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<Timed> timed_;         // heap
+    std::vector<Timed> timed_;         // heap, for waits without a queue
+    std::vector<TimedQueue> queues_;   // at most kQueues
+    std::vector<std::uint16_t> dueQueues_;  // scratch of resumeDue
+    std::size_t timedCount_ = 0;       // entries in the heap and the queues
     std::vector<Next> next_, due_;
     std::uint64_t order_ = 0;
     std::size_t staleTimed_ = 0;
