@@ -7,6 +7,7 @@
 //
 // Sections: the crowd; benchmarks; main (the curve).
 #include "bench_world.h"
+#include "fight_level.h"
 #include "run_collector.h"
 
 #include "kit/ai_firing.h"
@@ -53,11 +54,11 @@ public:
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tiles))));
         const float size = kTile * static_cast<float>(side);
         const glm::vec3 middle{size * 0.5f, 0, size * 0.5f};
-        solid({middle.x, -0.5f, middle.z}, {size + 2, 1, size + 2});
-        solid({-0.5f, 1.5f, middle.z}, {1, 3, size});
-        solid({size + 0.5f, 1.5f, middle.z}, {1, 3, size});
-        solid({middle.x, 1.5f, -0.5f}, {size, 3, 1});
-        solid({middle.x, 1.5f, size + 0.5f}, {size, 3, 1});
+        bench::solid(w, "Ground", {middle.x, -0.5f, middle.z}, {size + 2, 1, size + 2});
+        bench::solid(w, "Wall", {-0.5f, 1.5f, middle.z}, {1, 3, size});
+        bench::solid(w, "Wall", {size + 0.5f, 1.5f, middle.z}, {1, 3, size});
+        bench::solid(w, "Wall", {middle.x, 1.5f, -0.5f}, {size, 3, 1});
+        bench::solid(w, "Wall", {middle.x, 1.5f, size + 0.5f}, {size, 3, 1});
 
         kinds_ = {w.loadTemplate("templates/enemy_rifleman.json"), w.loadTemplate("templates/enemy_gunner.json"),
                   w.loadTemplate("templates/enemy_marksman.json")};
@@ -65,9 +66,9 @@ public:
         for (int t = 0; t < tiles; ++t) {
             const glm::vec3 corner{kTile * static_cast<float>(t % side), 0, kTile * static_cast<float>(t / side)};
             for (float x : {4.0f, 12.0f}) {
-                solid(corner + glm::vec3(x, 0.55f, 8), {2.4f, 1.1f, 0.6f});
-                coverPoint(corner + glm::vec3(x, 0, 7.2f), 0.0f);
-                coverPoint(corner + glm::vec3(x, 0, 8.8f), 180.0f);
+                bench::solid(w, "Crate", corner + glm::vec3(x, 0.55f, 8), {2.4f, 1.1f, 0.6f});
+                bench::coverPoint(w, corner + glm::vec3(x, 0, 7.2f), 0.0f);
+                bench::coverPoint(w, corner + glm::vec3(x, 0, 8.8f), 180.0f);
             }
             endless(w.spawn(defender, corner + glm::vec3(8, 0, 2), identity()));
             for (int i = 0; i < kPerTile && static_cast<int>(spots_.size()) < enemies; ++i)
@@ -111,19 +112,8 @@ private:
     engine::SceneObject* spawnEnemy(std::size_t i) {
         engine::SceneObject& e = bw.world().spawn(kinds_[i % 3], spots_[i], engine::fromEulerDegrees({0, 180, 0}));
         auto& h = e.requireComponent<kit::Health>();
-        h.maxHealth = h.health = 20.0f;
+        h.maxHealth = h.health = 5.0f;  // the first hit kills
         return &e;
-    }
-    void solid(glm::vec3 at, glm::vec3 size) {
-        engine::SceneObject& o = bw.world().createObject("Wall");
-        o.transform.position = at;
-        o.addComponent<engine::BoxCollider>().size = size;
-    }
-    void coverPoint(glm::vec3 at, float yaw) {
-        engine::SceneObject& o = bw.world().createObject("Cover");
-        o.transform.position = at;
-        o.transform.rotation = engine::fromEulerDegrees({0, yaw, 0});
-        o.addComponent<kit::CoverPoint>();
     }
 
     std::vector<engine::Template> kinds_;
@@ -162,7 +152,7 @@ int main(int argc, char** argv) {
     registerAll();
     bench::RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    std::printf("\nCrowd frame per enemy (cores: %u; median of repetitions, spread = (max - min) / median)\n",
+    std::printf("\nCrowd frame per enemy, CPU time (cores: %u; median of repetitions, spread = (max - min) / median)\n",
                 std::thread::hardware_concurrency());
     std::printf("%8s %22s %22s %10s\n", "enemies", "broad phase us/enemy", "scan us/enemy", "scan/broad");
     double first = 0.0, last = 0.0;

@@ -7,6 +7,7 @@
 //
 // Sections: the fight; baseline; benchmarks; main (ratios).
 #include "bench_world.h"
+#include "fight_level.h"
 #include "plain_calls.h"
 #include "run_collector.h"
 
@@ -50,17 +51,17 @@ class Fight {
 public:
     Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
         engine::World& w = bw.world();
-        solid("Ground", {0, -0.5f, 0}, {32, 1, 64});
-        solid("WallLeft", {-15.5f, 1.5f, 0}, {1, 3, 64});
-        solid("WallRight", {15.5f, 1.5f, 0}, {1, 3, 64});
-        solid("WallBack", {0, 1.5f, -31.5f}, {32, 3, 1});
-        solid("WallFar", {0, 1.5f, 31.5f}, {32, 3, 1});
+        bench::solid(w, "Ground", {0, -0.5f, 0}, {32, 1, 64});
+        bench::solid(w, "WallLeft", {-15.5f, 1.5f, 0}, {1, 3, 64});
+        bench::solid(w, "WallRight", {15.5f, 1.5f, 0}, {1, 3, 64});
+        bench::solid(w, "WallBack", {0, 1.5f, -31.5f}, {32, 3, 1});
+        bench::solid(w, "WallFar", {0, 1.5f, 31.5f}, {32, 3, 1});
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 6; ++col) {
                 const glm::vec3 at{-12.5f + 5.0f * static_cast<float>(col), 0.0f, -12.0f + 8.0f * static_cast<float>(row)};
-                solid("Crate", at + glm::vec3(0, 0.55f, 0), {2.4f, 1.1f, 0.6f});
-                coverPoint(at + glm::vec3(0, 0, 0.8f), 180.0f);  // faces the player's end
-                coverPoint(at - glm::vec3(0, 0, 0.8f), 0.0f);    // faces the enemies' end
+                bench::solid(w, "Crate", at + glm::vec3(0, 0.55f, 0), {2.4f, 1.1f, 0.6f});
+                bench::coverPoint(w, at + glm::vec3(0, 0, 0.8f), 180.0f);  // faces the player's end
+                bench::coverPoint(w, at - glm::vec3(0, 0, 0.8f), 0.0f);    // faces the enemies' end
             }
 
         player = &w.spawn(w.loadTemplate("templates/player.json"), {0, 0, -24}, identity());
@@ -129,17 +130,6 @@ private:
     static void endless(engine::SceneObject& o) {
         auto& h = o.requireComponent<kit::Health>();
         h.maxHealth = h.health = kEndless;
-    }
-    void solid(const char* name, glm::vec3 at, glm::vec3 size) {
-        engine::SceneObject& o = bw.world().createObject(name);
-        o.transform.position = at;
-        o.addComponent<engine::BoxCollider>().size = size;
-    }
-    void coverPoint(glm::vec3 at, float yaw) {
-        engine::SceneObject& o = bw.world().createObject("Cover");
-        o.transform.position = at;
-        o.transform.rotation = engine::fromEulerDegrees({0, yaw, 0});
-        o.addComponent<kit::CoverPoint>();
     }
 };
 

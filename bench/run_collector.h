@@ -1,6 +1,6 @@
 #pragma once
 // Prints the runs as Google Benchmark does (the aggregates only, for repeated
-// ones) and keeps every sample's time per iteration, so a program can print
+// ones) and keeps every sample's CPU time per iteration, so a program can print
 // medians, their spread and ratios against a baseline measured in the same
 // run. Targets are checked against the ratio of the medians.
 #include <benchmark/benchmark.h>
@@ -33,7 +33,9 @@ public:
             }
             if (r.repetitions <= 1) shown.push_back(r);
             if (r.iterations <= 0 || r.error_occurred) continue;
-            samples_[r.run_name.str()].push_back(r.GetAdjustedRealTime() * nanoseconds(r.time_unit));
+            // CPU time of the benchmark's thread: the machine may be shared,
+            // and every figure here is work on one thread.
+            samples_[r.run_name.str()].push_back(r.GetAdjustedCPUTime() * nanoseconds(r.time_unit));
         }
         ConsoleReporter::ReportRuns(shown);
     }

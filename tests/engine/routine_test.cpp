@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 using namespace test;
 
 namespace {
@@ -33,6 +37,30 @@ public:
     }
 };
 
+// Routines of many wait lengths writing down each resume: when it was due
+// (game time when it began waiting, plus its wait) and in which order it
+// began waiting.
+struct Resume {
+    std::uint64_t frame;
+    double due;
+    int order;
+};
+class Waits : public engine::Component {
+public:
+    std::vector<Resume> log;
+    int order = 0;
+    engine::Routine run(int id, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            // Forty lengths (more than the scheduler keeps queues for), changing each time.
+            const double wait = 0.004 + 0.0125 * static_cast<double>((id * 7 + i * 3) % 40);
+            const double due = world().time().time + wait;
+            const int mine = order++;
+            co_await engine::waitSeconds(wait);
+            log.push_back({world().time().frame, due, mine});
+        }
+    }
+};
+
 struct Rig {
     EngineHarness h;
     Ticker* ticker = nullptr;
@@ -44,6 +72,33 @@ struct Rig {
 struct RoutineTest : ::testing::Test, Rig {};
 
 } // namespace
+
+TEST_F(RoutineTest, TimedWaitsOfManyLengthsResumeInTheFrameTheyAreDueEarliestFirst) {
+    auto& w = h.object("T").addComponent<Waits>();
+    for (int id = 0; id < 300; ++id) w.startRoutine(std::string("r").append(std::to_string(id % 5)), w.run(id, 12));
+    // One name's routines stop part way; the others go on.
+    h.step(20);
+    const std::size_t before = w.routineCount();
+    w.stopRoutine("r3");
+    EXPECT_EQ(w.routineCount(), before - 60);
+    h.step(60 * 8);
+    EXPECT_EQ(w.routineCount(), 0u);
+    EXPECT_EQ(h.world().scheduler().liveCount(), 0u);
+
+    ASSERT_GT(w.log.size(), 3000u);
+    double frameTime = 0.0;
+    for (std::size_t i = 0; i < w.log.size(); ++i) {
+        const Resume& r = w.log[i];
+        frameTime = static_cast<double>(r.frame) * kStep;
+        // Not before it is due, and in the first frame at or after it.
+        EXPECT_GE(frameTime + 1e-6, r.due) << i;
+        EXPECT_LT(frameTime - kStep + 1e-6, r.due) << i;
+        if (i > 0 && w.log[i - 1].frame == r.frame) {
+            const Resume& p = w.log[i - 1];
+            EXPECT_TRUE(p.due < r.due || (p.due == r.due && p.order < r.order)) << i;
+        }
+    }
+}
 
 TEST_F(RoutineTest, FirstStepRunsInsideTheStartCall) {
     ticker->startRoutine("run", ticker->run(1.0, 3));
