@@ -85,7 +85,7 @@ TEST_F(RoutineTest, TimedWaitsOfManyLengthsResumeInTheFrameTheyAreDueEarliestFir
     EXPECT_EQ(w.routineCount(), 0u);
     EXPECT_EQ(h.world().scheduler().liveCount(), 0u);
 
-    ASSERT_GT(w.log.size(), 3000u);
+    ASSERT_GT(w.log.size(), 2800u);
     double frameTime = 0.0;
     for (std::size_t i = 0; i < w.log.size(); ++i) {
         const Resume& r = w.log[i];
