@@ -29,33 +29,23 @@ int bannerHeightDp(const adnet::OfflineBannerNetwork& network) {
 
 } // namespace
 
-void AdOverlay::draw(engine::Painter& p) {
+void AdOverlay::layout(int width, int height, float scale) {
     banner_ = interstitial_ = video_ = skippable_ = false;
     adnet::Networks* networks = adnet::installedNetworks();
     if (!networks) return;
-    const float s = p.scale();
-    const auto w = static_cast<float>(p.width());
-    const auto h = static_cast<float>(p.height());
-    const engine::ScreenRect all{0, 0, w, h};
-
+    const float s = scale;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
     if (adnet::OfflineBannerNetwork* banners = networks->offlineBanner()) {
         if (banners->bannerShown()) {
             banner_ = true;
             const float stripHeight = static_cast<float>(bannerHeightDp(*banners)) * kPixelsPerDp * s;
             bannerRect_ = {0, banners->bannerShownAtTop() ? 0.0f : h - stripHeight, w, stripHeight};
-            p.fillRect(bannerRect_, kStrip);
-            p.frameRect(bannerRect_, kEdge, 2 * s);
-            p.text(bannerRect_, "Ad  -  offline banner (tap to open)", 24 * s, kLabel);
         }
         if (banners->interstitialShowing()) {
             interstitial_ = true;
-            p.fillRect(all, kScreen);
-            p.text({0, h * 0.30f, w, h * 0.15f}, "Advertisement", 56 * s, kLabel);
-            p.text({0, h * 0.47f, w, h * 0.10f}, "Offline interstitial: tap to open, or close it", 28 * s, kDim);
             const float side = 72 * s;
             closeRect_ = {w - side - 16 * s, 16 * s, side, side};
-            p.fillCircle(closeRect_.centre(), side * 0.5f, kStrip);
-            p.text(closeRect_, "\xC3\x97", 48 * s, kLabel);  // U+00D7, the close cross
         }
     }
     if (adnet::OfflineVideoNetwork* videos = networks->offlineVideo()) {
@@ -63,16 +53,40 @@ void AdOverlay::draw(engine::Painter& p) {
         if (screen.showing) {
             video_ = true;
             skippable_ = screen.skippable;
-            p.fillRect(all, kBlack);
-            p.text({0, h * 0.35f, w, h * 0.12f}, "Video ad: " + std::string(screen.placement), 48 * s, kLabel);
-            const long left = std::lround(std::ceil(std::max(screen.timeLeft, 0.0)));
-            p.text({0, h * 0.80f, w, h * 0.08f}, "Ends in " + std::to_string(left) + " s", 30 * s, kDim);
+            videoPlacement_ = screen.placement;
+            videoTimeLeft_ = screen.timeLeft;
             skipRect_ = {w - 220 * s, h - 110 * s, 190 * s, 70 * s};
-            if (skippable_) {
-                p.fillRect(skipRect_, kStrip);
-                p.frameRect(skipRect_, kEdge, 2 * s);
-                p.text(skipRect_, "Skip  \xE2\x80\xBA", 30 * s, kLabel);  // U+203A
-            }
+        }
+    }
+}
+
+void AdOverlay::draw(engine::Painter& p) {
+    layout(p.width(), p.height(), p.scale());
+    const float s = p.scale();
+    const auto w = static_cast<float>(p.width());
+    const auto h = static_cast<float>(p.height());
+    const engine::ScreenRect all{0, 0, w, h};
+    if (banner_) {
+        p.fillRect(bannerRect_, kStrip);
+        p.frameRect(bannerRect_, kEdge, 2 * s);
+        p.text(bannerRect_, "Ad  -  offline banner (tap to open)", 24 * s, kLabel);
+    }
+    if (interstitial_) {
+        p.fillRect(all, kScreen);
+        p.text({0, h * 0.30f, w, h * 0.15f}, "Advertisement", 56 * s, kLabel);
+        p.text({0, h * 0.47f, w, h * 0.10f}, "Offline interstitial: tap to open, or close it", 28 * s, kDim);
+        p.fillCircle(closeRect_.centre(), closeRect_.w * 0.5f, kStrip);
+        p.text(closeRect_, "\xC3\x97", 48 * s, kLabel);  // U+00D7, the close cross
+    }
+    if (video_) {
+        p.fillRect(all, kBlack);
+        p.text({0, h * 0.35f, w, h * 0.12f}, "Video ad: " + videoPlacement_, 48 * s, kLabel);
+        const long left = std::lround(std::ceil(std::max(videoTimeLeft_, 0.0)));
+        p.text({0, h * 0.80f, w, h * 0.08f}, "Ends in " + std::to_string(left) + " s", 30 * s, kDim);
+        if (skippable_) {
+            p.fillRect(skipRect_, kStrip);
+            p.frameRect(skipRect_, kEdge, 2 * s);
+            p.text(skipRect_, "Skip  \xE2\x80\xBA", 30 * s, kLabel);  // U+203A
         }
     }
 }

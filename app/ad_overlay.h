@@ -4,16 +4,22 @@
 // its close control, and the video with its countdown and, once allowed, its
 // skip control. The player's presses on them go back to the networks. With
 // no networks installed, or a real network's adapter (which draws its own
-// screens), there is nothing to draw.
+// screens), there is nothing to draw. Headless runs lay the screens out
+// without drawing them, so a press lands on the same controls.
 #include "engine/renderer.h"
 #include "engine/ui_layout.h"
 
 #include <glm/glm.hpp>
 
+#include <string>
+
 namespace app {
 
 class AdOverlay {
 public:
+    // Where the screens showing now go on a screen of `width` x `height`
+    // pixels at the layout's `scale`; draw() does it too.
+    void layout(int width, int height, float scale);
     void draw(engine::Painter& painter);
     // A press at `point` (drawable pixels, as last drawn): true when an ad
     // screen took it. A full-screen ad takes every press.
@@ -32,6 +38,8 @@ private:
     bool interstitial_ = false;
     bool video_ = false;
     bool skippable_ = false;
+    std::string videoPlacement_;
+    double videoTimeLeft_ = 0.0;
     engine::ScreenRect bannerRect_, closeRect_, skipRect_;
 };
 

@@ -21,45 +21,72 @@ bool displayAvailable() {
     return (x && *x) || (wayland && *wayland) || namedDriver;
 }
 
+// A scenario script, on the given frames; 0 when every expectation held.
+int runScript(app::Runtime& runtime, app::Frames& frames, const app::Options& options) {
+    std::vector<app::ScenarioLine> lines;
+    std::string error;
+    if (!app::readScenario(options.script, lines, &error)) {
+        std::cerr << "nightjar: " << error << "\n";
+        return 2;
+    }
+    return app::runScenario(runtime, frames, options.script, lines);
+}
+
+// The autoplay demo, on the given frames; 0 when every round played every mission.
+int runAutoplay(app::Runtime& runtime, app::Frames& frames, const app::Options& options) {
+    bool allComplete = true;
+    engine::World& world = runtime.world();
+    for (long run = 1; run <= options.autoplayRuns && !frames.closed(); ++run) {
+        if (run > 1) {
+            // Back to the menu as the result screens would, for the next round.
+            world.time().timeScale = 1.0f;
+            world.loadScene("MainMenu");
+        }
+        app::Autoplay bot(world, std::cout);
+        constexpr long kFrameLimit = 60L * 60 * 60 * 3;  // three hours of game time at most
+        for (long i = 0; i < kFrameLimit && !bot.finished() && !frames.closed(); ++i) {
+            bot.beforeFrame();
+            frames.step(1.0 / 60.0);
+            // --screenshot FILE --at-frame N: a picture of the bot's game at frame N, then the run ends.
+            if (!options.screenshot.empty() && i + 1 >= options.atFrame) {
+                std::string error;
+                if (!frames.screenshot(options.screenshot, &error)) {
+                    std::cerr << "nightjar: " << error << "\n";
+                    return 1;
+                }
+                return 0;
+            }
+        }
+        bot.printSummary();
+        allComplete = allComplete && bot.complete();
+        if (options.autoplayRuns > 1) app::printRunFigures(std::cout, run, world);
+    }
+    return allComplete ? 0 : 1;
+}
+
+// What a run does with its frames: a script, the bot, or (null) nothing asked for.
+app::WindowDrive driveFor(app::Runtime& runtime, const app::Options& options) {
+    if (!options.script.empty())
+        return [&](app::Frames& frames) { return runScript(runtime, frames, options); };
+    if (options.autoplay) return [&](app::Frames& frames) { return runAutoplay(runtime, frames, options); };
+    return {};
+}
+
 int runHeadless(app::Runtime& runtime, const app::Options& options) {
-    if (!options.script.empty()) {
-        std::vector<app::ScenarioLine> lines;
-        std::string error;
-        if (!app::readScenario(options.script, lines, &error)) {
-            std::cerr << "nightjar: " << error << "\n";
-            return 2;
-        }
-        const int code = app::runScenario(runtime, options.script, lines);
-        runtime.world().shutdown();
-        return code;
-    }
+    app::HeadlessFrames frames(runtime.world());
+    app::WindowDrive drive = driveFor(runtime, options);
     // With nothing else asked for, a headless run is the autoplay demo.
-    if (options.autoplay || (!options.frames && options.scene.empty())) {
-        bool allComplete = true;
-        for (long run = 1; run <= options.autoplayRuns; ++run) {
-            engine::World& world = runtime.world();
-            if (run > 1) {
-                // Back to the menu as the result screens would, for the next round.
-                world.time().timeScale = 1.0f;
-                world.loadScene("MainMenu");
-            }
-            app::Autoplay bot(world, std::cout);
-            constexpr long kFrameLimit = 60L * 60 * 60 * 3;  // three hours of game time at most
-            for (long i = 0; i < kFrameLimit && !bot.finished() && !world.device().quitRequested; ++i) {
-                bot.beforeFrame();
-                world.step(1.0 / 60.0);
-            }
-            bot.printSummary();
-            allComplete = allComplete && bot.complete();
-            if (options.autoplayRuns > 1) app::printRunFigures(std::cout, run, world);
-        }
-        runtime.world().shutdown();
-        return allComplete ? 0 : 1;
+    if (!drive && !options.frames && options.scene.empty())
+        drive = [&](app::Frames& f) { return runAutoplay(runtime, f, options); };
+    int code = 0;
+    if (drive) {
+        code = drive(frames);
+    } else {
+        const long n = options.frames.value_or(600);
+        for (long i = 0; i < n && !runtime.world().device().quitRequested; ++i) frames.step(1.0 / 60.0);
     }
-    const long frames = options.frames.value_or(600);
-    for (long i = 0; i < frames && !runtime.world().device().quitRequested; ++i) runtime.world().step(1.0 / 60.0);
     runtime.world().shutdown();
-    return 0;
+    return code;
 }
 
 } // namespace
@@ -83,12 +110,16 @@ int main(int argc, char** argv) {
         std::cout << "content check: " << findings.size() << " finding" << (findings.size() == 1 ? "" : "s") << "\n";
         return findings.empty() ? 0 : 1;
     }
-    const bool window =
-        !options.headless && options.script.empty() && (displayAvailable() || !options.screenshot.empty());
+    const bool window = !options.headless && (displayAvailable() || !options.screenshot.empty());
     app::Runtime runtime;
     if (!runtime.start(options, window, &error)) {
         std::cerr << "nightjar: " << error << "\n";
         return 1;
     }
-    return window ? app::runWindow(runtime, options) : runHeadless(runtime, options);
+    const app::WindowDrive drive = driveFor(runtime, options);
+    // Only a player's window runs on the clock: everything else takes fixed
+    // steps, and its loads as many frames on every machine.
+    const bool playersWindow = window && !drive && options.screenshot.empty();
+    runtime.world().setLockstepLoads(!playersWindow);
+    return window ? app::runWindow(runtime, options, drive) : runHeadless(runtime, options);
 }

@@ -9,7 +9,7 @@ std::string usage() {
            "  --headless          run without a window (also the default when there is no display)\n"
            "  --scene NAME        start at scene NAME instead of the first scene of the build order\n"
            "  --frames N          headless: run N frames, then quit (default 600)\n"
-           "  --script FILE       headless: run a scenario script (see README), exit 1 if an expectation fails\n"
+           "  --script FILE       run a scenario script (see README; in a window when there is one), exit 1 if an expectation fails\n"
            "  --prefs-dir DIR     keep preferences in DIR instead of the user's data folder\n"
            "  --log FILE          also write the whole debug log to FILE (info included)\n"
            "  --verbose           print info messages on the console too (default: warnings and errors)\n"

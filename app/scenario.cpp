@@ -47,7 +47,17 @@ const CommandShape kCommands[] = {
     {"expect-no-pref", 1, false},  {"expect-no-url", 0, false},   {"expect-urls", 1, false},
     {"expect-count", 2, false},    {"expect-ad", 2, true},        {"expect-quit", 0, false},
     {"load-progress", 1, false, 1}, {"restart", 0, false},
+    // Device-level input (see runDevice).
+    {"touch-down", 3, false},    {"touch-move", 3, false},  {"touch-up", 3, false},     {"key-down", 1, false},
+    {"key-up", 1, false},        {"mouse-move", 2, false},  {"mouse-down", 1, false},   {"mouse-up", 1, false},
+    {"tap", 0, true},            {"screenshot", 1, false},
 };
+
+// Commands of two words: "expect log X" reads better in a script; it is the
+// command "expect-log" (so "wait scene", "log mark", "touch down", "key up", "mouse move").
+bool joinsNextWord(const std::string& word) {
+    return word == "expect" || word == "wait" || word == "log" || word == "touch" || word == "key" || word == "mouse";
+}
 
 const CommandShape* shapeOf(const std::string& name) {
     for (const auto& c : kCommands)
@@ -107,23 +117,24 @@ private:
 
 class Runner {
 public:
-    explicit Runner(Runtime& rt) : rt_(rt), logMark_(rt.captured().size()) {}
+    Runner(Runtime& rt, Frames& frames) : rt_(rt), frames_(frames), logMark_(rt.captured().size()) {}
 
     void run(const ScenarioLine& line) {
         const auto& w = line.words;
         const std::string& cmd = w[0];
+        if (runDevice(line)) return;
         if (cmd == "step") {
             step_ = number(w[1]);
             if (step_ <= 0 || step_ > 1) bad("step must be in (0, 1] seconds");
         } else if (cmd == "frames") {
             const double n = number(w[1]);
             if (n < 0 || n != std::floor(n) || n > 1e7) bad("frames needs a whole number");
-            for (long i = 0; i < static_cast<long>(n); ++i) world().step(step_);
+            for (long i = 0; i < static_cast<long>(n); ++i) frames_.step(step_);
         } else if (cmd == "seconds") {
             const double s = number(w[1]);
             if (s < 0 || s > 1e5) bad("seconds out of range");
             const long frames = std::lround(s / step_);
-            for (long i = 0; i < frames; ++i) world().step(step_);
+            for (long i = 0; i < frames; ++i) frames_.step(step_);
         } else if (cmd == "press") {
             world().input().press(w[1]);
         } else if (cmd == "click") {
@@ -176,12 +187,11 @@ public:
             if (w[2] != "true" && w[2] != "false") bad("hold needs true or false");
             world().input().setHeld(w[1], w[2] == "true");
         } else if (cmd == "wait-scene") {
-            // Asynchronous loads take real time: run frames (1 ms apart) until the scene is active.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (world().activeSceneName() != w[1]) {
-                if (std::chrono::steady_clock::now() > deadline) unmet("scene " + w[1] + " within 10 s", world().activeSceneName());
-                world().step(step_);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Asynchronous loads finish on a frame of their own: run frames until the scene is active.
+            const long limit = std::lround(10.0 / step_);
+            for (long i = 0; world().activeSceneName() != w[1]; ++i) {
+                if (i >= limit) unmet("scene " + w[1] + " within 10 s of frames", world().activeSceneName());
+                frames_.step(step_);
             }
         } else if (cmd == "load") {
             if (!world().loadScene(w[1])) bad("no scene '" + w[1] + "'");
@@ -255,6 +265,50 @@ public:
     }
 
 private:
+    // --- device-level input: enters as the window's events do --------------------------
+    static glm::vec2 screenPoint(const std::string& x, const std::string& y) {
+        const double fx = number(x), fy = number(y);
+        if (fx < 0 || fx > 1 || fy < 0 || fy > 1) bad("a screen position is two fractions from 0 to 1, got " + x + " " + y);
+        return {static_cast<float>(fx), static_cast<float>(fy)};
+    }
+    static std::int64_t fingerId(const std::string& word) {
+        const double id = number(word);
+        if (id < 0 || id > 999 || id != std::floor(id)) bad("a finger is a whole number from 0 to 999, got " + word);
+        return static_cast<std::int64_t>(id);
+    }
+
+    // True when `line` was a device command.
+    bool runDevice(const ScenarioLine& line) {
+        const auto& w = line.words;
+        const std::string& cmd = w[0];
+        using Touch = PlayerDevices::Touch;
+        if (cmd == "touch-down" || cmd == "touch-move" || cmd == "touch-up") {
+            const Touch phase = cmd == "touch-down" ? Touch::Down : cmd == "touch-move" ? Touch::Move : Touch::Up;
+            const std::int64_t finger = fingerId(w[1]);
+            const bool held = frames_.devices().fingerAt(finger).has_value();
+            if (phase == Touch::Down && held) bad("finger " + w[1] + " is already down");
+            if (phase != Touch::Down && !held) bad("finger " + w[1] + " is not down");
+            frames_.devices().touch(phase, finger, screenPoint(w[2], w[3]));
+        } else if (cmd == "key-down" || cmd == "key-up") {
+            if (!frames_.devices().key(w[1], cmd == "key-down")) bad("no key named '" + w[1] + "' (W, Space, Escape, E, Left, ...)");
+        } else if (cmd == "mouse-move") {
+            frames_.devices().mouseMove(screenPoint(w[1], w[2]));
+        } else if (cmd == "mouse-down" || cmd == "mouse-up") {
+            if (!frames_.devices().mouseButton(w[1], cmd == "mouse-down")) bad("a mouse button is left, middle or right, got '" + w[1] + "'");
+        } else if (cmd == "tap") {
+            const std::string label = rest(line);
+            engine::ScreenRect rect;
+            if (!frames_.devices().buttonLabelled(label, &rect)) unmet("a button \"" + label + "\" on screen", "none");
+            frames_.devices().tap(rect);
+        } else if (cmd == "screenshot") {
+            std::string error;
+            if (!frames_.screenshot(w[1], &error)) bad(error);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     static std::string rest(const ScenarioLine& line) { return line.words.size() > 1 ? line.words.back() : ""; }
     engine::SceneObject& object(const std::string& path) {
         engine::SceneObject* o = world().findPath(path);
@@ -294,6 +348,7 @@ private:
     std::vector<engine::LogEntry> logSinceMark() const { return rt_.captured().since(logMark_); }
 
     Runtime& rt_;
+    Frames& frames_;
     double step_ = 1.0 / 60.0;
     std::size_t logMark_ = 0;  // the log lines the log checks look at start here
 };
@@ -515,6 +570,7 @@ void Runner::runChecksAndControls(const ScenarioLine& line) {
     } else if (cmd == "restart") {
         std::string error;
         if (!rt_.restart(&error)) bad("restart: " + error);
+        frames_.worldReplaced(world());
     }
 }
 
@@ -571,8 +627,7 @@ bool parseScenario(const std::string& text, const std::string& label, std::vecto
         std::size_t at = 0;
         std::string word, problem;
         nextWord(line.text, at, word, &problem);
-        // "expect log X" reads better in a script; it is the command "expect-log" (so "wait scene", "log mark").
-        if (word == "expect" || word == "wait" || word == "log") {
+        if (joinsNextWord(word)) {
             std::string what;
             if (nextWord(line.text, at, what, &problem)) word += "-" + what;
         }
@@ -630,8 +685,8 @@ bool readScenario(const std::string& file, std::vector<ScenarioLine>& out, std::
     return parseScenario(ss.str(), file, out, error);
 }
 
-int runScenario(Runtime& runtime, const std::string& label, const std::vector<ScenarioLine>& lines) {
-    Runner runner(runtime);
+int runScenario(Runtime& runtime, Frames& frames, const std::string& label, const std::vector<ScenarioLine>& lines) {
+    Runner runner(runtime, frames);
     for (const ScenarioLine& line : lines) {
         try {
             runner.run(line);

@@ -1,6 +1,7 @@
 #pragma once
 // Scenario scripts: a player's path through the game, run headless against
-// the real game. One command per line; '#' starts a comment. See README.
+// the real game, headless or in a window. One command per line; '#' starts a comment. See README.
+#include "frames.h"
 #include "runtime.h"
 
 #include <string>
@@ -20,6 +21,6 @@ bool parseScenario(const std::string& text, const std::string& label, std::vecto
 
 // Runs the script; returns 0 when every expectation held, 1 at the first that did not
 // (printed with the script line, what was expected and what was seen), 2 for a bad command.
-int runScenario(Runtime& runtime, const std::string& label, const std::vector<ScenarioLine>& lines);
+int runScenario(Runtime& runtime, Frames& frames, const std::string& label, const std::vector<ScenarioLine>& lines);
 
 } // namespace app

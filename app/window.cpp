@@ -5,8 +5,7 @@
 // resumes it.
 #include "window.h"
 
-#include "ad_overlay.h"
-#include "autoplay.h"
+#include "frames.h"
 
 #include "engine/audio_output.h"
 #include "engine/device.h"
@@ -15,7 +14,6 @@
 #include "engine/renderer.h"
 #include "engine/screenshot.h"
 #include "engine/ui_layout.h"
-#include "touch/device_input.h"
 #include "touch/virtual_buttons.h"
 
 #include <SDL.h>
@@ -39,52 +37,47 @@ engine::RenderApi apiOf(const Options& options) {
     return engine::defaultRenderApi();
 }
 
-bool isPress(const SDL_Event& e) {
-    return (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID) || e.type == SDL_FINGERDOWN;
-}
-
-bool isPointer(const SDL_Event& e) {
-    switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION:
-    case SDL_FINGERDOWN:
-    case SDL_FINGERUP:
-    case SDL_FINGERMOTION: return true;
-    default: return false;
-    }
-}
-
-class WindowRun {
+class WindowRun : public Frames {
 public:
-    WindowRun(Runtime& runtime, const Options& options) : runtime_(runtime), options_(options), input_(world()) {}
+    WindowRun(Runtime& runtime, const Options& options) : runtime_(runtime), options_(options), devices_(std::make_unique<PlayerDevices>(world())) {}
 
-    int run();
+    int run(const WindowDrive& drive);
+
+    // --- Frames: a script or the bot runs the window's frames
+    PlayerDevices& devices() override { return *devices_; }
+    void worldReplaced(engine::World& world) override {
+        world.setLockstepLoads(true);  // only a script restarts the run
+        devices_ = std::make_unique<PlayerDevices>(world);
+        devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
+        devices_->layOut();
+    }
+    void step(double seconds) override;
+    bool screenshot(const std::string& file, std::string* error) override;
+    bool closed() const override { return !running_ || world().device().quitRequested; }
 
 private:
-    engine::World& world() { return runtime_.world(); }
+    engine::World& world() const { return runtime_.world(); }
     engine::Log& log() { return runtime_.log(); }
     bool open();
     void handle(const SDL_Event& e);
     void windowEvent(const SDL_WindowEvent& e);
     void updatePause();
-    void updateMouseCapture();
+    void applyMouseCapture();
     void applyScreenSleep();
-    glm::vec2 pressPoint(const SDL_Event& e) const;
-    bool saveScreenshot(glm::ivec2 size);
+    void pollEvents();
+    void draw();
+    bool saveScreenshot(const std::string& file, std::string* error);
 
     Runtime& runtime_;
     const Options& options_;
     std::unique_ptr<engine::GlWindow> window_;
     std::unique_ptr<engine::Renderer> renderer_;
-    touch::DeviceInput input_;
-    AdOverlay ads_;
-    std::unique_ptr<Autoplay> bot_;  // --autoplay: the bot plays in the window (screenshots of a fight)
-    engine::UiLayout layout_;
+    std::unique_ptr<PlayerDevices> devices_;
     bool running_ = true;
     bool focused_ = true;
     bool minimised_ = false;
     bool paused_ = false;
+    bool relativeMouse_ = false;
     int screenSleep_ = engine::kSystemSleepSetting;
     int exitCode_ = 0;
 };
@@ -117,51 +110,96 @@ bool WindowRun::open() {
     return true;
 }
 
-int WindowRun::run() {
+int WindowRun::run(const WindowDrive& drive) {
     if (!open()) {
         renderer_.reset();
         window_.reset();
         world().shutdown();
         return kNoWindowExitCode;
     }
-    const bool fixedSteps = !options_.screenshot.empty();
-    if (options_.autoplay) bot_ = std::make_unique<Autoplay>(world(), std::cout);
-    layout_.build(world(), window_->drawableSize().x, window_->drawableSize().y);
-    Uint64 last = SDL_GetPerformanceCounter();
-    long frame = 0;
-    while (running_ && !world().device().quitRequested) {
-        input_.beginEvents();
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) handle(e);
-        updatePause();
-        applyScreenSleep();
-        if (minimised_ && !fixedSteps) {
-            // Nothing to show: wait for the window to come back without spinning.
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = SDL_GetPerformanceCounter();
-            continue;
+    devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
+    devices_->layOut();
+    if (drive) {
+        // A script or the bot: fixed steps, each frame drawn.
+        exitCode_ = drive(*this);
+    } else {
+        const bool fixedSteps = !options_.screenshot.empty();
+        Uint64 last = SDL_GetPerformanceCounter();
+        long frame = 0;
+        while (running_ && !world().device().quitRequested) {
+            if (minimised_ && !fixedSteps) {
+                // Nothing to show: wait for the window to come back without spinning.
+                pollEvents();
+                SDL_WaitEventTimeout(nullptr, 100);
+                last = SDL_GetPerformanceCounter();
+                continue;
+            }
+            const Uint64 now = SDL_GetPerformanceCounter();
+            const double real = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
+            last = now;
+            step(fixedSteps ? kFixedStep : std::min(real, kLongestStep));
+            ++frame;
+            if (fixedSteps && frame >= options_.atFrame) {
+                std::string error;
+                draw();  // read back before the next swap
+                if (saveScreenshot(options_.screenshot, &error)) {
+                    log().info("Window: screenshot of frame " + std::to_string(options_.atFrame) + " saved to " +
+                               options_.screenshot);
+                } else {
+                    std::cerr << "nightjar: " << error << "\n";
+                    exitCode_ = 1;
+                }
+                running_ = false;
+            }
         }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double real = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-        last = now;
-        if (bot_ && !bot_->finished()) bot_->beforeFrame();
-        world().step(fixedSteps ? kFixedStep : std::min(real, kLongestStep));
-
-        const glm::ivec2 size = window_->drawableSize();
-        layout_.build(world(), size.x, size.y);
-        updateMouseCapture();
-        renderer_->render(world(), layout_, &input_.pointer(), [&](engine::Painter& p) { ads_.draw(p); });
-        ++frame;
-        if (fixedSteps && frame >= options_.atFrame) {
-            exitCode_ = saveScreenshot(size) ? 0 : 1;
-            running_ = false;
-        }
-        window_->swap();
     }
     world().shutdown();
     renderer_.reset();
     window_.reset();
     return exitCode_;
+}
+
+// One frame: the window's events (the frame's input), the world, the picture.
+void WindowRun::step(double seconds) {
+    pollEvents();
+    world().step(seconds);
+    draw();
+    window_->swap();
+    devices_->beginEvents();
+}
+
+void WindowRun::pollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    updatePause();
+    applyScreenSleep();
+}
+
+void WindowRun::draw() {
+    devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
+    devices_->layOut();
+    applyMouseCapture();
+    renderer_->render(world(), devices_->layout(), &devices_->input().pointer(),
+                      [&](engine::Painter& p) { devices_->ads().draw(p); });
+}
+
+// The fight keeps the mouse (relative mode: hidden, turning never stops at an
+// edge); a panel that wants a click, an ad on screen or the window in the
+// background gets it back (see PlayerDevices::layOut).
+void WindowRun::applyMouseCapture() {
+    const bool capture = devices_->input().mouseCaptured();
+    if (capture == relativeMouse_) return;
+    relativeMouse_ = capture;
+    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
+        log().warning(std::string("Window: the mouse cannot be captured: ") + SDL_GetError());
+    log().info(capture ? "Window: mouse captured" : "Window: mouse released");
+}
+
+bool WindowRun::screenshot(const std::string& file, std::string* error) {
+    draw();  // the frame as last stepped, drawn again to be read back
+    if (!saveScreenshot(file, error)) return false;
+    log().info("Window: screenshot saved to " + file);
+    return true;
 }
 
 void WindowRun::handle(const SDL_Event& e) {
@@ -176,14 +214,10 @@ void WindowRun::handle(const SDL_Event& e) {
             }
             return;
         }
-        if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat && ads_.backKey())
-            return;
         break;
     default: break;
     }
-    if (isPress(e) && ads_.press(pressPoint(e))) return;
-    if (ads_.covering() && isPointer(e)) return;
-    input_.handle(e, layout_, window_->pixelsPerPoint());
+    devices_->deliver(e);
 }
 
 void WindowRun::windowEvent(const SDL_WindowEvent& e) {
@@ -205,25 +239,14 @@ void WindowRun::windowEvent(const SDL_WindowEvent& e) {
 
 void WindowRun::updatePause() {
     const bool pause = !focused_ || minimised_;
+    devices_->setFocused(!pause);
     if (pause == paused_) return;
     paused_ = pause;
     // Nothing stays held while the player is away.
-    if (pause) input_.releaseAll();
+    if (pause) devices_->releaseAll();
     log().info(pause ? "Window: application paused" : "Window: application resumed");
     world().audio().setAllPaused(pause);
     world().setApplicationPaused(pause);
-}
-
-// The fight keeps the mouse (relative mode: hidden, turning never stops at an
-// edge); a panel that wants a click, an ad on screen or the window in the
-// background gets it back.
-void WindowRun::updateMouseCapture() {
-    const bool capture = focused_ && !minimised_ && !ads_.covering() && touch::DeviceInput::fightHasInput(layout_);
-    if (capture == input_.mouseCaptured()) return;
-    input_.setMouseCaptured(capture);
-    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
-        log().warning(std::string("Window: the mouse cannot be captured: ") + SDL_GetError());
-    log().info(capture ? "Window: mouse captured" : "Window: mouse released");
 }
 
 void WindowRun::applyScreenSleep() {
@@ -236,25 +259,15 @@ void WindowRun::applyScreenSleep() {
         SDL_EnableScreenSaver();
 }
 
-glm::vec2 WindowRun::pressPoint(const SDL_Event& e) const {
-    if (e.type == SDL_FINGERDOWN)
-        return glm::vec2(e.tfinger.x, e.tfinger.y) *
-               glm::vec2(static_cast<float>(layout_.width()), static_cast<float>(layout_.height()));
-    return glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * window_->pixelsPerPoint();
-}
-
-bool WindowRun::saveScreenshot(glm::ivec2 size) {
-    std::string error;
-    if (!engine::writePng(options_.screenshot, size.x, size.y, renderer_->readPixels(size.x, size.y), &error)) {
-        std::cerr << "nightjar: " << error << "\n";
-        return false;
-    }
-    log().info("Window: screenshot of frame " + std::to_string(options_.atFrame) + " saved to " + options_.screenshot);
-    return true;
+bool WindowRun::saveScreenshot(const std::string& file, std::string* error) {
+    const glm::ivec2 size = window_->drawableSize();
+    return engine::writePng(file, size.x, size.y, renderer_->readPixels(size.x, size.y), error);
 }
 
 } // namespace
 
-int runWindow(Runtime& runtime, const Options& options) { return WindowRun(runtime, options).run(); }
+int runWindow(Runtime& runtime, const Options& options, const WindowDrive& drive) {
+    return WindowRun(runtime, options).run(drive);
+}
 
 } // namespace app

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 namespace engine {
@@ -454,7 +455,17 @@ bool World::loadSceneFromText(std::string_view text, std::string_view label, std
 void World::applySceneLoads() {
     for (auto it = asyncLoads_.begin(); it != asyncLoads_.end();) {
         SceneLoad& load = **it;
-        if (!load.parsed_.load() || loadsHeld_) {
+        if (loadsHeld_) {
+            ++it;
+            continue;
+        }
+        if (lockstepLoads_ && load.framesSeen_++ == 0) {
+            ++it;
+            continue;
+        }
+        if (lockstepLoads_)
+            while (!load.parsed_.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!load.parsed_.load()) {
             ++it;
             continue;
         }

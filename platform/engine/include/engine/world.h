@@ -73,6 +73,7 @@ private:
     std::atomic<bool> parsed_{false};
     bool done_ = false;
     bool failed_ = false;
+    int framesSeen_ = 0;  // frame ends since it was asked for
     std::unique_ptr<PreparedScene> prepared_;
 };
 
@@ -160,6 +161,12 @@ public:
     void holdSceneLoads(std::optional<float> progress = std::nullopt);
     void releaseSceneLoads();
     bool sceneLoadsHeld() const { return loadsHeld_; }
+    // Lockstep loads: an asynchronous load activates at the end of the frame
+    // after the one that asked for it, waiting for the loading thread when it
+    // is slower, so how many frames a load takes never depends on the machine
+    // (headless runs, scripts, the bot). Off: it activates at the end of the
+    // first frame that finds it read (a player's window).
+    void setLockstepLoads(bool on) { lockstepLoads_ = on; }
     // Loads at once, outside the frame loop (start-up, tests); false with *error set on failure.
     bool loadSceneNow(std::string_view name, std::string* error);
     // Builds a scene from a JSON text at once (tests); `label` names it in errors and as the scene name.
@@ -245,6 +252,7 @@ private:
     void runPosted();
     bool anyDead_ = false;
     bool applicationPaused_ = false;
+    bool lockstepLoads_ = false;
 
     std::vector<std::string> buildOrder_;
     std::string activeScene_;

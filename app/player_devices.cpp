@@ -1,0 +1,174 @@
+#include "player_devices.h"
+
+#include "engine/scene_object.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <SDL_keyboard.h>
+#include <SDL_mouse.h>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+bool isPress(const SDL_Event& e) {
+    return (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID) || e.type == SDL_FINGERDOWN;
+}
+
+bool isPointer(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: return true;
+    default: return false;
+    }
+}
+
+const std::string* labelOf(const engine::SceneObject& o) {
+    if (const auto* t = o.getComponent<engine::Text>(); t && t->isActiveAndEnabled()) return &t->text;
+    for (const engine::SceneObject* c : o.children())
+        if (const auto* t = c->getComponent<engine::Text>(); t && t->isActiveAndEnabled()) return &t->text;
+    return nullptr;
+}
+
+// The id SDL gives the (only) touch screen; scripts and the bot touch it.
+constexpr SDL_TouchID kTouchScreen = 1;
+
+} // namespace
+
+PlayerDevices::PlayerDevices(engine::World& world) : world_(world), input_(world) {}
+
+void PlayerDevices::setScreen(glm::ivec2 pixels, glm::vec2 pixelsPerPoint) {
+    screen_ = pixels;
+    pixelsPerPoint_ = pixelsPerPoint;
+}
+
+// Until the devices have said something, the look axes stay as a script set them.
+void PlayerDevices::beginEvents() {
+    if (delivered_) input_.beginEvents();
+}
+
+void PlayerDevices::layOut() {
+    layout_.build(world_, screen_.x, screen_.y);
+    ads_.layout(screen_.x, screen_.y, layout_.scale());
+    input_.setMouseCaptured(focused_ && !ads_.covering() && touch::DeviceInput::fightHasInput(layout_));
+}
+
+glm::vec2 PlayerDevices::pressPoint(const SDL_Event& e) const {
+    if (e.type == SDL_FINGERDOWN) return glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(screen_);
+    return glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pixelsPerPoint_;
+}
+
+bool PlayerDevices::deliver(const SDL_Event& e) {
+    delivered_ = true;
+    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) &&
+        !e.key.repeat && ads_.backKey())
+        return true;
+    if (isPress(e) && ads_.press(pressPoint(e))) return true;
+    if (ads_.covering() && isPointer(e)) return true;
+    return input_.handle(e, layout_, pixelsPerPoint_);
+}
+
+// --- events made as SDL makes them ------------------------------------------------
+
+glm::vec2 PlayerDevices::toPixels(glm::vec2 fraction) const { return fraction * glm::vec2(screen_); }
+
+std::optional<glm::vec2> PlayerDevices::fingerAt(std::int64_t finger) const {
+    for (const Finger& f : fingers_)
+        if (f.id == finger) return f.at;
+    return std::nullopt;
+}
+
+bool PlayerDevices::touch(Touch phase, std::int64_t finger, glm::vec2 at) {
+    SDL_Event e{};
+    e.type = phase == Touch::Down ? SDL_FINGERDOWN : phase == Touch::Move ? SDL_FINGERMOTION : SDL_FINGERUP;
+    e.tfinger.touchId = kTouchScreen;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = at.x;
+    e.tfinger.y = at.y;
+    e.tfinger.pressure = phase == Touch::Up ? 0.0f : 1.0f;
+    auto held = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == finger; });
+    if (held != fingers_.end()) {
+        e.tfinger.dx = at.x - held->at.x;
+        e.tfinger.dy = at.y - held->at.y;
+    }
+    if (phase == Touch::Up) {
+        if (held != fingers_.end()) fingers_.erase(held);
+    } else if (held != fingers_.end()) {
+        held->at = at;
+    } else {
+        fingers_.push_back({finger, at});
+    }
+    return deliver(e);
+}
+
+bool PlayerDevices::key(const std::string& name, bool down) {
+    const SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
+    if (code == SDLK_UNKNOWN) return false;
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = code;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    deliver(e);
+    return true;
+}
+
+bool PlayerDevices::mouseMove(glm::vec2 at) {
+    const glm::vec2 points = toPixels(at) / pixelsPerPoint_;
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = static_cast<Sint32>(points.x);
+    e.motion.y = static_cast<Sint32>(points.y);
+    e.motion.xrel = e.motion.x - static_cast<Sint32>(mouse_.x);
+    e.motion.yrel = e.motion.y - static_cast<Sint32>(mouse_.y);
+    mouse_ = points;
+    return deliver(e);
+}
+
+bool PlayerDevices::mouseButton(const std::string& button, bool down) {
+    Uint8 which = 0;
+    if (button == "left") which = SDL_BUTTON_LEFT;
+    else if (button == "middle") which = SDL_BUTTON_MIDDLE;
+    else if (button == "right") which = SDL_BUTTON_RIGHT;
+    else return false;
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = which;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(mouse_.x);
+    e.button.y = static_cast<Sint32>(mouse_.y);
+    deliver(e);
+    return true;
+}
+
+engine::Button* PlayerDevices::buttonLabelled(const std::string& text, engine::ScreenRect* rect) const {
+    const engine::ScreenRect screen{0, 0, static_cast<float>(screen_.x), static_cast<float>(screen_.y)};
+    // The last one drawn is the one on top.
+    for (auto it = layout_.nodes().rbegin(); it != layout_.nodes().rend(); ++it) {
+        auto* b = it->object->getComponent<engine::Button>();
+        if (!b || !b->interactable || !b->isActiveAndEnabled()) continue;
+        const std::string* label = labelOf(*it->object);
+        if (!label || *label != text) continue;
+        const engine::ScreenRect& r = it->rect;
+        if (r.w < 1.0f || r.h < 1.0f || !screen.contains(r.centre())) continue;
+        if (rect) *rect = r;
+        return b;
+    }
+    return nullptr;
+}
+
+void PlayerDevices::tap(const engine::ScreenRect& rect) {
+    const glm::vec2 at = rect.centre() / glm::vec2(screen_);
+    const std::int64_t finger = nextTapFinger_++;
+    touch(Touch::Down, finger, at);
+    touch(Touch::Up, finger, at);
+}
+
+} // namespace app

@@ -1,0 +1,99 @@
+#pragma once
+// The player's devices as the game sees them: the screen (the interface as
+// last laid out, the ad screens over it), the touch screen, the mouse and the
+// keyboard. Every input event enters the game through deliver(): the
+// window's SDL events, and the events scenario scripts and the autoplay bot
+// make. Scripts and the bot name positions as fractions of the screen and
+// keys by their names; the events they make are the ones SDL would send, so
+// a control that is missing, hidden or somewhere else fails them as it fails
+// a player.
+#include "ad_overlay.h"
+
+#include "engine/ui_layout.h"
+#include "touch/device_input.h"
+
+#include <SDL_events.h>
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Button;
+class World;
+} // namespace engine
+
+namespace app {
+
+// The screen headless runs lay the interface out on: a phone held in
+// landscape, so positions and sizes are those a thumb meets.
+inline constexpr int kPhoneWidth = 2400;
+inline constexpr int kPhoneHeight = 1080;
+inline constexpr float kPhonePixelsPerInch = 400.0f;
+
+class PlayerDevices {
+public:
+    explicit PlayerDevices(engine::World& world);
+
+    // The screen in drawable pixels, and the window's drawable pixels per
+    // point of its mouse coordinates (high-density displays; 1 headless).
+    void setScreen(glm::ivec2 pixels, glm::vec2 pixelsPerPoint);
+    glm::ivec2 screen() const { return screen_; }
+
+    // Before a frame's events.
+    void beginEvents();
+    // Lays the interface and the ad screens out as they are now (as drawn),
+    // and gives the fight the mouse (captured) while nothing else on screen
+    // asks for a click and the window has the focus.
+    void layOut();
+    void setFocused(bool focused) { focused_ = focused; }
+    // One event, as the window gets it. True when something took it.
+    bool deliver(const SDL_Event& event);
+    // Focus lost: nothing stays held.
+    void releaseAll() { input_.releaseAll(); }
+
+    const engine::UiLayout& layout() const { return layout_; }
+    AdOverlay& ads() { return ads_; }
+    touch::DeviceInput& input() { return input_; }
+
+    // --- events made the way SDL makes them (positions: fractions of the screen)
+    enum class Touch { Down, Move, Up };
+    bool touch(Touch phase, std::int64_t finger, glm::vec2 at);
+    // False when the name is no key SDL knows.
+    bool key(const std::string& name, bool down);
+    bool mouseMove(glm::vec2 at);
+    // BUTTON: left, middle or right; false for another name.
+    bool mouseButton(const std::string& button, bool down);
+    // Where a finger or the mouse now is, as a fraction of the screen.
+    std::optional<glm::vec2> fingerAt(std::int64_t finger) const;
+
+    // The shown, interactable button whose label is `text` (its own Text, or
+    // a child's), laid out on the screen with a size; null when there is none.
+    engine::Button* buttonLabelled(const std::string& text, engine::ScreenRect* rect = nullptr) const;
+    // A tap (touch down and up) at the centre of `rect`, with a finger of its own.
+    void tap(const engine::ScreenRect& rect);
+
+private:
+    glm::vec2 toPixels(glm::vec2 fraction) const;
+    glm::vec2 pressPoint(const SDL_Event& e) const;
+
+    engine::World& world_;
+    touch::DeviceInput input_;
+    AdOverlay ads_;
+    engine::UiLayout layout_;
+    glm::ivec2 screen_{kPhoneWidth, kPhoneHeight};
+    glm::vec2 pixelsPerPoint_{1.0f};
+    glm::vec2 mouse_{0.0f};  // window points
+    struct Finger {
+        std::int64_t id;
+        glm::vec2 at;  // fraction of the screen
+    };
+    std::vector<Finger> fingers_;
+    std::int64_t nextTapFinger_ = 1000;
+    bool delivered_ = false;
+    bool focused_ = true;
+};
+
+} // namespace app
