@@ -76,7 +76,7 @@ void AdOverlay::draw(engine::Painter& p) {
         p.text({0, h * 0.30f, w, h * 0.15f}, "Advertisement", 56 * s, kLabel);
         p.text({0, h * 0.47f, w, h * 0.10f}, "Offline interstitial: tap to open, or close it", 28 * s, kDim);
         p.fillCircle(closeRect_.centre(), closeRect_.w * 0.5f, kStrip);
-        p.text(closeRect_, "\xC3\x97", 48 * s, kLabel);  // U+00D7, the close cross
+        p.text(closeRect_, kCloseLabel, 48 * s, kLabel);
     }
     if (video_) {
         p.fillRect(all, kBlack);
@@ -86,9 +86,15 @@ void AdOverlay::draw(engine::Painter& p) {
         if (skippable_) {
             p.fillRect(skipRect_, kStrip);
             p.frameRect(skipRect_, kEdge, 2 * s);
-            p.text(skipRect_, "Skip  \xE2\x80\xBA", 30 * s, kLabel);  // U+203A
+            p.text(skipRect_, kSkipLabel, 30 * s, kLabel);
         }
     }
+}
+
+const engine::ScreenRect* AdOverlay::control(const std::string& label) const {
+    if (interstitial_ && label == kCloseLabel) return &closeRect_;
+    if (video_ && skippable_ && label == kSkipLabel) return &skipRect_;
+    return nullptr;
 }
 
 bool AdOverlay::press(glm::vec2 point) {

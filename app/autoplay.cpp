@@ -13,6 +13,8 @@
 #include "kit/character_motor.h"
 #include "kit/health.h"
 #include "kit/player_controller.h"
+#include "touch/touch_controls.h"
+#include "touch/virtual_buttons.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,16 +31,34 @@ namespace {
 constexpr double kMissionTimeout = 300.0;  // seconds of game time for one attempt
 constexpr int kAttempts = 3;
 
-// The first active, interactable button that calls `op` (with `arg`, when given).
-engine::Button* buttonFor(engine::World& world, const std::string& op, const int* arg = nullptr) {
-    for (engine::Button* b : world.findAll<engine::Button>()) {
-        if (!b->interactable || !b->isActiveAndEnabled()) continue;
+// Fingers the bot uses: one per control it holds; taps take fingers of their own.
+constexpr std::int64_t kStickFinger = 1;
+constexpr std::int64_t kLookFinger = 2;
+constexpr std::int64_t kFireFinger = 3;
+constexpr std::int64_t kAimFinger = 4;
+
+// Where the first shown, interactable button that calls `op` (with `arg`,
+// when given) is drawn; null when none is on screen.
+const engine::ScreenRect* buttonFor(const engine::UiLayout& layout, const std::string& op, const int* arg = nullptr) {
+    for (const engine::UiNode& node : layout.nodes()) {
+        auto* b = node.object->getComponent<engine::Button>();
+        if (!b || !b->interactable || !b->isActiveAndEnabled() || node.rect.w < 1.0f || node.rect.h < 1.0f) continue;
         for (const engine::Binding& binding : b->onClick) {
             if (!binding.op || binding.op->name != op) continue;
             if (arg && (!binding.arg.has_value() || binding.arg.type() != typeid(int) || std::any_cast<int>(binding.arg) != *arg))
                 continue;
-            return b;
+            return &node.rect;
         }
+    }
+    return nullptr;
+}
+
+// Where the first shown control of type T (that `fits`) is drawn; null when none is.
+template <class T, class F>
+const engine::ScreenRect* controlRect(const engine::UiLayout& layout, F&& fits) {
+    for (const engine::UiNode& node : layout.nodes()) {
+        const T* c = node.object->getComponent<T>();
+        if (c && c->isActiveAndEnabled() && fits(*c) && node.rect.w >= 1.0f && node.rect.h >= 1.0f) return &node.rect;
     }
     return nullptr;
 }
@@ -51,11 +71,73 @@ bool isWithin(const engine::SceneObject* hit, const engine::SceneObject& target)
 
 } // namespace
 
-Autoplay::Autoplay(engine::World& world, std::ostream& out, int missions) : world_(world), out_(out), missions_(missions) {}
+Autoplay::Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions)
+    : world_(world), frames_(frames), out_(out), missions_(missions) {}
 
-bool Autoplay::clickIfClickable(const std::string& op) {
-    if (engine::Button* b = buttonFor(world_, op)) return b->click();
-    return false;
+bool Autoplay::tapButtonFor(const std::string& op, const int* arg) {
+    PlayerDevices& devices = frames_.devices();
+    const engine::ScreenRect* rect = buttonFor(devices.layout(), op, arg);
+    if (!rect) return false;
+    devices.tap(*rect);
+    return true;
+}
+
+// --- the fingers on the touch controls ---------------------------------------------
+
+void Autoplay::hold(std::int64_t finger, const engine::ScreenRect* rect, glm::vec2 offset) {
+    PlayerDevices& devices = frames_.devices();
+    const bool down = devices.fingerAt(finger).has_value();
+    if (!rect) {
+        if (down) devices.touch(PlayerDevices::Touch::Up, finger, *devices.fingerAt(finger));
+        return;
+    }
+    const glm::vec2 at = glm::clamp((rect->centre() + offset) / glm::vec2(devices.screen()), 0.0f, 1.0f);
+    devices.touch(down ? PlayerDevices::Touch::Move : PlayerDevices::Touch::Down, finger, at);
+}
+
+void Autoplay::liftFingers() {
+    for (std::int64_t f : {kStickFinger, kLookFinger, kFireFinger, kAimFinger}) hold(f, nullptr);
+}
+
+bool Autoplay::findControls() {
+    const engine::UiLayout& layout = frames_.devices().layout();
+    controls_.stick = controlRect<touch::TouchStick>(layout, [](const auto&) { return true; });
+    controls_.look = controlRect<touch::TouchLookArea>(layout, [](const auto&) { return true; });
+    controls_.fire = controlRect<touch::TouchButton>(layout, [](const touch::TouchButton& b) { return b.button == touch::kFire; });
+    controls_.aim = controlRect<touch::TouchButton>(layout, [](const touch::TouchButton& b) { return b.button == touch::kAim; });
+    controls_.use = controlRect<touch::UseButton>(layout, [](const auto&) { return true; });
+    const touch::TouchStick* stick = nullptr;
+    for (const engine::UiNode& node : layout.nodes())
+        if (const auto* s = node.object->getComponent<touch::TouchStick>(); s && s->isActiveAndEnabled()) stick = s;
+    controls_.stickReach = stick ? stick->radius * layout.scale() : 0.0f;
+    return controls_.stick && controls_.look && controls_.fire;
+}
+
+// The stick pushed to `move` (x right, y forward; -1..1); released at rest.
+void Autoplay::moveStick(glm::vec2 move) {
+    if (glm::length(move) < 1e-3f) return hold(kStickFinger, nullptr);
+    hold(kStickFinger, controls_.stick, glm::vec2(move.x, -move.y) * controls_.stickReach * 0.95f);
+}
+
+// A thumb on the look area dragged by this frame's turn (in look-axis units);
+// it lifts and lands again at the middle of the area before it runs off.
+void Autoplay::look(glm::vec2 turn, float sensitivity) {
+    PlayerDevices& devices = frames_.devices();
+    const float scale = devices.layout().scale();
+    const glm::vec2 pixels = glm::vec2(turn.x, -turn.y) * scale / std::max(sensitivity, 1e-3f);
+    const glm::vec2 home = controls_.look->centre();
+    const glm::vec2 size(devices.screen());
+    std::optional<glm::vec2> at = devices.fingerAt(kLookFinger);
+    if (at) {
+        const glm::vec2 next = *at * size + pixels;
+        const engine::ScreenRect& r = *controls_.look;
+        if (next.x > r.x + 1 && next.x < r.x + r.w - 1 && next.y > r.y + 1 && next.y < r.y + r.h - 1) {
+            devices.touch(PlayerDevices::Touch::Move, kLookFinger, next / size);
+            return;
+        }
+        devices.touch(PlayerDevices::Touch::Up, kLookFinger, *at);
+    }
+    devices.touch(PlayerDevices::Touch::Down, kLookFinger, home / size);
 }
 
 bool Autoplay::complete() const {
@@ -66,28 +148,24 @@ bool Autoplay::complete() const {
     return reached >= missions_ && phase_ == Phase::Done;
 }
 
-int Autoplay::enemiesAlive() const {
-    int alive = 0;
-    for (MissionActor* a : world_.findAll<MissionActor>())
-        if (a->object().tag != "Player" && a->object().tag != "Companion")
-            if (auto* h = a->object().getComponent<kit::Health>(); h && !h->isDead()) ++alive;
-    return alive;
-}
-
 void Autoplay::beforeFrame() {
-    engine::Input& input = world_.input();
     const double now = world_.time().unscaledTime;
     const std::string& scene = world_.activeSceneName();
-    input.setAxis("Horizontal", 0.0f);
-    input.setAxis("Vertical", 0.0f);
-    input.setAxis("Mouse X", 0.0f);
-    input.setAxis("Mouse Y", 0.0f);
     if (phase_ == Phase::Done) {
+        liftFingers();
         finished_ = true;
         return;
     }
+    // An ad over everything: its close cross, or its skip control once there.
+    PlayerDevices& devices = frames_.devices();
+    if (devices.ads().covering()) {
+        liftFingers();
+        if (const engine::ScreenRect* close = devices.ads().control(AdOverlay::kCloseLabel)) devices.tap(*close);
+        else if (const engine::ScreenRect* skip = devices.ads().control(AdOverlay::kSkipLabel)) devices.tap(*skip);
+        return;
+    }
     if (scene == "Consent") {
-        clickIfClickable("OnClickContinueButton");
+        tapButtonFor("OnClickContinueButton");
         return;
     }
     if (scene == "MainMenu") {
@@ -97,11 +175,11 @@ void Autoplay::beforeFrame() {
             return;
         }
         // The level panel first, then the mission's own button (open ones only).
-        clickIfClickable("SelectLevelPanel");
-        if (engine::Button* b = buttonFor(world_, "SelectedLevel", &mission_)) {
-            b->click();
+        if (tapButtonFor("SelectedLevel", &mission_)) {
             phase_ = Phase::Briefing;
             phaseTime_ = now;
+        } else {
+            tapButtonFor("SelectLevelPanel");
         }
         return;
     }
@@ -111,14 +189,23 @@ void Autoplay::beforeFrame() {
 }
 
 void Autoplay::playMission() {
-    engine::Input& input = world_.input();
     UIManager& screens = *UIManager::Instance;
     const double now = world_.time().unscaledTime;
-    if (phase_ == Phase::Briefing) {
-        if (screens.ObjectivePannel && screens.ObjectivePannel->activeInHierarchy()) {
-            if (!clickIfClickable("ObjectPannelOKBtnClick")) input.press("Fire1");  // completes the typing
+    PlayerDevices& devices = frames_.devices();
+    // The briefing may come up after the fight's first frames (behind the intro).
+    const bool briefing = screens.ObjectivePannel && screens.ObjectivePannel->activeInHierarchy();
+    if (phase_ == Phase::Briefing || (phase_ == Phase::Fighting && briefing)) {
+        if (briefing) {
+            liftFingers();
+            // OK once it shows; before, fire completes the typing.
+            if (!tapButtonFor("ObjectPannelOKBtnClick") && now - phaseTime_ > 0.5) {
+                phaseTime_ = now;
+                devices.key("Space", true);
+                devices.key("Space", false);
+            }
             return;
         }
+        if (phase_ == Phase::Fighting) return;
         phase_ = Phase::Fighting;
         missionStart_ = world_.time().time;
         killsAtStart_ = EnemyManager::Instance ? EnemyManager::Instance->EnemiesDead : 0;
@@ -135,13 +222,15 @@ void Autoplay::playMission() {
                 phase_ = Phase::Done;
                 return;
             }
-            if (clickIfClickable("OnNextLevel")) {
+            if (tapButtonFor("OnNextLevel")) {
                 phase_ = Phase::Briefing;
+                phaseTime_ = now;
                 return;
             }
-            if (results_.back().outcome != "won" && clickIfClickable("OnMainMenuButtonClick")) phase_ = Phase::Done;
-        } else if (clickIfClickable("OnRestartLevel") || clickIfClickable("RestartLevel")) {
+            if (results_.back().outcome != "won" && tapButtonFor("OnMainMenuButtonClick")) phase_ = Phase::Done;
+        } else if (tapButtonFor("OnRestartLevel") || tapButtonFor("RestartLevel")) {
             phase_ = Phase::Briefing;
+            phaseTime_ = now;
         }
         return;
     }
@@ -149,13 +238,24 @@ void Autoplay::playMission() {
     if (screens.LevelCompletePannel && screens.LevelCompletePannel->activeSelf()) return finishMission("won");
     if (screens.LevelFailedPannel && screens.LevelFailedPannel->activeSelf()) return finishMission("lost");
     if (world_.time().time - missionStart_ > kMissionTimeout) return finishMission("timed out");
-    if (screens.paused()) {  // paused by something else: resume with the back key
-        input.press("Escape");
+    if (screens.paused()) {  // paused by something else: resume with its button
+        liftFingers();
+        tapButtonFor("OnGameResume");
         return;
     }
     engine::SceneObject* player = world_.findWithTag("Player");
     kit::CharacterMotor* motor = player ? player->getComponent<kit::CharacterMotor>() : nullptr;
-    if (!motor || !motor->isAlive()) return;
+    if (!motor || !motor->isAlive()) return liftFingers();
+    if (!findControls()) {
+        liftFingers();
+        return finishMission("no touch controls on screen");
+    }
+    fight(*player, *motor);
+}
+
+void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& motor) {
+    engine::SceneObject* player = &playerObject;
+    const double now = world_.time().unscaledTime;
 
     // The nearest living enemy in sight range comes first.
     engine::SceneObject* enemy = nullptr;
@@ -173,20 +273,22 @@ void Autoplay::playMission() {
     }
     if (enemy && best < 45.0f) {
         const glm::vec3 aimAt = enemy->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f);
-        steerTo(*motor, aimAt, false);
+        glm::vec2 move{0.0f};
+        steerTo(motor, aimAt, false, &move);
         engine::RaycastHit hit;
-        engine::SceneObject* seen = motor->lookTarget(80.0f, &hit);
+        engine::SceneObject* seen = motor.lookTarget(80.0f, &hit);
         const bool clear = isWithin(seen, *enemy);
-        input.setHeld("Aim", true);  // the tighter spread lands more shots
-        input.setHeld("Fire1", clear);
+        hold(kAimFinger, controls_.aim);  // the tighter spread lands more shots
+        hold(kFireFinger, clear ? controls_.fire : nullptr);
         // Keep moving sideways, as a player does, so the bursts miss more often.
         const double t = world_.time().time;
-        input.setAxis("Horizontal", std::fmod(t, 3.0) < 1.5 ? 1.0f : -1.0f);
-        if (!clear) input.setAxis("Vertical", 1.0f);  // behind cover: go round it and close in
+        move.x = std::fmod(t, 3.0) < 1.5 ? 1.0f : -1.0f;
+        if (!clear) move.y = 1.0f;  // behind cover: go round it and close in
+        moveStick(move);
         return;
     }
-    input.setHeld("Fire1", false);
-    input.setHeld("Aim", false);
+    hold(kFireFinger, nullptr);
+    hold(kAimFinger, nullptr);
     // Then the next waypoint of the mission, then its mission object.
     engine::SceneObject* goal = nullptr;
     best = 1e9f;
@@ -199,19 +301,21 @@ void Autoplay::playMission() {
     }
     EnemyManager* manager = EnemyManager::Instance.get();
     if (!goal && manager && manager->winCondition == 1 && !manager->isMissionComplete && manager->useBtn) {
-        useBtnEnabler& use = *manager->useBtn;
-        goal = &use.object();
-        if (use.useBtn && use.useBtn->activeInHierarchy() && now - phaseTime_ > 1.0) {
-            input.press("Use");
+        goal = &manager->useBtn->object();
+        // The USE button shows near the mission object: tap it where it is drawn.
+        if (controls_.use && now - phaseTime_ > 1.0) {
+            frames_.devices().tap(*controls_.use);
             phaseTime_ = now;
         }
     }
     if (!goal && enemy) goal = enemy;  // someone still out there
-    if (goal) steerTo(*motor, goal->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f), true);
+    glm::vec2 move{0.0f};
+    if (goal) steerTo(motor, goal->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f), true, &move);
+    else look({0.0f, 0.0f}, 1.0f);
+    moveStick(move);
 }
 
-void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk) {
-    engine::Input& input = world_.input();
+void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move) {
     const glm::vec3 wanted = target - motor.eyePosition();
     if (glm::length(wanted) < 1e-3f) return;
     const glm::vec3 dir = glm::normalize(wanted);
@@ -223,11 +327,13 @@ void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk) 
     const float yawError = std::remainder(wantedYaw - motor.yaw(), 360.0f);
     auto* controller = motor.object().getComponent<kit::PlayerController>();
     const float perUnit = controller ? std::max(controller->lookSensitivity, 1e-3f) : 1.0f;
-    const std::string lookX = controller ? controller->lookAxisX : "Mouse X";
-    const std::string lookY = controller ? controller->lookAxisY : "Mouse Y";
+    float sensitivity = 0.15f;
+    for (const engine::UiNode& node : frames_.devices().layout().nodes())
+        if (const auto* area = node.object->getComponent<touch::TouchLookArea>(); area && area->isActiveAndEnabled())
+            sensitivity = area->sensitivity;
     // At most 20 degrees a frame, like a quick thumb.
-    input.setAxis(lookX, glm::clamp(yawError, -20.0f, 20.0f) / perUnit);
-    input.setAxis(lookY, glm::clamp(motor.pitch() - wantedPitch, -20.0f, 20.0f) / perUnit);
+    look(glm::vec2(glm::clamp(yawError, -20.0f, 20.0f), glm::clamp(motor.pitch() - wantedPitch, -20.0f, 20.0f)) / perUnit,
+         sensitivity);
     if (!walk) return;
     const double now = world_.time().time;
     const glm::vec3 position = motor.object().worldPosition();
@@ -239,15 +345,14 @@ void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk) 
         stuckFor_ = 0.0;
     }
     if (now < unstickUntil_) {
-        input.setAxis("Horizontal", 1.0f);  // slide along what blocks the way
-        input.setAxis("Vertical", -0.3f);
+        *move = {1.0f, -0.3f};  // slide along what blocks the way
         return;
     }
-    if (std::abs(yawError) < 35.0f) input.setAxis("Vertical", 1.0f);
+    if (std::abs(yawError) < 35.0f) move->y = 1.0f;
 }
 
 void Autoplay::finishMission(const std::string& outcome) {
-    world_.input().setHeld("Fire1", false);
+    liftFingers();
     MissionResult r;
     r.mission = mission_;
     r.outcome = outcome;
@@ -262,7 +367,7 @@ void Autoplay::finishMission(const std::string& outcome) {
     if (outcome == "won") {
         ++mission_;
         attempt_ = 1;
-    } else if (outcome == "timed out") {
+    } else if (outcome != "lost") {
         phase_ = Phase::Done;
         return;
     } else {

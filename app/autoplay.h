@@ -1,11 +1,16 @@
 #pragma once
-// The autoplay demo: a bot that plays the real game through the inputs a
-// player has (button clicks, the move stick, the look stick, "Fire1", "Use");
-// it reads the scene to decide, but never calls into game objects. It goes
-// through consent and the menu, then plays the missions in turn, printing a
-// line per mission and a summary.
+// The autoplay demo: a bot that plays the real game as a player on a touch
+// screen does: it reads the scene to decide, then taps the buttons and holds
+// the touch controls (stick, look area, fire, aim, USE) where they are drawn,
+// through PlayerDevices, as a window's touch events come in. It never presses
+// a virtual button nor calls into game objects, so a control that is missing,
+// hidden or covered makes it fail. It goes through consent and the menu, then
+// plays the missions in turn, printing a line per mission and a summary.
+#include "frames.h"
+
 #include "engine/world.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,7 +23,7 @@ namespace app {
 
 struct MissionResult {
     int mission = 0;
-    std::string outcome;  // "won", "lost", "timed out"
+    std::string outcome;  // "won", "lost", "timed out", "no touch controls on screen"
     double gameSeconds = 0.0;
     int kills = 0;
     int attempt = 1;
@@ -26,8 +31,8 @@ struct MissionResult {
 
 class Autoplay {
 public:
-    Autoplay(engine::World& world, std::ostream& out, int missions = 10);
-    // Decides this frame's inputs; call before each World::step.
+    Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions = 10);
+    // Decides this frame's input and sends it; call before each frame.
     void beforeFrame();
     bool finished() const { return finished_; }
     // Every mission reached an outcome, and the bot did not give up.
@@ -37,13 +42,29 @@ public:
 
 private:
     enum class Phase { Consent, Menu, Briefing, Fighting, Result, Done };
-    bool clickIfClickable(const std::string& path);
+    struct Controls {  // where the touch controls are drawn this frame
+        const engine::ScreenRect* stick = nullptr;
+        const engine::ScreenRect* look = nullptr;
+        const engine::ScreenRect* fire = nullptr;
+        const engine::ScreenRect* aim = nullptr;
+        const engine::ScreenRect* use = nullptr;  // shown near the mission object only
+        float stickReach = 0.0f;                  // pixels from the stick's centre to full push
+    };
+    // Taps the shown button bound to `op` (with `arg`); false when none is on screen.
+    bool tapButtonFor(const std::string& op, const int* arg = nullptr);
+    // Finger `finger` down on (or moved to) `rect`'s centre plus `offset` pixels; null lifts it.
+    void hold(std::int64_t finger, const engine::ScreenRect* rect, glm::vec2 offset = {0.0f, 0.0f});
+    void liftFingers();
+    bool findControls();
+    void moveStick(glm::vec2 move);
+    void look(glm::vec2 turn, float sensitivity);
     void playMission();
-    void steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk);
+    void fight(engine::SceneObject& player, kit::CharacterMotor& motor);
+    void steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move);
     void finishMission(const std::string& outcome);
-    int enemiesAlive() const;
 
     engine::World& world_;
+    Frames& frames_;
     std::ostream& out_;
     int missions_;
     Phase phase_ = Phase::Consent;
@@ -56,6 +77,7 @@ private:
     double stuckFor_ = 0.0;
     double unstickUntil_ = 0.0;
     bool finished_ = false;
+    Controls controls_;
     std::vector<MissionResult> results_;
 };
 

@@ -148,7 +148,9 @@ bool PlayerDevices::mouseButton(const std::string& button, bool down) {
     return true;
 }
 
-engine::Button* PlayerDevices::buttonLabelled(const std::string& text, engine::ScreenRect* rect) const {
+std::optional<engine::ScreenRect> PlayerDevices::controlLabelled(const std::string& text) {
+    if (const engine::ScreenRect* ad = ads_.control(text)) return *ad;
+    if (ads_.covering()) return std::nullopt;
     const engine::ScreenRect screen{0, 0, static_cast<float>(screen_.x), static_cast<float>(screen_.y)};
     // The last one drawn is the one on top.
     for (auto it = layout_.nodes().rbegin(); it != layout_.nodes().rend(); ++it) {
@@ -158,10 +160,9 @@ engine::Button* PlayerDevices::buttonLabelled(const std::string& text, engine::S
         if (!label || *label != text) continue;
         const engine::ScreenRect& r = it->rect;
         if (r.w < 1.0f || r.h < 1.0f || !screen.contains(r.centre())) continue;
-        if (rect) *rect = r;
-        return b;
+        return r;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 void PlayerDevices::tap(const engine::ScreenRect& rect) {

@@ -69,9 +69,11 @@ public:
     // Where a finger or the mouse now is, as a fraction of the screen.
     std::optional<glm::vec2> fingerAt(std::int64_t finger) const;
 
-    // The shown, interactable button whose label is `text` (its own Text, or
-    // a child's), laid out on the screen with a size; null when there is none.
-    engine::Button* buttonLabelled(const std::string& text, engine::ScreenRect* rect = nullptr) const;
+    // Where the control labelled `text` is on screen: a showing ad's close
+    // or skip control, else the topmost shown, interactable button whose
+    // label is `text` (its own Text, or a child's) while no ad covers the
+    // screen; null when there is none.
+    std::optional<engine::ScreenRect> controlLabelled(const std::string& text);
     // A tap (touch down and up) at the centre of `rect`, with a finger of its own.
     void tap(const engine::ScreenRect& rect);
 

@@ -297,9 +297,9 @@ private:
             if (!frames_.devices().mouseButton(w[1], cmd == "mouse-down")) bad("a mouse button is left, middle or right, got '" + w[1] + "'");
         } else if (cmd == "tap") {
             const std::string label = rest(line);
-            engine::ScreenRect rect;
-            if (!frames_.devices().buttonLabelled(label, &rect)) unmet("a button \"" + label + "\" on screen", "none");
-            frames_.devices().tap(rect);
+            const std::optional<engine::ScreenRect> rect = frames_.devices().controlLabelled(label);
+            if (!rect) unmet("a button \"" + label + "\" on screen", "none");
+            frames_.devices().tap(*rect);
         } else if (cmd == "screenshot") {
             std::string error;
             if (!frames_.screenshot(w[1], &error)) bad(error);
