@@ -16,6 +16,7 @@
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -37,10 +38,11 @@ constexpr std::int64_t kLookFinger = 2;
 constexpr std::int64_t kFireFinger = 3;
 constexpr std::int64_t kAimFinger = 4;
 
-// Where the first shown, interactable button that calls `op` (with `arg`,
+// Where the topmost shown, interactable button that calls `op` (with `arg`,
 // when given) is drawn; null when none is on screen.
 const engine::ScreenRect* buttonFor(const engine::UiLayout& layout, const std::string& op, const int* arg = nullptr) {
-    for (const engine::UiNode& node : layout.nodes()) {
+    for (auto it = layout.nodes().rbegin(); it != layout.nodes().rend(); ++it) {
+        const engine::UiNode& node = *it;
         auto* b = node.object->getComponent<engine::Button>();
         if (!b || !b->interactable || !b->isActiveAndEnabled() || node.rect.w < 1.0f || node.rect.h < 1.0f) continue;
         for (const engine::Binding& binding : b->onClick) {
@@ -93,6 +95,13 @@ void Autoplay::hold(std::int64_t finger, const engine::ScreenRect* rect, glm::ve
     }
     const glm::vec2 at = glm::clamp((rect->centre() + offset) / glm::vec2(devices.screen()), 0.0f, 1.0f);
     devices.touch(down ? PlayerDevices::Touch::Move : PlayerDevices::Touch::Down, finger, at);
+}
+
+void Autoplay::shot(const std::string& screen) {
+    if (shotsFolder_.empty() || std::find(shotsTaken_.begin(), shotsTaken_.end(), screen) != shotsTaken_.end()) return;
+    shotsTaken_.push_back(screen);
+    std::string error;
+    if (!frames_.screenshot(shotsFolder_ + "/" + screen + ".png", &error)) out_ << "autoplay: " << error << "\n";
 }
 
 void Autoplay::liftFingers() {
@@ -165,16 +174,20 @@ void Autoplay::beforeFrame() {
         return;
     }
     if (scene == "Consent") {
+        if (buttonFor(devices.layout(), "OnClickContinueButton")) shot("consent");
         tapButtonFor("OnClickContinueButton");
         return;
     }
     if (scene == "MainMenu") {
-        if (phase_ == Phase::Briefing) return;  // the mission is loading: one click is enough
+        // The mission is loading: one click is enough (unless the menu is back).
+        if (phase_ == Phase::Briefing && now - phaseTime_ < 10.0) return;
         if (mission_ >= missions_) {
             phase_ = Phase::Done;
             return;
         }
         // The level panel first, then the mission's own button (open ones only).
+        if (buttonFor(devices.layout(), "SelectedLevel", &mission_)) shot("missions");
+        else if (buttonFor(devices.layout(), "SelectLevelPanel")) shot("menu");
         if (tapButtonFor("SelectedLevel", &mission_)) {
             phase_ = Phase::Briefing;
             phaseTime_ = now;
@@ -198,6 +211,13 @@ void Autoplay::playMission() {
         if (briefing) {
             liftFingers();
             // OK once it shows; before, fire completes the typing.
+            if (buttonFor(devices.layout(), "ObjectPannelOKBtnClick")) {
+                shot(lastBriefing_ ? "next-briefing" : "briefing");
+                if (lastBriefing_) {
+                    phase_ = Phase::Done;
+                    return;
+                }
+            }
             if (!tapButtonFor("ObjectPannelOKBtnClick") && now - phaseTime_ > 0.5) {
                 phaseTime_ = now;
                 devices.key("Space", true);
@@ -218,10 +238,12 @@ void Autoplay::playMission() {
         }
         // After a win the next mission; after a loss another attempt, or on.
         if (results_.back().outcome == "won" || attempt_ > kAttempts) {
-            if (mission_ >= missions_) {
+            if (buttonFor(devices.layout(), "OnNextLevel")) shot("result");
+            if (mission_ >= missions_ && (shotsFolder_.empty() || mission_ >= 10)) {
                 phase_ = Phase::Done;
                 return;
             }
+            lastBriefing_ = mission_ >= missions_;
             if (tapButtonFor("OnNextLevel")) {
                 phase_ = Phase::Briefing;
                 phaseTime_ = now;
@@ -280,6 +302,7 @@ void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& mot
         const bool clear = isWithin(seen, *enemy);
         hold(kAimFinger, controls_.aim);  // the tighter spread lands more shots
         hold(kFireFinger, clear ? controls_.fire : nullptr);
+        if (clear) shot("fight");
         // Keep moving sideways, as a player does, so the bursts miss more often.
         const double t = world_.time().time;
         move.x = std::fmod(t, 3.0) < 1.5 ? 1.0f : -1.0f;

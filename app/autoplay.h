@@ -32,6 +32,10 @@ struct MissionResult {
 class Autoplay {
 public:
     Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions = 10);
+    // Saves a screenshot of each screen the bot meets in `folder` (window runs):
+    // consent, menu, missions, briefing, fight, result, then the next
+    // mission's briefing (next-briefing), where the run ends.
+    void saveScreens(std::string folder) { shotsFolder_ = std::move(folder); }
     // Decides this frame's input and sends it; call before each frame.
     void beforeFrame();
     bool finished() const { return finished_; }
@@ -55,6 +59,7 @@ private:
     // Finger `finger` down on (or moved to) `rect`'s centre plus `offset` pixels; null lifts it.
     void hold(std::int64_t finger, const engine::ScreenRect* rect, glm::vec2 offset = {0.0f, 0.0f});
     void liftFingers();
+    void shot(const std::string& screen);
     bool findControls();
     void moveStick(glm::vec2 move);
     void look(glm::vec2 turn, float sensitivity);
@@ -78,6 +83,9 @@ private:
     double unstickUntil_ = 0.0;
     bool finished_ = false;
     Controls controls_;
+    std::string shotsFolder_;
+    std::vector<std::string> shotsTaken_;
+    bool lastBriefing_ = false;  // on to the next mission's briefing only, for its screenshot
     std::vector<MissionResult> results_;
 };
 

@@ -19,6 +19,8 @@ std::string usage() {
            "  --autoplay          a bot plays consent, menu and every mission (default when headless;\n"
            "                      in a window too, e.g. for a screenshot of a fight)\n"
            "  --autoplay-runs N   autoplay N times in a row in one process, with memory and object counts\n"
+           "  --autoplay-missions N  autoplay the first N missions (1-10), then the next one's briefing\n"
+           "  --autoplay-shots DIR   window autoplay: save each screen the bot meets in DIR (consent.png, ...)\n"
            "  --check-content     check every scene and template the game relies on, print the findings, exit\n"
            "  --screenshot FILE   window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
            "                      advance 1/60 s each, and with no display SDL's offscreen driver is used\n"
@@ -81,6 +83,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return fail("--autoplay-runs needs a whole number from 1, got '" + v + "'");
             out.autoplayRuns = n;
             out.autoplay = true;
+        } else if (arg == "--autoplay-missions") {
+            std::string v;
+            long n = 0;
+            if (!takeValue(v) || !parseNumber(v, n) || n < 1 || n > 10)
+                return fail("--autoplay-missions needs a whole number from 1 to 10, got '" + v + "'");
+            out.autoplayMissions = static_cast<int>(n);
+            out.autoplay = true;
+        } else if (arg == "--autoplay-shots") {
+            if (!takeValue(out.autoplayShots)) return fail("--autoplay-shots needs a folder");
+            out.autoplay = true;
         } else if (arg == "--check-content") {
             if (!flag(out.checkContent)) return fail("--check-content takes no value");
         } else if (arg == "--verbose") {
@@ -135,6 +147,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             return fail("unknown option '" + args[i] + "'");
         }
     }
+    if (!out.autoplayShots.empty() && out.headless) return fail("--autoplay-shots needs the window: it does not go with --headless");
     if (out.atFrameGiven && out.screenshot.empty()) return fail("--at-frame goes with --screenshot");
     if (!out.screenshot.empty() && (out.headless || !out.script.empty()))
         return fail("--screenshot needs the window: it does not go with --headless or --script");

@@ -20,6 +20,8 @@ struct Options {
     bool devBuild = false;
     bool checkContent = false;
     bool autoplay = false;      // the bot plays the game (the default headless run)
+    int autoplayMissions = 10;  // --autoplay-missions N: the first N missions only
+    std::string autoplayShots;  // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
     long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process  // check the content folder, print the findings, exit
     std::string contentDir;     // empty: the content/ folder the game was built with
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as

@@ -50,10 +50,12 @@ int main() {
         std::fprintf(stderr, "autoplay bench: %s\n", error.c_str());
         return 1;
     }
-    world.step(1.0 / 60.0);
+    world.setLockstepLoads(true);
+    app::HeadlessFrames steps(world);
+    steps.step(1.0 / 60.0);
 
     std::ostringstream quiet;
-    app::Autoplay bot(world, quiet);
+    app::Autoplay bot(world, steps, quiet);
     long frames = 0;
     double missionGame = 0.0, missionWall = 0.0;
     std::vector<double> missionFrames;  // wall seconds of each mission frame
@@ -62,7 +64,7 @@ int main() {
         const bool mission = world.activeSceneName() == "Mission";
         const double before = world.time().time;
         const auto start = Clock::now();
-        world.step(1.0 / 60.0);
+        steps.step(1.0 / 60.0);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         ++frames;
         if (!mission) continue;
