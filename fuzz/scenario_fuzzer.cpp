@@ -35,6 +35,10 @@ const std::map<std::string, std::pair<std::size_t, std::size_t>, std::less<>>& s
         {"expect-no-pref", {1, 0}},    {"expect-no-url", {0, 0}},       {"expect-urls", {1, 0}},
         {"expect-count", {2, 0}},      {"expect-ad", {2, 1}},           {"expect-quit", {0, 0}},
         {"load-progress", {1, 1}},     {"restart", {0, 0}},
+        {"touch-down", {3, 0}},        {"touch-move", {3, 0}},          {"touch-up", {3, 0}},
+        {"key-down", {1, 0}},          {"key-up", {1, 0}},              {"mouse-move", {2, 0}},
+        {"mouse-down", {1, 0}},        {"mouse-up", {1, 0}},            {"tap", {0, 1}},
+        {"screenshot", {1, 0}},
     };
     return table;
 }
