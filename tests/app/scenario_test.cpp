@@ -42,7 +42,9 @@ ScriptRun runScript(const std::string& scene, const std::string& script) {
     EXPECT_TRUE(app::parseScenario(script, "case.scenario", lines, &error)) << error;
     ScriptRun run;
     testing::internal::CaptureStderr();
-    run.code = app::runScenario(runtime, "case.scenario", lines);
+    runtime.world().setLockstepLoads(true);
+    app::HeadlessFrames frames(runtime.world());
+    run.code = app::runScenario(runtime, frames, "case.scenario", lines);
     run.errors = testing::internal::GetCapturedStderr();
     runtime.world().shutdown();
     adnet::resetNetworks();
