@@ -1,5 +1,8 @@
 #include "menu/selection.h"
 
+#include "mission/player_progress.h"
+
+#include "engine/preferences.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 
@@ -31,10 +34,13 @@ void CharacterBtn::describe(engine::TypeBuilder<CharacterBtn>& t) {
 }
 
 void CharacterBtn::onStart() {
+    // The choice kept in the store (this run's or an earlier one's); the record
+    // itself is never written by a choice.
+    const std::string kept =
+        world().prefs().getString(kProgressCharacter, playerData ? playerData->characeterChoosen : std::string());
     std::size_t shown = 0;
-    if (playerData)
-        for (std::size_t i = 0; i < characters.size(); ++i)
-            if (characters[i] && characters[i]->name == playerData->characeterChoosen) shown = i;
+    for (std::size_t i = 0; i < characters.size(); ++i)
+        if (characters[i] && characters[i]->name == kept) shown = i;
     Reset();
     characters.at(shown)->setActive(true);
 }
@@ -43,7 +49,7 @@ void CharacterBtn::btnClick(int i) {
     Reset();
     engine::SceneObject& chosen = *characters.at(static_cast<std::size_t>(i));
     chosen.setActive(true);
-    if (playerData) playerData->characeterChoosen = chosen.name;
+    world().prefs().setString(kProgressCharacter, chosen.name);
 }
 
 void CharacterBtn::Reset() {
@@ -59,7 +65,7 @@ void TextureBtn::describe(engine::TypeBuilder<TextureBtn>& t) {
 
 void TextureBtn::btnClick(int i) {
     weaponsMat->SetTexture("_BaseMap", textures.at(static_cast<std::size_t>(i)));
-    if (playerData) playerData->weaponSkinChoosen = i;
+    world().prefs().setInt(kProgressWeaponSkin, i);
 }
 
 void WeaponRotation::describe(engine::TypeBuilder<WeaponRotation>& t) {

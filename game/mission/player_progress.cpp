@@ -24,17 +24,15 @@ void PlayerProgress::onCreate() {
     record.levelUnlocked = prefs.getInt(kProgressLevelUnlocked, record.levelUnlocked);
     record.characeterChoosen = prefs.getString(kProgressCharacter, record.characeterChoosen);
     record.weaponSkinChoosen = prefs.getInt(kProgressWeaponSkin, record.weaponSkinChoosen);
-    saved_ = record;
+    savedUnlocked_ = record.levelUnlocked;
     const int skin = record.weaponSkinChoosen;
     if (weaponsMat && skin >= 0 && static_cast<std::size_t>(skin) < textures.size())
         weaponsMat->SetTexture("_BaseMap", textures[static_cast<std::size_t>(skin)]);
 }
 
 void PlayerProgress::onUpdate() {
-    const PlayerData& record = *playerData;
-    engine::PreferenceStore& prefs = world().prefs();
-    if (record.levelUnlocked != saved_.levelUnlocked) prefs.setInt(kProgressLevelUnlocked, record.levelUnlocked);
-    if (record.characeterChoosen != saved_.characeterChoosen) prefs.setString(kProgressCharacter, record.characeterChoosen);
-    if (record.weaponSkinChoosen != saved_.weaponSkinChoosen) prefs.setInt(kProgressWeaponSkin, record.weaponSkinChoosen);
-    saved_ = record;
+    const std::int32_t unlocked = playerData->levelUnlocked;
+    if (unlocked == savedUnlocked_) return;
+    world().prefs().setInt(kProgressLevelUnlocked, unlocked);
+    savedUnlocked_ = unlocked;
 }

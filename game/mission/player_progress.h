@@ -4,13 +4,14 @@
 // preference store. One run-wide component (placed with the audio manager and
 // the ad orchestrator in the first scene): on creation it reads the stored
 // values into the shared player data record and puts the kept skin on the
-// weapon material; every frame after, it writes what changed. Within a run the record behaves as before: it is the record
-// that the game reads and writes.
+// weapon material; every frame after, it writes a changed count of open
+// missions. Within a run the record behaves as before: a choice in the menu
+// leaves it alone, and the pickers write the choice to the store themselves.
 //
 // Preference keys:
 //   "progress_levelUnlocked"  int     PlayerData::levelUnlocked
-//   "progress_character"      string  PlayerData::characeterChoosen
-//   "progress_weaponSkin"     int     PlayerData::weaponSkinChoosen
+//   "progress_character"      string  the character picked (read into PlayerData::characeterChoosen at start)
+//   "progress_weaponSkin"     int     the skin picked (read into PlayerData::weaponSkinChoosen at start)
 #include "mission/player_data.h"
 
 #include "engine/registry.h"
@@ -35,5 +36,5 @@ public:
     void onUpdate() override;
 
 private:
-    PlayerData saved_;  // what the store holds
+    std::int32_t savedUnlocked_ = 0;  // the count of open missions the store holds
 };

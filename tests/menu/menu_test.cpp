@@ -160,7 +160,8 @@ TEST(MenuSelection, CharacterPreviewShowsOneAtATime) {
     EXPECT_EQ(shownPreviews(), std::vector<std::string>{"Heavy"});
     m.h.click("Canvas/Characters/Pick2");
     EXPECT_EQ(shownPreviews(), std::vector<std::string>{"Heavy"});
-    EXPECT_EQ(m.data()->characeterChoosen, "Heavy") << "the record holds the choice, to keep it across runs";
+    EXPECT_EQ(m.data()->characeterChoosen, "") << "a choice leaves the record alone";
+    EXPECT_EQ(m.h.prefs().getString("progress_character", ""), "Heavy") << "the choice is kept for the next run";
 }
 
 TEST(MenuSelection, SkinChangesTheSharedMaterialForTheRestOfTheRun) {
@@ -174,7 +175,8 @@ TEST(MenuSelection, SkinChangesTheSharedMaterialForTheRestOfTheRun) {
     auto& again = m.h.object("Canvas/WeaponSkins/WeaponPreview").requireComponent<engine::MeshRenderer>();
     EXPECT_EQ(again.material.get(), material);
     EXPECT_EQ(again.material->GetTexture("_BaseMap").path(), "textures/skin_forest.png");
-    EXPECT_EQ(m.data()->weaponSkinChoosen, 2) << "the record holds the choice, to keep it across runs";
+    EXPECT_EQ(m.data()->weaponSkinChoosen, 0) << "a choice leaves the record alone";
+    EXPECT_EQ(m.h.prefs().getInt("progress_weaponSkin", -1), 2) << "the choice is kept for the next run";
 }
 
 TEST(MenuSelection, WeaponPreviewTurnsWithGameTime) {
