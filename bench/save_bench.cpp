@@ -9,6 +9,7 @@
 // Each figure is the median of the samples' longest frames, with the spread
 // (lowest to highest); the ratio compares medians.
 #include "autoplay.h"
+#include "frames.h"
 #include "register.h"
 
 #include "engine/audio_output.h"
@@ -66,13 +67,14 @@ Sample play(Saving saving, const fs::path& scratch) {
 
     Sample sample;
     std::ostringstream quiet;
+    app::HeadlessFrames steps(world);
     int rounds = 0;
     while (rounds < kRounds) {
         if (rounds > 0) {
             world.time().timeScale = 1.0f;
             world.loadScene("MainMenu");
         }
-        app::Autoplay bot(world, quiet, std::min(10, kRounds - rounds));
+        app::Autoplay bot(world, steps, quiet, std::min(10, kRounds - rounds));
         for (long i = 0; i < 60L * 60 * 60 && !bot.finished(); ++i) {
             const auto start = Clock::now();
             if (sample.frames % 60 == 0) {
@@ -80,7 +82,7 @@ Sample play(Saving saving, const fs::path& scratch) {
                 ++sample.writes;
             }
             bot.beforeFrame();
-            world.step(1.0 / 60.0);
+            steps.step(1.0 / 60.0);
             if (saving == Saving::OnTheFrame) prefs.save();
             sample.longestMs =
                 std::max(sample.longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
