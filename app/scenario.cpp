@@ -373,7 +373,17 @@ std::string fixed3(double v) {
     return o.str();
 }
 
-std::string vec3Text(glm::vec3 v) { return "(" + fixed3(v.x) + ", " + fixed3(v.y) + ", " + fixed3(v.z) + ")"; }
+// Appended piece by piece: GCC 12's -O3 restrict warning misfires on a chain of operator+.
+std::string vec3Text(glm::vec3 v) {
+    std::string s = "(";
+    s += fixed3(v.x);
+    s += ", ";
+    s += fixed3(v.y);
+    s += ", ";
+    s += fixed3(v.z);
+    s += ")";
+    return s;
+}
 
 // Numbers compare with a little slack (fields keep floats); everything else exactly.
 bool sameJson(const engine::Json& want, const engine::Json& seen) {

@@ -87,7 +87,10 @@ TEST(BrowserTest, SystemBrowserRefusesWithOneEscapedLogLine)
         const auto& entry = capture->entries().front();
         EXPECT_EQ(entry.level, LogLevel::Error);
         EXPECT_NE(entry.message.find("refused"), std::string::npos);
-        EXPECT_NE(entry.message.find("\"" + engine::escapedLink(address) + "\""), std::string::npos)
+        std::string quoted = "\"";  // appended: GCC 12's -O3 restrict warning misfires on operator+
+        quoted += engine::escapedLink(address);
+        quoted += "\"";
+        EXPECT_NE(entry.message.find(quoted), std::string::npos)
             << "names the address: " << entry.message;
         EXPECT_TRUE(std::none_of(entry.message.begin(), entry.message.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
