@@ -6,8 +6,8 @@
 // no networks installed, or a real network's adapter (which draws its own
 // screens), there is nothing to draw. Headless runs lay the screens out
 // without drawing them, so a press lands on the same controls.
-#include "engine/renderer.h"
-#include "engine/ui_layout.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_layout.h"
 
 #include <glm/glm.hpp>
 

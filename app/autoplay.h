@@ -8,7 +8,7 @@
 // plays the missions in turn, printing a line per mission and a summary.
 #include "frames.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 #include <cstdint>
 #include <ostream>

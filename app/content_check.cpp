@@ -13,18 +13,19 @@
 #include "mission_ui/objective_handler.h"
 #include "mission_ui/ui_manager.h"
 
-#include "engine/audio_output.h"
-#include "engine/audio_source.h"
-#include "engine/browser.h"
-#include "engine/content_file.h"
-#include "engine/log.h"
-#include "engine/preferences.h"
-#include "engine/render_components.h"
-#include "engine/scene_loader.h"
-#include "engine/ui.h"
-#include "engine/ui_layout.h"
-#include "engine/ui_pointer.h"
-#include "engine/world.h"
+#include "engine/ui/animator.h"
+#include "engine/audio/audio_output.h"
+#include "engine/audio/audio_source.h"
+#include "engine/services/browser.h"
+#include "engine/data/content_file.h"
+#include "engine/services/log.h"
+#include "engine/services/preferences.h"
+#include "engine/render/render_components.h"
+#include "engine/data/scene_loader.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_pointer.h"
+#include "engine/core/world.h"
 #include "kit/ai_firing.h"
 #include "kit/camera_controller.h"
 #include "kit/character_motor.h"
@@ -465,14 +466,14 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
         engine::RecordingBrowser browser;
         engine::SilentAudioOutput audio;
         engine::Device device;
-        engine::World world(registry, contentRoot, engine::WorldServices{&log, &prefs, &browser, &audio, &device});
+        engine::World world(std::make_unique<engine::ContentLoader>(registry, contentRoot), engine::WorldServices{&log, &prefs, &browser, &audio, &device});
         std::string error;
         if (!world.readBuildOrder(&error)) {
             findings.push_back(error);
         } else {
             Checker checker(world, findings);
             for (const std::string& name : world.buildOrder()) {
-                engine::PreparedScene prepared;
+                engine::ParsedScene prepared;
                 engine::prepareScene(contentRoot, name, prepared);
                 if (!prepared.error.empty()) {
                     findings.push_back(prepared.error);

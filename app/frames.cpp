@@ -1,6 +1,6 @@
 #include "frames.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
 #include "player_devices.h"
 
-#include "engine/scene_object.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 #include <SDL_keyboard.h>
 #include <SDL_mouse.h>

@@ -9,7 +9,7 @@
 // a player.
 #include "ad_overlay.h"
 
-#include "engine/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 #include "touch/device_input.h"
 
 #include <SDL_events.h>

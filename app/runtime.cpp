@@ -1,3 +1,4 @@
+#include "engine/data/scene_loader.h"
 #include "runtime.h"
 
 #include "register.h"
@@ -86,7 +87,7 @@ bool Runtime::startRun(std::string* error) {
         options_.prefsDir.empty() ? userDataFolder() : std::filesystem::path(options_.prefsDir), log_);
     const std::filesystem::path content = options_.contentDir.empty() ? std::filesystem::path(NIGHTJAR_CONTENT_DIR)
                                                                       : std::filesystem::path(options_.contentDir);
-    world_ = std::make_unique<engine::World>(registry_, content,
+    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, content),
                                              engine::WorldServices{&log_, prefs_.get(), browser_.get(), audio_.get(), &device_});
     if (options_.seed) world_->random().seed(*options_.seed);
     if (!world_->readBuildOrder(error)) return false;

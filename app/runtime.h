@@ -3,11 +3,12 @@
 // the world, set up from the command-line options.
 #include "options.h"
 
-#include "engine/audio_output.h"
-#include "engine/browser.h"
-#include "engine/log.h"
-#include "engine/preferences.h"
-#include "engine/world.h"
+#include "engine/data/registry.h"
+#include "engine/audio/audio_output.h"
+#include "engine/services/browser.h"
+#include "engine/services/log.h"
+#include "engine/services/preferences.h"
+#include "engine/core/world.h"
 
 #include <memory>
 #include <string>

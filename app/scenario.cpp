@@ -3,11 +3,11 @@
 #include "adnet/networks.h"
 #include "adnet/offline_banner_network.h"
 #include "adnet/offline_video_network.h"
-#include "engine/audio_source.h"
-#include "engine/registry.h"
-#include "engine/scene_loader.h"
-#include "engine/transform.h"
-#include "engine/ui.h"
+#include "engine/audio/audio_source.h"
+#include "engine/data/registry.h"
+#include "engine/data/scene_loader.h"
+#include "engine/core/transform.h"
+#include "engine/ui/ui.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -99,7 +99,7 @@ engine::Json jsonArg(const std::string& text) {
 class LiveContext : public engine::LoadContext {
 public:
     explicit LiveContext(engine::World& w) : world_(w) {}
-    const engine::Registry& registry() const override { return world_.registry(); }
+    const engine::Registry& registry() const override { return engine::ContentLoader::of(world_).registry(); }
     engine::SceneObject* resolveObject(std::string_view path) override { return world_.findPath(path); }
     const engine::Prototype* resolveTemplate(std::string_view path) override {
         engine::Template t = world_.loadTemplate(path);
@@ -108,7 +108,7 @@ public:
     }
     // Clips, sprites, materials and data assets by path ("audio/click.wav"): the run's one instance.
     std::shared_ptr<void> resolveAsset(std::string_view path, std::type_index type) override {
-        return world_.loadAsset(path, type, *this);
+        return engine::ContentLoader::of(world_).assets(world_).get(path, type, *this);
     }
 
 private:
@@ -158,7 +158,7 @@ public:
             world().guarded(*c, ("operation " + w[3]).c_str(), [&] { op->invoke(*c, arg); });
         } else if (cmd == "set") {
             engine::Component& c = component(w[1], w[2]);
-            const engine::FieldInfo* f = c.type()->field(w[3]);
+            const engine::FieldInfo* f = engine::typeInfo(c)->field(w[3]);
             if (!f) bad(w[2] + " has no field '" + w[3] + "'");
             if (w.size() < 5) bad("set needs a value");
             LiveContext ctx(world());
@@ -171,7 +171,7 @@ public:
             std::type_index type = typeid(void);
             void* asset = world().loadedAsset(w[1], &type);
             if (!asset) bad("asset '" + w[1] + "' is not loaded");
-            const engine::RecordInfo* info = world().registry().findRecord(type);
+            const engine::RecordInfo* info = engine::ContentLoader::of(world()).registry().findRecord(type);
             const engine::FieldInfo* f = info ? info->field(w[2]) : nullptr;
             if (!f) bad("asset '" + w[1] + "' has no field '" + w[2] + "'");
             if (w.size() < 4) bad("asset needs a value");
@@ -242,7 +242,7 @@ public:
             if (!ok) unmet(w[1] + " = " + w[2], seen);
         } else if (cmd == "expect-field") {
             engine::Component& c = component(w[1], w[2]);
-            const engine::FieldInfo* f = c.type()->field(w[3]);
+            const engine::FieldInfo* f = engine::typeInfo(c)->field(w[3]);
             if (!f) bad(w[2] + " has no field '" + w[3] + "'");
             if (w.size() < 5) bad("expect-field needs a value");
             const engine::Json want = jsonArg(w[4]);
@@ -316,7 +316,7 @@ private:
         return *o;
     }
     const engine::TypeInfo* typeOf(const std::string& name) {
-        const engine::TypeInfo* t = world().registry().findType(name);
+        const engine::TypeInfo* t = engine::ContentLoader::of(world()).registry().findType(name);
         if (!t) bad("unknown component type '" + name + "'");
         return t;
     }
@@ -490,7 +490,7 @@ void Runner::runChecksAndControls(const ScenarioLine& line) {
         std::type_index type = typeid(void);
         const void* asset = world().loadedAsset(w[1], &type);
         if (!asset) unmet("asset '" + w[1] + "' loaded", "not loaded");
-        const engine::RecordInfo* info = world().registry().findRecord(type);
+        const engine::RecordInfo* info = engine::ContentLoader::of(world()).registry().findRecord(type);
         const engine::FieldInfo* f = info ? info->field(w[2]) : nullptr;
         if (!f) bad("asset '" + w[1] + "' has no field '" + w[2] + "'");
         if (w.size() < 4) bad("expect asset needs a value");

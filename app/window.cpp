@@ -7,13 +7,13 @@
 
 #include "frames.h"
 
-#include "engine/audio_output.h"
-#include "engine/device.h"
-#include "engine/gl_window.h"
-#include "engine/log.h"
-#include "engine/renderer.h"
-#include "engine/screenshot.h"
-#include "engine/ui_layout.h"
+#include "engine/audio/audio_output.h"
+#include "engine/services/device.h"
+#include "engine/render/gl_window.h"
+#include "engine/services/log.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/ui/ui_layout.h"
 #include "touch/virtual_buttons.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+#include "engine/data/scene_loader.h"
 #include "bench_world.h"
 
 #include "register.h"
@@ -21,7 +22,7 @@ BenchWorld::BenchWorld(void (*extraTypes)(engine::Registry&), std::filesystem::p
         if (!mixer_) std::fprintf(stderr, "bench: no mixer (%s); the run is silent\n", error.c_str());
     }
     prefs_ = std::make_unique<engine::PreferenceStore>(scratch_ / "prefs", log_);
-    world_ = std::make_unique<engine::World>(registry_, content.empty() ? scratch_ : content,
+    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, content.empty() ? scratch_ : content),
                                              engine::WorldServices{&log_, prefs_.get(), &browser_, mixer_ ? mixer_.get() : static_cast<engine::AudioOutput*>(&silent_), &device_});
 }
 

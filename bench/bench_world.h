@@ -1,10 +1,11 @@
 #pragma once
 // A world with real services on a scratch folder, for benchmarks.
-#include "engine/audio_output.h"
-#include "engine/browser.h"
-#include "engine/log.h"
-#include "engine/preferences.h"
-#include "engine/world.h"
+#include "engine/data/registry.h"
+#include "engine/audio/audio_output.h"
+#include "engine/services/browser.h"
+#include "engine/services/log.h"
+#include "engine/services/preferences.h"
+#include "engine/core/world.h"
 
 #include <filesystem>
 #include <memory>

@@ -17,9 +17,9 @@
 #include "kit/health.h"
 #include "kit/player_controller.h"
 
-#include "engine/physics.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/physics/physics.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,7 @@ class Crowd {
 public:
     Crowd(int enemies, bool broadPhase) : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
         engine::World& w = bw.world();
-        w.physics().setBroadPhase(broadPhase);
+        w.part<engine::Physics>().setBroadPhase(broadPhase);
         const int tiles = (enemies + kPerTile - 1) / kPerTile;
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tiles))));
         const float size = kTile * static_cast<float>(side);

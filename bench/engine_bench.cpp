@@ -8,10 +8,10 @@
 #include "plain_calls.h"
 #include "run_collector.h"
 
-#include "engine/registry.h"
-#include "engine/scene_object.h"
-#include "engine/scheduler.h"
-#include "engine/ui.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scheduler.h"
+#include "engine/ui/ui.h"
 
 #include "audio/sound_manager.h"
 

@@ -8,11 +8,11 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
-#include "engine/image.h"
-#include "engine/physics.h"
-#include "engine/render_components.h"
-#include "engine/field_codec.h"
-#include "engine/transform.h"
+#include "engine/ui/image.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
+#include "engine/data/field_codec.h"
+#include "engine/core/transform.h"
 
 #include <stdexcept>
 #include <string>
@@ -113,7 +113,7 @@ std::size_t Fight::perFrameSteps() {
     std::size_t n = 0;
     for (const auto& o : bw.world().objects())
         for (const auto& c : o->components())
-            if (c->type() && c->type()->hasUpdate) ++n;
+            if (const engine::TypeInfo* info = engine::typeInfo(*c); info && info->hasUpdate) ++n;
     return n;
 }
 

@@ -7,8 +7,8 @@
 // nobody dies (a death writes to the log and ends the fight).
 #include "bench_world.h"
 
-#include "engine/field_codec.h"
-#include "engine/scene_object.h"
+#include "engine/data/field_codec.h"
+#include "engine/core/scene_object.h"
 
 #include <glm/glm.hpp>
 

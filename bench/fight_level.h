@@ -2,10 +2,10 @@
 // Pieces of the fight levels the benchmarks build in code.
 #include "kit/cover_point.h"
 
-#include "engine/physics.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/physics/physics.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 namespace bench {
 

@@ -19,11 +19,11 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
-#include "engine/hud.h"
-#include "engine/image.h"
-#include "engine/physics.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/render/hud.h"
+#include "engine/ui/image.h"
+#include "engine/physics/physics.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,7 +112,7 @@ public:
         std::size_t n = 0;
         for (const auto& o : const_cast<Fight*>(this)->bw.world().objects())
             for (const auto& c : o->components())
-                if (c->type() && c->type()->hasUpdate) ++n;
+                if (const engine::TypeInfo* t = engine::typeInfo(*c); t && t->hasUpdate) ++n;
         return n;
     }
     int shotsFired() const {

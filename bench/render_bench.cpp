@@ -11,14 +11,15 @@
 #include "bench_world.h"
 #include "fight.h"
 
-#include "engine/effects.h"
-#include "engine/gl_window.h"
-#include "engine/render_components.h"
-#include "engine/renderer.h"
-#include "engine/screenshot.h"
-#include "engine/ui.h"
-#include "engine/ui_layout.h"
-#include "engine/ui_rect.h"
+#include "engine/data/registry.h"
+#include "engine/render/effects.h"
+#include "engine/render/gl_window.h"
+#include "engine/render/render_components.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_rect.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,11 +12,12 @@
 #include "frames.h"
 #include "register.h"
 
-#include "engine/audio_output.h"
-#include "engine/browser.h"
-#include "engine/log.h"
-#include "engine/preferences.h"
-#include "engine/world.h"
+#include "engine/audio/audio_output.h"
+#include "engine/data/scene_loader.h"
+#include "engine/services/browser.h"
+#include "engine/services/log.h"
+#include "engine/services/preferences.h"
+#include "engine/core/world.h"
 
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ Sample play(Saving saving, const fs::path& scratch) {
     engine::RecordingBrowser browser;
     engine::SilentAudioOutput audio;
     engine::Device device;
-    engine::World world(registry, NIGHTJAR_CONTENT_DIR, engine::WorldServices{&log, &prefs, &browser, &audio, &device});
+    engine::World world(std::make_unique<engine::ContentLoader>(registry, NIGHTJAR_CONTENT_DIR), engine::WorldServices{&log, &prefs, &browser, &audio, &device});
     std::string error;
     if (!world.readBuildOrder(&error) || !world.loadSceneNow("Consent", &error)) {
         std::fprintf(stderr, "save bench: %s\n", error.c_str());

@@ -3,7 +3,8 @@
 #include "register.h"
 
 #include "adnet/networks.h"
-#include "engine/ui.h"
+#include "engine/data/scene_loader.h"
+#include "engine/ui/ui.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,7 +53,7 @@ FuzzWorld::FuzzWorld(const std::filesystem::path& contentRoot) : sink_(std::make
     std::filesystem::remove_all(prefsDir, ec);
     prefs_ = std::make_unique<engine::PreferenceStore>(prefsDir, log_);
     device_.devBuild = true;
-    world_ = std::make_unique<engine::World>(gameRegistry(), contentRoot,
+    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(gameRegistry(), contentRoot),
                                              engine::WorldServices{&log_, prefs_.get(), &browser_, &audio_, &device_});
     std::string error;
     if (std::filesystem::exists(contentRoot / "build_order.json") && !world_->readBuildOrder(&error))

@@ -3,13 +3,13 @@
 // preference folder of its own, a recording browser, the silent audio output,
 // a development-build device), made afresh for every fuzz input so no input
 // sees what an earlier one left behind.
-#include "engine/audio_output.h"
-#include "engine/browser.h"
-#include "engine/device.h"
-#include "engine/log.h"
-#include "engine/preferences.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/audio/audio_output.h"
+#include "engine/services/browser.h"
+#include "engine/services/device.h"
+#include "engine/services/log.h"
+#include "engine/services/preferences.h"
+#include "engine/data/registry.h"
+#include "engine/core/world.h"
 
 #include <cstddef>
 #include <cstdint>

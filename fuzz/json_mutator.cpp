@@ -2,7 +2,7 @@
 
 #include "fuzz_world.h"
 
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,8 @@
 #include "register.h"
 
-#include "engine/render_components.h"
+#include "engine/audio/audio_source.h"
+#include "engine/render/render_components.h"
+#include "engine/ui/ui.h"
 #include "kit/kit_types.h"
 #include "touch/touch_controls.h"
 
@@ -19,7 +21,8 @@ void registerAudioTypes(engine::Registry& registry);
 void registerAdsTypes(engine::Registry& registry);
 
 void registerTypes(engine::Registry& registry) {
-    engine::registerEngineTypes(registry);
+    engine::registerUiTypes(registry);
+    engine::registerAudioTypes(registry);
     engine::registerRenderTypes(registry);
     kit::registerKitTypes(registry);
     touch::registerTouchTypes(registry);
@@ -27,7 +30,7 @@ void registerTypes(engine::Registry& registry) {
     registerMissionTypes(registry);
     registerMissionUiTypes(registry);
     registerMenuTypes(registry);
-    registerAudioTypes(registry);
+    game::registerAudioTypes(registry);  // qualified: engine::registerAudioTypes is found by argument lookup too
     registerAdsTypes(registry);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 namespace game {
 // Registers the engine's and the game's component, record and asset types.

@@ -1,6 +1,6 @@
 #include "ads/ad_shared.h"
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 
 namespace ads {
 

@@ -3,7 +3,7 @@
 // preference store, the consent metadata and the video outcome log.
 #include "adnet/video_network.h"
 
-#include "engine/log.h"
+#include "engine/services/log.h"
 
 #include <functional>
 #include <string>

@@ -4,11 +4,11 @@
 
 #include "adnet/networks.h"
 
-#include "engine/browser.h"
-#include "engine/log.h"
-#include "engine/preferences.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/services/browser.h"
+#include "engine/services/log.h"
+#include "engine/services/preferences.h"
+#include "engine/data/registry.h"
+#include "engine/core/world.h"
 
 engine::Ref<MorlendAds> MorlendAds::Instance;
 

@@ -6,9 +6,9 @@
 #include "adnet/banner_network.h"
 #include "adnet/video_network.h"
 
-#include "engine/device.h"
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/services/device.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 
 #include "adnet/pump.h"
 
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 namespace game {
 

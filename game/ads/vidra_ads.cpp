@@ -4,9 +4,9 @@
 
 #include "adnet/networks.h"
 
-#include "engine/log.h"
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/services/log.h"
+#include "engine/data/registry.h"
+#include "engine/core/world.h"
 
 engine::Ref<Vidra_Ads> Vidra_Ads::instance;
 

@@ -5,9 +5,9 @@
 #include "adnet/ad_handle.h"
 #include "adnet/video_network.h"
 
-#include "engine/registry.h"
-#include "engine/scene_object.h"
-#include "engine/ui.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
 
 #include <string>
 

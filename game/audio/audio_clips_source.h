@@ -2,8 +2,8 @@
 // The clip catalogue: the game's named audio clips, set in the scene data.
 // The first catalogue created records itself as the shared one; it lives and
 // dies with its scene, and the next catalogue created after that takes over.
-#include "engine/audio_clip.h"
-#include "engine/registry.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/data/registry.h"
 
 class AudioClipsSource : public engine::Component {
 public:

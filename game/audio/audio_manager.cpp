@@ -1,6 +1,6 @@
 #include "audio/audio_manager.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 engine::Ref<AudioManager> AudioManager::Instance;
 bool AudioManager::IsSoundOn = true;

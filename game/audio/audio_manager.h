@@ -12,9 +12,9 @@
 // which plays at full volume.
 #include "audio/audio_clips_source.h"
 
-#include "engine/audio_source.h"
-#include "engine/image.h"
-#include "engine/ui.h"
+#include "engine/audio/audio_source.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui.h"
 
 class AudioManager : public AudioClipsSource {
 public:

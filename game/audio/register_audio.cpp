@@ -2,7 +2,7 @@
 #include "audio/audio_manager.h"
 #include "audio/sound_manager.h"
 
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 namespace game {
 

@@ -6,9 +6,9 @@
 // Once the recorded instance is destroyed (its scene replaced, or the game
 // ending) the look-up refuses for the rest of the run, so code running during
 // shut-down cannot bring back a ghost instance.
-#include "engine/errors.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/services/errors.h"
+#include "engine/services/log.h"
+#include "engine/core/world.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
 #include "audio/sound_manager.h"
 
-#include "engine/preferences.h"
+#include "engine/services/preferences.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,8 +10,8 @@
 // are both on.
 #include "audio/singleton.h"
 
-#include "engine/audio_source.h"
-#include "engine/registry.h"
+#include "engine/audio/audio_source.h"
+#include "engine/data/registry.h"
 
 class SoundManager : public Singleton<SoundManager> {
 public:

@@ -4,8 +4,8 @@
 #include "audio/audio_manager.h"
 #include "audio/sound_manager.h"
 
-#include "engine/browser.h"
-#include "engine/world.h"
+#include "engine/services/browser.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 

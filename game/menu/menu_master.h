@@ -4,8 +4,8 @@
 // opens the store, more-games and privacy pages.
 #include "mission/player_data.h"
 
-#include "engine/image.h"
-#include "engine/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/core/scene_object.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "menu/privacy_policy_controller.h"
 
-#include "engine/browser.h"
-#include "engine/preferences.h"
-#include "engine/world.h"
+#include "engine/services/browser.h"
+#include "engine/services/preferences.h"
+#include "engine/core/world.h"
 
 void PrivacyPolicyController::describe(engine::TypeBuilder<PrivacyPolicyController>& t) {
     t.field("PrivacyPolicyLink", &PrivacyPolicyController::PrivacyPolicyLink)

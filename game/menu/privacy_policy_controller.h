@@ -1,8 +1,8 @@
 #pragma once
 // The consent gate: asks once for the privacy policy to be accepted, then goes
 // on to the next scene of the build order at every start.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "menu/privacy_policy_controller.h"
 #include "menu/selection.h"
 
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 namespace game {
 

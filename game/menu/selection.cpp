@@ -2,9 +2,9 @@
 
 #include "mission/player_progress.h"
 
-#include "engine/preferences.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/services/preferences.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 void LevelSelectionHandler::describe(engine::TypeBuilder<LevelSelectionHandler>& t) {
     t.field("LockObjs", &LevelSelectionHandler::LockObjs)

@@ -3,8 +3,8 @@
 // weapon skins and the turning weapon preview, and the settings panel.
 #include "mission/player_data.h"
 
-#include "engine/render_components.h"
-#include "engine/scene_object.h"
+#include "engine/render/render_components.h"
+#include "engine/core/scene_object.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "kit/character_motor.h"
 #include "kit/health.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 #include <random>
 

@@ -7,8 +7,8 @@
 #include "mission/use_btn_enabler.h"
 #include "mission/waypoint_data.h"
 
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Registers itself as the live game manager; nothing reads it.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 class GameManager : public engine::Component {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // One mission of the mission scene: its level content, its enemy manager,
 // where the player appears, and an optional player and camera of its own.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 struct Levels {
     engine::Ref<engine::SceneObject> level;          // root of the mission's level content

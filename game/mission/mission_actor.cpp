@@ -1,6 +1,6 @@
 #include "mission/mission_actor.h"
 
-#include "engine/log.h"
+#include "engine/services/log.h"
 
 void MissionActor::describe(engine::TypeBuilder<MissionActor>& t) {
     describeActor(t);

@@ -2,8 +2,8 @@
 // and the timed bomb.
 #include "mission/enemy_manager.h"
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/services/log.h"
+#include "engine/core/world.h"
 #include "touch/virtual_buttons.h"
 
 void EnemyManager::onUpdate() {

@@ -2,9 +2,9 @@
 
 #include "kit/combat_sounds.h"
 
-#include "engine/render_components.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/render/render_components.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // puts a bomb there, which beeps while it counts down; `timer` seconds of game
 // time later the target makes way for a wreck and an explosion (seen and
 // heard), and the marker and the bomb go.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
-#include "engine/ui.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
 
 class EnemyManager;
 

@@ -11,10 +11,11 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
-#include "engine/audio_source.h"
-#include "engine/log.h"
-#include "engine/render_components.h"
-#include "engine/world.h"
+#include "engine/ui/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/services/log.h"
+#include "engine/render/render_components.h"
+#include "engine/core/world.h"
 
 engine::Ref<PlayerBehaviourController> PlayerBehaviourController::instance;
 

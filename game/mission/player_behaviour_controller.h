@@ -6,9 +6,9 @@
 #include "mission/levels.h"
 #include "mission/player_data.h"
 
-#include "engine/image.h"
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 #include <vector>
 

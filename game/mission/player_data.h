@@ -3,7 +3,7 @@
 // carried from the menu into the mission scene and back. One shared asset for
 // the run; every run starts from the values in its file, then PlayerProgress
 // puts in the progress kept from earlier runs.
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 #include <cstdint>
 #include <string>

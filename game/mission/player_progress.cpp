@@ -1,7 +1,7 @@
 #include "mission/player_progress.h"
 
-#include "engine/preferences.h"
-#include "engine/world.h"
+#include "engine/services/preferences.h"
+#include "engine/core/world.h"
 
 engine::Ref<PlayerProgress> PlayerProgress::Instance;
 

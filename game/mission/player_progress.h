@@ -14,9 +14,9 @@
 //   "progress_weaponSkin"     int     the skin picked (read into PlayerData::weaponSkinChoosen at start)
 #include "mission/player_data.h"
 
-#include "engine/registry.h"
-#include "engine/render_components.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/render/render_components.h"
+#include "engine/core/scene_object.h"
 
 inline constexpr const char* kProgressLevelUnlocked = "progress_levelUnlocked";
 inline constexpr const char* kProgressCharacter = "progress_character";

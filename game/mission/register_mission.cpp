@@ -9,7 +9,7 @@
 #include "mission/waypoint_data.h"
 #include "mission/waypoint_trigger.h"
 
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 namespace game {
 

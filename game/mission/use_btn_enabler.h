@@ -1,8 +1,8 @@
 #pragma once
 // The mission object's trigger volume: shows the on-screen Use button while
 // the player is inside and says which interaction the object offers.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 class useBtnEnabler : public engine::Component {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // One wave of a mission: the enemies, where each one appears, their health
 // cap and the range of their waits between bursts fired from cover.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A trigger volume that releases one wave of the live enemy manager when the
 // player walks in, then hides itself for good.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 class WaypointTrigger : public engine::Component {
 public:

@@ -3,9 +3,9 @@
 #include "mission/enemy_manager.h"
 #include "mission/waypoint_trigger.h"
 
-#include "engine/hud.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/render/hud.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 // What comes next: the lowest-numbered waypoint still waiting for the player,
 // then the mission object while it is to be taken or destroyed, then the
 // character to protect. With none of them (only enemies left) the marker hides.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
-#include "engine/ui.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
 
 class EnemyManager;
 

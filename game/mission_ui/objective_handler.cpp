@@ -3,7 +3,7 @@
 #include "adnet/networks.h"
 #include "adnet/offline_video_network.h"
 
-#include "engine/log.h"
+#include "engine/services/log.h"
 #include "touch/virtual_buttons.h"
 
 engine::Ref<ObjectiveHandler> ObjectiveHandler::Instance;

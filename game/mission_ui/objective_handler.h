@@ -5,8 +5,8 @@
 // the typing holds, and goes on where it was once the video is gone.
 #include "mission/player_data.h"
 
-#include "engine/scene_object.h"
-#include "engine/ui.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
 
 #include <string>
 #include <vector>

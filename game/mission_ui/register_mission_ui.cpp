@@ -2,7 +2,7 @@
 #include "mission_ui/objective_handler.h"
 #include "mission_ui/ui_manager.h"
 
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 namespace game {
 

@@ -5,9 +5,9 @@
 #include "audio/audio_manager.h"
 #include "mission_ui/objective_handler.h"
 
-#include "engine/log.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/services/log.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 #include "touch/virtual_buttons.h"
 
 engine::Ref<UIManager> UIManager::Instance;

@@ -5,7 +5,7 @@
 // game that changes the time scale.
 #include "mission/player_data.h"
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 
 class UIManager : public engine::Component {
 public:

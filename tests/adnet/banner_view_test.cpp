@@ -3,7 +3,7 @@
 // the attached object in the events phase.
 #include "adnet_fixture.h"
 
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 using namespace test;
 using adnet::AdPosition;

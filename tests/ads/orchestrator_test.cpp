@@ -3,7 +3,7 @@
 #include "ads_fixture.h"
 
 #include "audio/audio_manager.h"
-#include "engine/preferences.h"
+#include "engine/services/preferences.h"
 
 using namespace test;
 using adnet::Answer;

@@ -3,7 +3,7 @@
 // first scene of the build order.
 #include "ads_fixture.h"
 
-#include "engine/preferences.h"
+#include "engine/services/preferences.h"
 
 using namespace test;
 using adnet::ShowResult;

@@ -3,8 +3,8 @@
 #include "content_check.h"
 #include "harness.h"
 
-#include "engine/content_file.h"
-#include "engine/scene_loader.h"
+#include "engine/data/content_file.h"
+#include "engine/data/scene_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "audio/audio_manager.h"
 #include "mission/player_behaviour_controller.h"
 
-#include "engine/render_components.h"
-#include "engine/ui.h"
+#include "engine/render/render_components.h"
+#include "engine/ui/ui.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>

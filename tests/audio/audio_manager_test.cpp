@@ -3,7 +3,7 @@
 // scene loads, and the shared catalogue.
 #include "audio_fixture.h"
 
-#include "engine/image.h"
+#include "engine/ui/image.h"
 
 using namespace test;
 using engine::AudioSource;

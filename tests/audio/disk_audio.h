@@ -3,8 +3,8 @@
 // writes what the device plays to a file (SDL_DISKAUDIOFILE) in real time:
 // setting the environment for a test, stepping a world in real time, and
 // finding a clip's own samples in the recording.
-#include "engine/audio_clip.h"
-#include "engine/world.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/core/world.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,7 @@
 // The player's rifle through the real mixer output, recorded by SDL's disk
 // driver: every shot puts the gunshot clip's own samples into what the device
 // plays, one start per shot, and with the effects switched off none arrive.
+#include "engine/data/scene_loader.h"
 #include "audio_fixture.h"
 #include "disk_audio.h"
 
@@ -56,7 +57,7 @@ Recorded record(int shots, bool effectsOn) {
         engine::PreferenceStore prefs(prefsDir.path(), log);
         engine::RecordingBrowser browser;
         engine::Device device;
-        engine::World world(registry, contentDir(), {&log, &prefs, &browser, out.get(), &device});
+        engine::World world(std::make_unique<engine::ContentLoader>(registry, contentDir()), {&log, &prefs, &browser, out.get(), &device});
         EXPECT_TRUE(world.loadSceneFromText(kFight, "fight.json", &error)) << error;
         world.step(1.0 / 60.0);
         auto* sounds = world.findFirst<kit::CombatSounds>();

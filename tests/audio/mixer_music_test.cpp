@@ -2,6 +2,7 @@
 // writing what the device plays to a file: the clip's own samples arrive,
 // stop when the music is switched off, start again from the clip's beginning
 // when it is switched on, and stop again when the music is paused.
+#include "engine/data/scene_loader.h"
 #include "audio_fixture.h"
 #include "disk_audio.h"
 
@@ -54,7 +55,7 @@ TEST(MixerMusic, MenuMusicReachesTheDeviceAndStopsWhenSwitchedOffOrPaused) {
         engine::PreferenceStore prefs(prefsDir.path(), log);
         engine::RecordingBrowser browser;
         engine::Device device;
-        engine::World world(registry, audioContentDir(), {&log, &prefs, &browser, out.get(), &device});
+        engine::World world(std::make_unique<engine::ContentLoader>(registry, audioContentDir()), {&log, &prefs, &browser, out.get(), &device});
         ASSERT_TRUE(world.readBuildOrder(&error)) << error;
         ASSERT_TRUE(world.loadSceneNow("Menu", &error)) << error;
         AudioManager& manager = *AudioManager::Instance;

@@ -1,6 +1,6 @@
 // Pausing all sound while the application is away, in both outputs: what
 // played holds and goes on, what each voice paused itself stays paused.
-#include "engine/audio_output.h"
+#include "engine/audio/audio_output.h"
 
 #include <SDL_mixer.h>
 

@@ -3,7 +3,8 @@
 // property switches.
 #include "audio_fixture.h"
 
-#include "engine/preferences.h"
+#include "engine/data/scene_loader.h"
+#include "engine/services/preferences.h"
 #include "register.h"
 
 using namespace test;
@@ -239,7 +240,7 @@ TEST_F(SoundManagerTest, TheSettingsSwitchIsSavedAndReadBackAtTheNextStart) {
     engine::RecordingBrowser browser;
     engine::SilentAudioOutput audio;
     engine::Device device;
-    engine::World next(registry, contentDir(), {&log, &prefs, &browser, &audio, &device});
+    engine::World next(std::make_unique<engine::ContentLoader>(registry, contentDir()), {&log, &prefs, &browser, &audio, &device});
     const engine::Ref<SoundManager> again = Sounds::Instance(next);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->EnableSounds());

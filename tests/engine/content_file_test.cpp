@@ -1,10 +1,10 @@
 // The readers of content open only plain files that lie inside the content
 // folder, of a size their kind allows, and name the file when they refuse.
-#include "engine/audio_clip.h"
-#include "engine/content_file.h"
-#include "engine/field_codec.h"
-#include "engine/image.h"
-#include "engine/world.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/data/content_file.h"
+#include "engine/data/field_codec.h"
+#include "engine/ui/image.h"
+#include "engine/core/world.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>

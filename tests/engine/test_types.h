@@ -2,10 +2,10 @@
 // Component types used only by the engine tests.
 #include "harness.h"
 
-#include "engine/registry.h"
-#include "engine/scene_object.h"
-#include "engine/scheduler.h"
-#include "engine/world.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/world.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,9 @@
 // keep running; nothing may crash. Runs under the sanitizers with ./test.
 #include "harness.h"
 
-#include "engine/content_file.h"
-#include "engine/scene_loader.h"
+#include "engine/data/registry.h"
+#include "engine/data/content_file.h"
+#include "engine/data/scene_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,11 @@ TEST(FaultInjection, EveryReferenceLeftEmpty) {
         Harness probe;
         Json doc = sceneJson(scene);
         std::vector<std::pair<Json*, std::string>> refs;
-        for (Json& o : doc["objects"]) collectReferences(o, probe.world().registry(), refs);
+        for (Json& o : doc["objects"]) collectReferences(o, engine::ContentLoader::of(probe.world()).registry(), refs);
         for (std::size_t i = 0; i < refs.size(); ++i) {
             Json variant = sceneJson(scene);
             std::vector<std::pair<Json*, std::string>> vrefs;
-            for (Json& o : variant["objects"]) collectReferences(o, probe.world().registry(), vrefs);
+            for (Json& o : variant["objects"]) collectReferences(o, engine::ContentLoader::of(probe.world()).registry(), vrefs);
             Json& value = (*vrefs[i].first)[vrefs[i].second];
             if (value.is_array())
                 for (Json& element : value) element = nullptr;

@@ -1,3 +1,4 @@
+#include "engine/data/scene_loader.h"
 #include "harness.h"
 
 #include "register.h"
@@ -34,7 +35,7 @@ Harness::Harness(std::function<void(engine::Registry&)> extraTypes, std::filesys
     log_.addSink(capture_);
     prefs_ = std::make_unique<engine::PreferenceStore>(prefsDir_.path(), log_);
     device_.devBuild = true;
-    world_ = std::make_unique<engine::World>(registry_, std::move(contentRoot),
+    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, std::move(contentRoot)),
                                              engine::WorldServices{&log_, prefs_.get(), &browser_, &audio_, &device_});
     std::string error;
     if (std::filesystem::exists(world_->contentRoot() / "build_order.json") && !world_->readBuildOrder(&error))

@@ -2,12 +2,13 @@
 // Headless test harness: a world with the game's types, a captured log, a
 // temporary preference folder, a recording browser and the silent audio
 // output. Frames are stepped by the test at a fixed step.
-#include "engine/audio_output.h"
-#include "engine/browser.h"
-#include "engine/log.h"
-#include "engine/preferences.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/data/registry.h"
+#include "engine/audio/audio_output.h"
+#include "engine/services/browser.h"
+#include "engine/services/log.h"
+#include "engine/services/preferences.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 #include <filesystem>
 #include <functional>

@@ -115,7 +115,7 @@ TEST_F(KitTest, TheBroadPhaseAnswersEveryQueryAsAScanOfEveryColliderDoes) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         Harness world(types);
         RandomScene scene(world.world(), seed);
-        engine::Physics& physics = world.world().physics();
+        engine::Physics& physics = world.world().part<engine::Physics>();
         int hits = 0, pushes = 0;
         for (int frame = 0; frame < 30; ++frame) {
             world.step();
@@ -165,7 +165,7 @@ TEST_F(KitTest, TheBroadPhaseAnswersEveryQueryAsAScanOfEveryColliderDoes) {
 TEST_F(KitTest, TheBroadPhaseReportsTheSameTriggerEventsAsAScan) {
     Harness broadWorld(types), scanWorld(types);
     RandomScene broad(broadWorld.world(), 7), scan(scanWorld.world(), 7);
-    scanWorld.world().physics().setBroadPhase(false);
+    scanWorld.world().part<engine::Physics>().setBroadPhase(false);
     for (int frame = 0; frame < 60; ++frame) {
         broadWorld.step();
         scanWorld.step();

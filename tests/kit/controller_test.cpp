@@ -5,9 +5,9 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
-#include "engine/hud.h"
-#include "engine/image.h"
-#include "engine/render_components.h"
+#include "engine/render/hud.h"
+#include "engine/ui/image.h"
+#include "engine/render/render_components.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

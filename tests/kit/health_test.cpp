@@ -2,8 +2,8 @@
 // notification once per change from alive to dead, and coming back to life.
 #include "kit_fixture.h"
 
-#include "engine/log.h"
-#include "engine/render_components.h"
+#include "engine/services/log.h"
+#include "engine/render/render_components.h"
 
 using namespace test;
 

@@ -7,10 +7,10 @@
 #include "kit/character_motor.h"
 #include "kit/health.h"
 
-#include "engine/physics.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/physics/physics.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ protected:
         o.addComponent<kit::CharacterMotor>();
         return o;
     }
-    engine::Physics& physics() { return h.world().physics(); }
+    engine::Physics& physics() { return h.world().part<engine::Physics>(); }
 
     Harness h;
 };

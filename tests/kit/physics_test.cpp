@@ -2,7 +2,7 @@
 // characters out of walls.
 #include "kit_fixture.h"
 
-#include "engine/log.h"
+#include "engine/services/log.h"
 
 using namespace test;
 using engine::SceneObject;

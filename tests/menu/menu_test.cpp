@@ -6,8 +6,8 @@
 #include "menu/privacy_policy_controller.h"
 #include "menu/selection.h"
 
-#include "engine/audio_source.h"
-#include "engine/render_components.h"
+#include "engine/audio/audio_source.h"
+#include "engine/render/render_components.h"
 
 #include <gtest/gtest.h>
 

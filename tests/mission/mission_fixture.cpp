@@ -1,3 +1,4 @@
+#include "engine/ui/animator.h"
 #include "mission_fixture.h"
 
 namespace test {

@@ -15,9 +15,9 @@
 
 #include "adnet/networks.h"
 #include "audio/audio_manager.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/render_components.h"
+#include "engine/services/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
 
 #include <gtest/gtest.h>
 

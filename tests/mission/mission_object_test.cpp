@@ -2,7 +2,7 @@
 // timed bomb of the destroy interaction.
 #include "mission_fixture.h"
 
-#include "engine/transform.h"
+#include "engine/core/transform.h"
 
 using namespace test;
 

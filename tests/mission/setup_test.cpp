@@ -9,7 +9,8 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
-#include "engine/audio_source.h"
+#include "engine/ui/animator.h"
+#include "engine/audio/audio_source.h"
 
 using namespace test;
 

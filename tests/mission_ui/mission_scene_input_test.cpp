@@ -11,7 +11,7 @@
 #include "touch/device_input.h"
 #include "touch/virtual_buttons.h"
 
-#include "engine/ui_layout.h"
+#include "engine/ui/ui_layout.h"
 
 #include <gtest/gtest.h>
 

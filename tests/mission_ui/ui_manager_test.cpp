@@ -9,7 +9,7 @@
 #include "adnet/networks.h"
 #include "adnet/offline_banner_network.h"
 #include "adnet/offline_video_network.h"
-#include "engine/audio_source.h"
+#include "engine/audio/audio_source.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
-#include "engine/ui_layout.h"
-#include "engine/ui_rect.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_rect.h"
 
 #include <gtest/gtest.h>
 

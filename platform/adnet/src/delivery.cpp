@@ -1,6 +1,6 @@
 #include "delivery.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 namespace adnet {
 

@@ -4,7 +4,7 @@
 // to, and is dropped when that object is gone by then.
 #include "adnet/pump.h"
 
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 
 #include <functional>
 #include <string>

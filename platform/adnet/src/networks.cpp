@@ -4,9 +4,9 @@
 #include "adnet/offline_video_network.h"
 #include "adnet/pump.h"
 
-#include "engine/log.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/services/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 #include <filesystem>
 #include <stdexcept>

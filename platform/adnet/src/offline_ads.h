@@ -4,7 +4,7 @@
 #include "adnet/offline_banner_network.h"
 #include "adnet/pump.h"
 
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "offline_ads.h"
 #include "timeline.h"
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "delivery.h"
 #include "timeline.h"
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 
 #include <algorithm>
 

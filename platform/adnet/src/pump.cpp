@@ -2,7 +2,7 @@
 
 #include "adnet/networks.h"
 
-#include "engine/scene_object.h"
+#include "engine/core/scene_object.h"
 
 namespace adnet {
 

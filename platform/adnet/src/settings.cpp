@@ -1,7 +1,7 @@
 #include "adnet/settings.h"
 
-#include "engine/content_file.h"
-#include "engine/scene_loader.h"
+#include "engine/data/content_file.h"
+#include "engine/data/scene_loader.h"
 
 #include <initializer_list>
 #include <stdexcept>

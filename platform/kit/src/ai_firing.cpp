@@ -6,7 +6,7 @@
 #include "kit/roster.h"
 #include "kit/weapon.h"
 
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 #include <cmath>
 #include <limits>

@@ -2,10 +2,10 @@
 
 #include "kit/character_motor.h"
 
-#include "engine/physics.h"
-#include "engine/render_components.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -47,7 +47,7 @@ void CameraController::onUpdate() {
     // Pulled in front of whatever would stand between the pivot and the camera.
     float back = distance + (aimDistance - distance) * aimBlend_;
     engine::RaycastHit hit;
-    if (world().physics().raycast(pivot, -forward, back + padding, &hit, &m->object()))
+    if (world().part<engine::Physics>().raycast(pivot, -forward, back + padding, &hit, &m->object()))
         back = std::max(0.0f, hit.distance - padding);
 
     const glm::vec3 position = pivot - forward * back;

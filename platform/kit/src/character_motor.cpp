@@ -3,9 +3,9 @@
 #include "kit/actor.h"
 #include "kit/health.h"
 
-#include "engine/model.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/render/model.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +151,7 @@ glm::vec3 CharacterMotor::aimPoint() const {
 
 engine::SceneObject* CharacterMotor::lookTarget(float range, engine::RaycastHit* hit) const {
     engine::RaycastHit h;
-    if (!world().physics().raycast(eyePosition(), lookDirection(), range, &h, &object())) return nullptr;
+    if (!world().part<engine::Physics>().raycast(eyePosition(), lookDirection(), range, &h, &object())) return nullptr;
     if (hit) *hit = h;
     return h.object;
 }
@@ -212,7 +212,7 @@ void CharacterMotor::walk(glm::vec3 direction, float dt, float limit) {
 void CharacterMotor::resolveCollisions(glm::vec3& position) const {
     const engine::CapsuleCollider* c = capsule();
     if (!c || !c->isActiveAndEnabled()) return;
-    const engine::Physics& physics = world().physics();
+    const engine::Physics& physics = world().part<engine::Physics>();
     const float feet = position.y;
     const glm::vec3 offset = position - object().worldPosition();
     const engine::WorldShape s = c->worldShape();

@@ -1,8 +1,8 @@
 #include "kit/combat_sounds.h"
 
-#include "engine/audio_source.h"
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 

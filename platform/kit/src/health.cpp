@@ -2,7 +2,7 @@
 
 #include "kit/character_motor.h"
 
-#include "engine/model.h"
+#include "engine/render/model.h"
 
 #include <algorithm>
 #include <cmath>

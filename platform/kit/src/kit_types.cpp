@@ -10,7 +10,7 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 namespace kit {
 

@@ -6,8 +6,8 @@
 #include "kit/health.h"
 #include "kit/weapon.h"
 
-#include "engine/transform.h"
-#include "engine/world.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 #include <cmath>

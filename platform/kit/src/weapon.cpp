@@ -5,11 +5,11 @@
 #include "kit/combat_sounds.h"
 #include "kit/health.h"
 
-#include "engine/model.h"
+#include "engine/render/model.h"
 
-#include "engine/scene_object.h"
-#include "engine/shot_effects.h"
-#include "engine/transform.h"
+#include "engine/core/scene_object.h"
+#include "engine/render/shot_effects.h"
+#include "engine/core/transform.h"
 
 #include <cmath>
 
@@ -64,7 +64,7 @@ Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team
     const glm::vec3 aim = len > 1e-6f ? direction / len : glm::vec3(0, 0, 1);
     const glm::vec3 dir = spreadDirection(world.random(), aim, profile.spreadDegrees);
     engine::RaycastHit hit;
-    if (!world.physics().raycast(origin, dir, profile.range, &hit, &shooter)) {
+    if (!world.part<engine::Physics>().raycast(origin, dir, profile.range, &hit, &shooter)) {
         shot.end = origin + dir * profile.range;
         showShot(world, shooter, shot, aim, profile.byPlayer);
         return shot;

@@ -3,9 +3,9 @@
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
-#include "engine/scene_object.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
+#include "engine/core/world.h"
 
 #include <SDL_touch.h>
 

@@ -2,8 +2,8 @@
 
 #include "touch/virtual_buttons.h"
 
-#include "engine/registry.h"
-#include "engine/world.h"
+#include "engine/data/registry.h"
+#include "engine/core/world.h"
 
 #include <glm/geometric.hpp>
 

@@ -3,8 +3,8 @@
 // a network) that is checked like engine::Ref: `->` on an empty one throws
 // engine::NullReference, which the frame loop catches and logs, instead of
 // crashing the game.
-#include "engine/errors.h"
-#include "engine/handle.h"
+#include "engine/services/errors.h"
+#include "engine/core/handle.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "adnet/settings.h"
 #include "adnet/video_network.h"
 
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 
 #include <cstdint>
 #include <memory>

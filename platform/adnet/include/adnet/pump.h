@@ -4,7 +4,7 @@
 // advances the installed networks by the frame's real time; callbacks that
 // come due are posted to the pumps of their own objects and run in the next
 // frame's events phase.
-#include "engine/component.h"
+#include "engine/core/component.h"
 
 namespace engine {
 class SceneObject;

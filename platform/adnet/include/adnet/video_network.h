@@ -2,7 +2,7 @@
 // The video ad network as the game sees it: consent metadata, a support test,
 // initialisation with the game's identifier, readiness per placement and
 // showing a video with a result callback.
-#include "engine/handle.h"
+#include "engine/core/handle.h"
 
 #include <functional>
 #include <string>

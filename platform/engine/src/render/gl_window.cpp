@@ -1,4 +1,4 @@
-#include "engine/gl_window.h"
+#include "engine/render/gl_window.h"
 
 #include <SDL.h>
 

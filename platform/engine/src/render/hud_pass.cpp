@@ -1,9 +1,9 @@
 #include "render/hud_pass.h"
 
-#include "engine/hud.h"
-#include "engine/render_components.h"
-#include "engine/scene_object.h"
-#include "engine/transform.h"
+#include "engine/render/hud.h"
+#include "engine/render/render_components.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "render/scene_pass.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the target marker over its point of the world, the red edge and the pointer
 // towards a hurt's origin. What lies in the world is placed through the
 // camera the scene was drawn with; without one only the crosshair is drawn.
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 
 #include <glm/glm.hpp>
 

@@ -3,7 +3,7 @@
 // shadows (a depth map drawn from the sun over the ground around the view)
 // and the sky behind everything (a gradient from the horizon up, the sun's
 // disc and glow). Fog in the shape shader fades to the horizon's colour.
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 #include "render/gl_api.h"
 
 #include <glm/glm.hpp>

@@ -1,6 +1,6 @@
 #include "render/mesh_cache.h"
 
-#include "engine/model.h"
+#include "engine/render/model.h"
 #include "render/shaders.h"
 
 #include <algorithm>

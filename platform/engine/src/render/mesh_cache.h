@@ -2,7 +2,7 @@
 // The shapes on the GPU: one vertex array each for the box, sphere and plane,
 // and one per capsule proportion in use (a capsule keeps round ends, so tall
 // and short ones are different meshes).
-#include "engine/render_components.h"
+#include "engine/render/render_components.h"
 #include "render/gl_api.h"
 #include "render/shapes.h"
 

@@ -1,8 +1,8 @@
-#include "engine/model.h"
+#include "engine/render/model.h"
 
-#include "engine/registry.h"
-#include "engine/scene_object.h"
-#include "engine/world.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,8 +1,9 @@
-#include "engine/renderer.h"
+#include "engine/ui/animator.h"
+#include "engine/render/renderer.h"
 
-#include "engine/log.h"
-#include "engine/render_components.h"
-#include "engine/world.h"
+#include "engine/services/log.h"
+#include "engine/render/render_components.h"
+#include "engine/core/world.h"
 #include "render/gl_api.h"
 #include "render/mesh_cache.h"
 #include "render/scene_pass.h"

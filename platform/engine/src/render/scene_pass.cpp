@@ -1,10 +1,10 @@
 #include "render/scene_pass.h"
 
-#include "engine/effects.h"
-#include "engine/model.h"
-#include "engine/render_components.h"
-#include "engine/shot_effects.h"
-#include "engine/world.h"
+#include "engine/render/effects.h"
+#include "engine/render/model.h"
+#include "engine/render/render_components.h"
+#include "engine/render/shot_effects.h"
+#include "engine/core/world.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

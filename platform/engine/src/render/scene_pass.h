@@ -4,7 +4,7 @@
 // Shadows from the sun first, then opaque shapes (those outside the view
 // left out), the sky behind them, see-through ones from far to near, then
 // flashes (and the shots' flashes, tracers and puffs) added on top.
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 #include "render/lighting.h"
 #include "render/mesh_cache.h"
 #include "render/shaders.h"

@@ -1,4 +1,4 @@
-#include "engine/screenshot.h"
+#include "engine/render/screenshot.h"
 
 #include <stb_image_write.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's two shader programs, written once in the GLSL that OpenGL
 // 3.3 core and OpenGL ES 3.0 share; only the version line differs.
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 #include "render/gl_api.h"
 
 #include <string>

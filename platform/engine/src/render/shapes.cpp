@@ -1,6 +1,6 @@
 #include "render/shapes.h"
 
-#include "engine/model.h"
+#include "engine/render/model.h"
 
 #include <glm/gtc/constants.hpp>
 

@@ -1,7 +1,7 @@
 // The shots' effects in the 3D pass: flashes and puffs as spheres that fade
 // (puffs grow as they go), tracers as thin boxes from muzzle to end; all
 // drawn with the bright, additive flashes.
-#include "engine/shot_effects.h"
+#include "engine/render/shot_effects.h"
 #include "render/scene_pass.h"
 
 #include <glm/gtc/matrix_transform.hpp>

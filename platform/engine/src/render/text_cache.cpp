@@ -1,7 +1,7 @@
 #include "render/text_cache.h"
 
-#include "engine/content_file.h"
-#include "engine/field_codec.h"
+#include "engine/data/content_file.h"
+#include "engine/data/field_codec.h"
 
 #include <SDL_ttf.h>
 

@@ -3,7 +3,7 @@
 // drawn), one per text, size, wrap width and alignment, kept while in use: a
 // label that is not drawn for a while is let go, so a text typed letter by
 // letter leaves nothing behind.
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 #include "render/texture_cache.h"
 
 #include <cstdint>

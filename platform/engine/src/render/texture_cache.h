@@ -2,7 +2,7 @@
 // Textures on the GPU: one per sprite in use (made on first use, let go once
 // the sprite is gone), a white pixel for untextured drawing and a soft disc
 // for circles.
-#include "engine/image.h"
+#include "engine/ui/image.h"
 #include "render/gl_api.h"
 
 #include <memory>

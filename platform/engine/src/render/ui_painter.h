@@ -2,7 +2,7 @@
 // The Painter the renderer hands out: coloured, textured quads in window
 // pixels, gathered into one vertex buffer and drawn in as few calls as the
 // texture changes allow.
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 #include "render/shaders.h"
 #include "render/text_cache.h"
 #include "render/texture_cache.h"

@@ -1,12 +1,13 @@
 #include "render/ui_pass.h"
 
-#include "engine/effects.h"
-#include "engine/image.h"
-#include "engine/render_components.h"
-#include "engine/scene_object.h"
-#include "engine/ui.h"
-#include "engine/ui_layout.h"
-#include "engine/ui_pointer.h"
+#include "engine/ui/animator.h"
+#include "engine/render/effects.h"
+#include "engine/ui/image.h"
+#include "engine/render/render_components.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_pointer.h"
 
 namespace engine::render {
 

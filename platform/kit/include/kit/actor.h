@@ -6,8 +6,8 @@
 // onRevive), register the derived type with describeActor for the kit's
 // fields. The kit only ever looks the actor up as an Actor, so a derived one
 // takes its place on every character that carries it.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace kit {
 

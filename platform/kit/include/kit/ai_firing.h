@@ -6,8 +6,8 @@
 //
 // States: Idle (no target) -> MovingToCover -> InCover <-> Burst; or Idle ->
 // Open <-> Burst. A dead target sends it back to Idle; a dead AI does nothing.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace kit {
 

@@ -7,8 +7,8 @@
 // point far along it), so the screen's centre is where the shots go; that
 // point is at least minFocus metres out, so the centre never lies on the
 // character itself.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace kit {
 

@@ -14,9 +14,9 @@
 // fallSeconds of game time) and lie there, stop moving and neither block nor
 // take shots. Dead to alive brings the character back. A hit makes the living
 // flinch: the body rocks back for a moment.
-#include "engine/physics.h"
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/physics/physics.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 class RigRenderer;

@@ -6,10 +6,10 @@
 // from farDistance) and panned to the side they lie on from the listener; the
 // hit marker's tick flat; a bomb's beep and its explosion from where the bomb
 // is. Disabled (the game's effects switch): nothing plays.
-#include "engine/audio_clip.h"
-#include "engine/field_codec.h"
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/data/field_codec.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 class AudioSource;

@@ -3,8 +3,8 @@
 // object faces the way the threat comes from (the cover stands in front of
 // it): the AI takes only free points that face its target. One holder at a
 // time, freed when the holder leaves, dies or is removed.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace kit {
 

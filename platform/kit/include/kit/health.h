@@ -3,8 +3,8 @@
 // and at 0 the character dies through its motor. From the frame after any
 // change the current health is held between 0 and the maximum, so lowering
 // the maximum lowers the health with it on the next frame.
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace kit {
 

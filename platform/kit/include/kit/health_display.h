@@ -6,9 +6,9 @@
 // EnemyHealthDisplay: bound to a motor, the health of the living character of
 // another team that the motor looks at; `bar` (if set) is shown only then.
 // Put it on a parent of `bar`: hiding its own object would stop it.
-#include "engine/image.h"
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/ui/image.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 namespace kit {
 

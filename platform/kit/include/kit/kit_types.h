@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/registry.h"
+#include "engine/data/registry.h"
 
 namespace kit {
 // Registers the character kit's component types.

@@ -17,10 +17,10 @@
 // slows to aimAssistSlowdown and pulls towards the enemy by up to
 // aimAssistPull degrees a second; a mouse gets no help. Walking plays a
 // footstep every footstepSeconds.
-#include "engine/hud.h"
-#include "engine/image.h"
-#include "engine/registry.h"
-#include "engine/scene_object.h"
+#include "engine/render/hud.h"
+#include "engine/ui/image.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 // sounds: a flash at the muzzle (a "Muzzle" or "Rifle" child of the shooter),
 // a tracer, a puff where it hit (through the scene's ShotEffects), the
 // gunshot and the impact (through its CombatSounds); a character hit flinches.
-#include "engine/physics.h"
-#include "engine/world.h"
+#include "engine/physics/physics.h"
+#include "engine/core/world.h"
 
 namespace kit {
 

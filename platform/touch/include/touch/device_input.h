@@ -19,8 +19,8 @@
 // hidden and turning never stops at the screen's edge) while the fight has the
 // input: see fightHasInput(). The window asks every frame and tells back with
 // setMouseCaptured().
-#include "engine/ui_layout.h"
-#include "engine/ui_pointer.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_pointer.h"
 
 #include <SDL_events.h>
 

@@ -10,10 +10,10 @@
 //   {"type": "TouchLookArea", "sensitivity": 0.15}
 //   {"type": "TouchButton", "button": "Fire1"}
 //   {"type": "UseButton"}
-#include "engine/component.h"
-#include "engine/field_codec.h"
-#include "engine/ui_pointer.h"
-#include "engine/ui_rect.h"
+#include "engine/core/component.h"
+#include "engine/data/field_codec.h"
+#include "engine/ui/ui_pointer.h"
+#include "engine/ui/ui_rect.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // reports whether it was pressed in the current frame. On screen they are fed
 // by the touch controls, on a desktop by keyboard and mouse, headless by the
 // scenario runner or the test harness.
-#include "engine/world.h"
+#include "engine/core/world.h"
 
 #include <string_view>
 

@@ -1,0 +1,107 @@
+#pragma once
+// Runs timed routines. Routines waiting for the next frame sit in a list.
+// Routines waiting for a time sit in queues by the length of their wait: game
+// time only grows, so one wait length's deadlines come in the order they are
+// due, and a resume is a pop from a queue's front. The few wait lengths that
+// find no queue go to a min-heap by deadline. The cost of a frame follows the
+// routines that resume, not the ones that wait, and ending or stopping a
+// routine takes the same time however many its component has.
+#include "engine/core/routine.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class World;
+
+class Scheduler {
+public:
+    explicit Scheduler(World& world);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Takes the routine and runs its first step at once.
+    void start(Component& owner, std::string name, Routine routine);
+    void stopAll(Component& owner);
+    void stop(Component& owner, std::string_view name);
+    // At the start of a frame: the routines waiting for "the next frame" until
+    // now are the ones due in this frame; any that start waiting during it wait
+    // for the next one.
+    void beginFrame() { due_.swap(next_); }
+    // Resumes every routine that is due, at scaled game time `now`.
+    void resumeDue(double now);
+
+    std::size_t liveCount() const { return live_; }
+
+private:
+    // Hot data, read for every resume; kept small so the table stays in cache.
+    struct Slot {
+        Routine::Handle handle;
+        std::uint32_t generation = 1;
+        bool running = false;    // its step is running (steps nest when one starts another)
+        bool cancelled = false;  // stopped while its step runs: ends when the step returns
+        std::uint16_t queue = kNoQueue;  // the timed queue of its last wait, a guess for the next
+    };
+    struct SlotInfo {
+        Component* owner = nullptr;
+        std::uint32_t ownerPlace = 0;  // its place in the owner's list of routines
+        std::string name;
+    };
+    struct Timed {
+        double deadline;
+        std::uint64_t order;  // equal deadlines resume in the order they started waiting
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    // Timed entries of one wait length, due in the order they stand.
+    struct TimedQueue {
+        double wait = 0.0;
+        std::vector<Timed> items;
+        std::size_t head = 0;  // items before it are done
+        bool empty() const { return head == items.size(); }
+        const Timed& front() const { return items[head]; }
+    };
+    static constexpr std::uint16_t kNoQueue = 0xffff;
+    static constexpr std::size_t kQueues = 16;
+    struct Next {
+        Routine::Handle handle;  // valid while the slot still has `generation`
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+
+    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now); }
+    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now);
+    void ended(std::uint32_t slot);  // error, completion or cancellation after a step
+    void finish(std::uint32_t slot);
+    void cancel(std::uint32_t slot);
+    bool current(std::uint32_t slot, std::uint32_t generation) const {
+        return slots_[slot].generation == generation && slots_[slot].handle;
+    }
+    static bool later(const Timed& a, const Timed& b) {
+        return a.deadline > b.deadline || (a.deadline == b.deadline && a.order > b.order);
+    }
+    void dropStaleTimed();
+    void waitFor(std::uint32_t slot, std::uint32_t generation, double deadline, double wait);
+    // The queue for `wait`: its own, else an empty one taken over, else kNoQueue.
+    std::uint16_t queueFor(double wait);
+
+    World& world_;
+    std::vector<Slot> slots_;
+    std::vector<SlotInfo> info_;  // beside slots_, same index
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Timed> timed_;         // heap, for waits without a queue
+    std::vector<TimedQueue> queues_;   // at most kQueues
+    std::vector<std::uint16_t> dueQueues_;  // scratch of resumeDue
+    std::size_t timedCount_ = 0;       // entries in the heap and the queues
+    std::vector<Next> next_, due_;
+    std::uint64_t order_ = 0;
+    std::size_t staleTimed_ = 0;
+    std::size_t live_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// The fight's heads-up display, as interface components: a crosshair that
+// shows the weapon's spread, hit and kill markers; a marker pointing at what
+// the mission wants next, with its distance; a red edge and a pointer towards
+// whoever hit the player. They hold state only: the game and the character kit
+// write it every frame, the renderer draws it in the object's place in the
+// interface order (so panels laid out later cover it), through the active camera.
+#include "engine/core/component.h"
+#include "engine/data/field_codec.h"
+#include "engine/ui/image.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+class Registry;
+
+// Four bars around the screen centre, as far out as the shots may leave
+// (`spread` degrees off the aim, turned into pixels by the camera's field of
+// view); `hostileColor` while the aim rests on an enemy. A hit marker (an X)
+// shows for `markerSeconds` after hit(), a larger red one after kill().
+// Scene data: {"type": "Crosshair", "color": {...}, "hostileColor": {...},
+// "barLength": 10, "thickness": 2, "markerSeconds": 0.25}
+class Crosshair : public Component {
+public:
+    Color color{1.0f, 1.0f, 1.0f, 0.9f};
+    Color hostileColor{1.0f, 0.2f, 0.15f, 1.0f};
+    float barLength = 10.0f;   // reference pixels
+    float thickness = 2.0f;    // reference pixels
+    float markerSeconds = 0.25f;
+
+    // Written by the player's controls each frame.
+    float spread = 2.0f;       // degrees
+    bool hostile = false;      // the aim rests on an enemy
+    bool shown = true;         // false: nothing drawn (the player died)
+
+    void hit();
+    void kill();
+    // 1 just after a hit (or kill), falling to 0 over markerSeconds (scaled time).
+    float hitMarker() const;
+    float killMarker() const;
+
+    void onUpdate() override;
+    static void describe(TypeBuilder<Crosshair>& t);
+
+private:
+    float hitAge_ = 1e9f;
+    float killAge_ = 1e9f;
+};
+
+// A marker over a point of the world with its distance under it ("42 m"),
+// held inside the screen's edge when the point is off screen or behind the
+// camera. Scene data: {"type": "TargetMarker", "color": {...}, "size": 14}
+class TargetMarker : public Component {
+public:
+    Color color{1.0f, 0.82f, 0.25f, 1.0f};
+    float size = 14.0f;        // reference pixels
+
+    // Written by the game each frame.
+    bool shown = false;
+    glm::vec3 target{0.0f};    // world position
+    float distance = 0.0f;     // metres, as the label says
+
+    static void describe(TypeBuilder<TargetMarker>& t);
+};
+
+// A red edge around the screen that flares when the player is hurt and fades
+// over `seconds`, with a pointer on a ring around the centre towards where the
+// shot came from. Scene data: {"type": "DamageIndicator", "color": {...},
+// "seconds": 0.8, "edge": 40}
+class DamageIndicator : public Component {
+public:
+    Color color{0.85f, 0.05f, 0.05f, 0.55f};
+    float seconds = 0.8f;
+    float edge = 40.0f;        // reference pixels: width of the red edge
+
+    // `from`: where the shot came from, in the world.
+    void hurt(glm::vec3 from);
+    // 1 at the hurt, 0 once faded.
+    float strength() const;
+    glm::vec3 from() const { return from_; }
+
+    void onUpdate() override;
+    static void describe(TypeBuilder<DamageIndicator>& t);
+
+private:
+    float age_ = 1e9f;
+    glm::vec3 from_{0.0f};
+};
+
+void registerHudTypes(Registry& registry);
+
+} // namespace engine

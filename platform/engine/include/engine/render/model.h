@@ -1,0 +1,94 @@
+#pragma once
+// Models: low-poly meshes made by scripts/make-models, read as scene data
+// (content/models/*.json, format in content/README), and the rig that poses
+// a character's model from what the character does.
+#include "engine/core/component.h"
+#include "engine/data/field_codec.h"
+#include "engine/render/render_components.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A joint of a model's skeleton, placed relative to its parent's joint.
+struct ModelBone {
+    std::string name;
+    std::string parent;  // empty: the model's origin
+    glm::vec3 position{0.0f};
+    static void describe(RecordBuilder<ModelBone>& r);
+};
+
+// One mesh of a model, in its bone's frame: triangles given by `indices`
+// into `positions` (x, y, z) with a colour (r, g, b) per position. A weapon
+// part shows the rig's weapon material.
+struct ModelPart {
+    std::string name;
+    std::string bone;  // empty: the model's origin
+    bool weapon = false;
+    std::vector<float> positions;
+    std::vector<float> colors;
+    std::vector<int> indices;
+    static void describe(RecordBuilder<ModelPart>& r);
+};
+
+// An asset: {"type": "Model", "bones": [...], "parts": [...]}. Checked when
+// loaded: the arrays agree in length, every index is in range, every bone
+// and parent names a bone listed before.
+struct Model {
+    std::vector<ModelBone> bones;
+    std::vector<ModelPart> parts;
+    // Filled by the loader: each bone's parent and each part's bone, as
+    // indices into `bones` (-1: the origin).
+    std::vector<int> boneParents;
+    std::vector<int> partBones;
+    static void describe(RecordBuilder<Model>& r);
+};
+
+// Checks a model read from `file` and links its bones; throws DataError
+// naming the file and the field.
+void linkModel(Model& model, const std::string& file);
+
+// A character's look: its model posed every frame from how it moves (idle,
+// run forward, back and sideways), whether it crouches and aims, and the
+// shots it fires, the hits it takes and its death, each blended in and out.
+// The rifle parts show `weapon` (its _BaseMap and colour) when it is set.
+// Disabled: not drawn. Works headless (it only keeps the pose's inputs).
+class RigRenderer : public Component {
+public:
+    AssetRef<Model> model;
+    AssetRef<Material> weapon;
+
+    // The character's stance, told by whatever moves it each frame.
+    void setStance(bool crouching, bool aiming, bool alive);
+    void Fire();
+    void Hit();
+
+    // Each bone's transform relative to the object, for the current pose
+    // (out has one entry per bone of the model).
+    void pose(std::vector<glm::mat4>& out) const;
+
+    static void describe(TypeBuilder<RigRenderer>& t);
+    void onUpdate() override;
+
+    // What the pose is made of; tests read them.
+    float runWeight() const { return run_; }
+    float crouchWeight() const { return crouch_; }
+    float aimWeight() const { return aim_; }
+    bool dead() const { return !alive_; }
+
+private:
+    bool crouching_ = false, aiming_ = false, alive_ = true;
+    bool moved_ = false;
+    glm::vec3 last_{0.0f};
+    float time_ = 0.0f, phase_ = 0.0f;
+    float run_ = 0.0f, forward_ = 1.0f, side_ = 0.0f, crouch_ = 0.0f, aim_ = 0.0f;
+    float sinceFire_ = 10.0f, sinceHit_ = 10.0f, sinceDeath_ = 0.0f;
+};
+
+void registerModelTypes(Registry& registry);
+
+} // namespace engine

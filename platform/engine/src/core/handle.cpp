@@ -1,0 +1,65 @@
+#include "engine/core/handle.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace engine {
+
+std::vector<Handled::Slot>& Handled::slots() {
+    static std::vector<Slot> table(1);  // slot 0 is "empty"
+    return table;
+}
+
+std::vector<std::uint32_t>& Handled::freeSlots() {
+    static std::vector<std::uint32_t> list;
+    return list;
+}
+
+Handled::Handled() {
+    auto& table = slots();
+    auto& free = freeSlots();
+    if (!free.empty()) {
+        index_ = free.back();
+        free.pop_back();
+    } else {
+        index_ = static_cast<std::uint32_t>(table.size());
+        table.emplace_back();
+    }
+    table[index_].target = this;
+}
+
+Handled::Handled(const Handled&) : Handled() {}
+
+Handled::~Handled() {
+    Slot& s = slots()[index_];
+    s.target = nullptr;
+    ++s.generation;
+    freeSlots().push_back(index_);
+}
+
+std::uint32_t Handled::handleGeneration() const { return slots()[index_].generation; }
+
+std::size_t Handled::liveCount() { return slots().size() - 1 - freeSlots().size(); }
+
+void throwNullReference(const std::string& typeName) {
+    throw NullReference("empty reference to " + typeName);
+}
+
+std::string demangle(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = (status == 0 && out) ? out.get() : mangled;
+    // Keep the last component of a qualified name, leaving template arguments whole.
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] == '<') ++depth;
+        else if (name[i] == '>') --depth;
+        else if (depth == 0 && name[i] == ':' && name[i + 1] == ':') start = i + 2;
+    }
+    return name.substr(start);
+}
+
+} // namespace engine

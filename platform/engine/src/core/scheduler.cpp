@@ -1,0 +1,224 @@
+#include "engine/core/scheduler.h"
+
+#include "engine/core/component.h"
+#include "engine/services/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+// Game time is summed from float-ish frame steps; a deadline this close counts as reached.
+constexpr double kEpsilon = 1e-6;
+}
+
+Scheduler::Scheduler(World& world) : world_(world) {}
+
+Scheduler::~Scheduler() {
+    for (auto& s : slots_)
+        if (s.handle) s.handle.destroy();
+}
+
+void Scheduler::start(Component& owner, std::string name, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    if (!owner.object().activeInHierarchy()) {
+        world_.log().warning("Routine '" + name + "' not started: " + owner.describe() + " is inactive");
+        h.destroy();
+        return;
+    }
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+        info_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.handle = h;
+    info_[index].owner = &owner;
+    info_[index].ownerPlace = static_cast<std::uint32_t>(owner.routines_.size());
+    info_[index].name = std::move(name);
+    s.cancelled = false;
+    owner.routines_.push_back(index);
+    ++live_;
+    run(index, world_.time().time);
+}
+
+void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t generation, double now) {
+    slots_[index].running = true;
+    h.resume();
+    Slot& s = slots_[index];  // slots_ may have grown while the routine ran
+    s.running = false;
+    // A step that threw ends at its final suspend point too, so done() covers faults.
+    if (h.done() || s.cancelled) [[unlikely]] {
+        ended(index);
+        return;
+    }
+    const double wait = h.promise().waitSeconds;
+    // A wait too short to tell from "now" is a wait for the next frame; so a
+    // timed entry is never due in the frame that made it, and can go straight
+    // into the heap even while the heap is being drained.
+    if (wait <= kEpsilon)
+        next_.push_back({h, index, generation});
+    else
+        waitFor(index, generation, now + wait, wait);
+}
+
+std::uint16_t Scheduler::queueFor(double wait) {
+    for (std::size_t q = 0; q < queues_.size(); ++q)
+        if (queues_[q].wait == wait) return static_cast<std::uint16_t>(q);
+    for (std::size_t q = 0; q < queues_.size(); ++q)
+        if (queues_[q].empty()) {
+            queues_[q].wait = wait;
+            queues_[q].items.clear();
+            queues_[q].head = 0;
+            return static_cast<std::uint16_t>(q);
+        }
+    if (queues_.size() == kQueues) return kNoQueue;
+    queues_.emplace_back().wait = wait;
+    return static_cast<std::uint16_t>(queues_.size() - 1);
+}
+
+void Scheduler::waitFor(std::uint32_t index, std::uint32_t generation, double deadline, double wait) {
+    const Timed t{deadline, order_++, index, generation};
+    ++timedCount_;
+    std::uint16_t& q = slots_[index].queue;
+    if (q >= queues_.size() || queues_[q].wait != wait) q = queueFor(wait);
+    if (q != kNoQueue) {
+        TimedQueue& queue = queues_[q];
+        // Game time never goes back, so this holds; the heap takes any that would not.
+        if (queue.empty() || queue.items.back().deadline <= deadline) {
+            if (queue.empty()) queue.items.clear(), queue.head = 0;
+            queue.items.push_back(t);
+            return;
+        }
+    }
+    timed_.push_back(t);
+    std::push_heap(timed_.begin(), timed_.end(), later);
+}
+
+void Scheduler::ended(std::uint32_t index) {
+    Slot& s = slots_[index];
+    if (auto error = s.handle.promise().error) {
+        const std::string what = "routine '" + info_[index].name + "'";
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            world_.reportFault(*info_[index].owner, what, e.what());
+        } catch (...) {
+            world_.reportFault(*info_[index].owner, what, "unknown error");
+        }
+    }
+    finish(index);
+}
+
+void Scheduler::finish(std::uint32_t index) {
+    Slot& s = slots_[index];
+    s.handle.destroy();
+    s.handle = {};
+    ++s.generation;
+    // Out of the owner's list by its place there: the last one moves into it.
+    auto& list = info_[index].owner->routines_;
+    const std::uint32_t place = info_[index].ownerPlace;
+    list[place] = list.back();
+    info_[list[place]].ownerPlace = place;
+    list.pop_back();
+    info_[index].owner = nullptr;
+    freeSlots_.push_back(index);
+    --live_;
+    ++staleTimed_;  // it may still sit in the heap; counted for compaction
+}
+
+void Scheduler::cancel(std::uint32_t index) {
+    if (slots_[index].running)
+        slots_[index].cancelled = true;  // ends when its current step returns
+    else
+        finish(index);
+}
+
+void Scheduler::stopAll(Component& owner) {
+    // Copy: finishing edits the owner's list.
+    for (std::size_t i = owner.routines_.size(); i-- > 0;) {
+        if (i >= owner.routines_.size()) continue;
+        const std::uint32_t index = owner.routines_[i];
+        if (!slots_[index].cancelled) cancel(index);
+    }
+}
+
+void Scheduler::stop(Component& owner, std::string_view name) {
+    for (std::size_t i = owner.routines_.size(); i-- > 0;) {
+        if (i >= owner.routines_.size()) continue;
+        const std::uint32_t index = owner.routines_[i];
+        if (info_[index].name == name && !slots_[index].cancelled) cancel(index);
+    }
+}
+
+void Scheduler::resumeDue(double now) {
+    for (const Next& n : due_)
+        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
+    due_.clear();
+
+    // Entries made while these run are due in a later frame (see run), so the
+    // sources due now are known up front; usually there is one, drained
+    // without comparisons. With several, the earliest front goes first.
+    const double limit = now + kEpsilon;
+    dueQueues_.clear();
+    for (std::size_t q = 0; q < queues_.size(); ++q)
+        if (!queues_[q].empty() && queues_[q].front().deadline <= limit) dueQueues_.push_back(static_cast<std::uint16_t>(q));
+    for (;;) {
+        for (std::size_t i = 0; i < dueQueues_.size();) {
+            const TimedQueue& queue = queues_[dueQueues_[i]];
+            if (!queue.empty() && queue.front().deadline <= limit) {
+                ++i;
+                continue;
+            }
+            dueQueues_[i] = dueQueues_.back();
+            dueQueues_.pop_back();
+        }
+        const Timed* best = !timed_.empty() && timed_.front().deadline <= limit ? &timed_.front() : nullptr;
+        std::size_t from = dueQueues_.size();  // the heap
+        for (std::size_t i = 0; i < dueQueues_.size(); ++i) {
+            const Timed& front = queues_[dueQueues_[i]].front();
+            if (!best || later(*best, front)) best = &front, from = i;
+        }
+        if (!best) break;
+        Timed t;
+        if (from == dueQueues_.size()) {
+            std::pop_heap(timed_.begin(), timed_.end(), later);
+            t = timed_.back();
+            timed_.pop_back();
+        } else {
+            TimedQueue& queue = queues_[dueQueues_[from]];
+            t = queue.items[queue.head++];
+        }
+        --timedCount_;
+        if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now);
+    }
+    for (TimedQueue& queue : queues_)
+        if (queue.head > 1024 && queue.head * 2 > queue.items.size()) {
+            queue.items.erase(queue.items.begin(), queue.items.begin() + static_cast<std::ptrdiff_t>(queue.head));
+            queue.head = 0;
+        }
+    if (staleTimed_ > 64 && staleTimed_ > timedCount_ / 2) dropStaleTimed();
+}
+
+void Scheduler::dropStaleTimed() {
+    auto stale = [this](const Timed& t) { return !current(t.slot, t.generation); };
+    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), stale), timed_.end());
+    std::make_heap(timed_.begin(), timed_.end(), later);
+    timedCount_ = timed_.size();
+    for (TimedQueue& queue : queues_) {
+        queue.items.erase(queue.items.begin(), queue.items.begin() + static_cast<std::ptrdiff_t>(queue.head));
+        queue.head = 0;
+        queue.items.erase(std::remove_if(queue.items.begin(), queue.items.end(), stale), queue.items.end());
+        timedCount_ += queue.items.size();
+    }
+    staleTimed_ = 0;
+}
+
+} // namespace engine

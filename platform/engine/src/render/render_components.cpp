@@ -1,0 +1,87 @@
+#include "engine/render/render_components.h"
+
+#include "engine/render/hud.h"
+#include "engine/render/shot_effects.h"
+
+#include "engine/render/effects.h"
+#include "engine/render/model.h"
+#include "engine/data/registry.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+void TextureSlot::describe(RecordBuilder<TextureSlot>& r) {
+    r.field("name", &TextureSlot::name).field("texture", &TextureSlot::texture);
+}
+
+void Material::SetTexture(const std::string& name, const AssetRef<Sprite>& texture) {
+    for (auto& slot : textures)
+        if (slot.name == name) {
+            slot.texture = texture;
+            return;
+        }
+    textures.push_back({name, texture});
+}
+
+AssetRef<Sprite> Material::GetTexture(const std::string& name) const {
+    for (const auto& slot : textures)
+        if (slot.name == name) return slot.texture;
+    return {};
+}
+
+void Material::describe(RecordBuilder<Material>& r) {
+    r.field("baseColor", &Material::baseColor).field("textures", &Material::textures).field("tiling", &Material::tiling);
+}
+
+Shape shapeFromName(std::string_view name) {
+    if (name == "sphere") return Shape::Sphere;
+    if (name == "capsule") return Shape::Capsule;
+    if (name == "plane") return Shape::Plane;
+    return Shape::Box;
+}
+
+void FieldCodec<Shape>::decode(const Json& j, Shape& v, LoadContext& ctx) {
+    std::string name;
+    FieldCodec<std::string>::decode(j, name, ctx);
+    if (name != "box" && name != "sphere" && name != "capsule" && name != "plane")
+        throw DataError("expected \"box\", \"sphere\", \"capsule\" or \"plane\", got \"" + name + "\"");
+    v = shapeFromName(name);
+}
+
+Json FieldCodec<Shape>::encode(Shape v) {
+    switch (v) {
+    case Shape::Sphere: return "sphere";
+    case Shape::Capsule: return "capsule";
+    case Shape::Plane: return "plane";
+    case Shape::Box: break;
+    }
+    return "box";
+}
+
+Shape MeshRenderer::shapeKind() const { return shapeFromName(shape); }
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("shape", &MeshRenderer::shape)
+        .field("size", &MeshRenderer::size)
+        .field("color", &MeshRenderer::color)
+        .field("material", &MeshRenderer::material)
+        .field("model", &MeshRenderer::model);
+}
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip).field("farClip", &Camera::farClip);
+}
+
+void registerRenderTypes(Registry& registry) {
+    registry.record<TextureSlot>("TextureSlot");
+    registry.recordAsset<Material>("Material");
+    registry.component<MeshRenderer>("MeshRenderer");
+    registry.component<Camera>("Camera");
+    registry.component<Flash>("Flash");
+    registry.component<ShotEffects>("ShotEffects");
+    registerHudTypes(registry);
+    registerModelTypes(registry);
+}
+
+} // namespace engine

@@ -1,0 +1,171 @@
+// The renderer in-process on a real OpenGL context (SDL's offscreen driver):
+// fades play over a second of real time, flashes burn in their own colour
+// and go, a material's texture change shows on every shape using it, text
+// keeps its colour and alignment, and what is hidden or disabled is not drawn.
+#include "harness.h"
+#include "picture.h"
+
+#include "engine/ui/animator.h"
+#include "engine/render/effects.h"
+#include "engine/render/gl_window.h"
+#include "engine/render/render_components.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::Picture;
+using test::Rgb;
+
+constexpr int kW = 320;
+constexpr int kH = 180;
+
+std::shared_ptr<engine::Sprite> solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    auto s = std::make_shared<engine::Sprite>();
+    s->width = s->height = 4;
+    for (int i = 0; i < 16; ++i) s->pixels.insert(s->pixels.end(), {r, g, b, 255});
+    return s;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::WindowSettings ws;
+        ws.width = kW;
+        ws.height = kH;
+        ws.vsync = false;
+        ws.offscreenFallback = true;
+        std::string error;
+        window = engine::GlWindow::open(ws, &error);
+        if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+        engine::RendererSettings rs;
+        rs.api = ws.api;
+        rs.log = &h.log();
+        renderer = engine::Renderer::create(rs, &error);
+        ASSERT_TRUE(renderer) << error;
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+    }
+    Picture frame() {
+        layout.build(h.world(), kW, kH);
+        renderer->render(h.world(), layout);
+        Picture p(kW, kH, renderer->readPixels(kW, kH));
+        window->swap();
+        return p;
+    }
+
+    test::Harness h;
+    std::unique_ptr<engine::GlWindow> window;
+    std::unique_ptr<engine::Renderer> renderer;
+    engine::UiLayout layout;
+};
+
+TEST_F(RendererTest, AFadeCoverGoesFromOpaqueToClearAndBackOverASecondOfRealTime) {
+    h.loadText(R"({"objects": [{"name": "Fade", "components": [{"type": "Image"}, {"type": "Animator"}]}]})");
+    const Rgb background = frame().at(5, 5);  // the cover with no state yet: white
+    EXPECT_EQ(background.r, 255);
+    h.object("Fade").setActive(false);
+    const Rgb clear = frame().at(5, 5);
+    h.object("Fade").setActive(true);
+
+    h.world().time().timeScale = 0.0f;  // the game paused: fades still play
+    auto& animator = h.object("Fade").requireComponent<engine::Animator>();
+    auto mid = [&](int a, int b) { return (a + b) / 2; };
+    animator.SetTrigger("fadein");
+    h.runSeconds(0.5);
+    Rgb c = frame().at(160, 90);
+    EXPECT_NEAR(c.r, mid(255, clear.r), 12) << c;
+    EXPECT_NEAR(c.b, mid(255, clear.b), 12) << c;
+    h.runSeconds(0.6);
+    EXPECT_TRUE(Picture::close(frame().at(160, 90), clear, 2)) << "faded in: the scene shows";
+
+    animator.SetTrigger("fadeout");
+    h.runSeconds(0.25);
+    c = frame().at(160, 90);
+    EXPECT_NEAR(c.g, clear.g + (255 - clear.g) / 4, 12) << c;
+    h.runSeconds(1.0);
+    EXPECT_TRUE(Picture::close(frame().at(160, 90), {255, 255, 255}, 2)) << "faded out: covered";
+}
+
+TEST_F(RendererTest, AFlashBurnsInItsOwnColourAndIsGoneAfterItsLifetime) {
+    h.loadText(R"({"objects": [
+      {"name": "Camera", "components": [{"type": "Camera"}]},
+      {"name": "Wall", "position": [0, 0, 10], "components": [
+        {"type": "MeshRenderer", "size": [50, 50, 1], "color": {"r": 0, "g": 0, "b": 0}}]},
+      {"name": "Muzzle", "position": [0, 0, 5], "components": [
+        {"type": "Flash", "size": [1, 1, 1], "color": {"r": 1, "g": 0.5, "b": 0}, "intensity": 3, "lifetime": 0.1}]}
+    ]})");
+    const Rgb dark = frame().at(160, 90);
+    EXPECT_LT(dark.r + dark.g + dark.b, 60) << "the black wall: " << dark;
+    EXPECT_EQ(renderer->stats().flashes, 0) << "not fired yet";
+
+    h.object("Muzzle").requireComponent<engine::Flash>().Fire();
+    const Rgb lit = frame().at(160, 90);
+    EXPECT_GT(lit.r, 240) << lit;
+    EXPECT_NEAR(lit.g, 128, 30) << "orange, not blown out to white: " << lit;
+    EXPECT_LT(lit.b, 50) << lit;
+    EXPECT_EQ(renderer->stats().flashes, 1);
+
+    h.runSeconds(0.15);
+    EXPECT_TRUE(Picture::close(frame().at(160, 90), dark, 3)) << "the flash is over";
+}
+
+TEST_F(RendererTest, ChangingAMaterialsBaseMapRepaintsEveryShapeUsingIt) {
+    h.loadText(R"({"objects": [{"name": "Camera", "components": [{"type": "Camera"}]}]})");
+    auto material = std::make_shared<engine::Material>();
+    material->SetTexture("_BaseMap", engine::AssetRef<engine::Sprite>(solid(230, 20, 20), "red"));
+    const engine::AssetRef<engine::Material> shared(material, "skin");
+    auto shape = [&](const char* name, float x) {
+        engine::SceneObject& o = h.world().createObject(name);
+        o.transform.position = {x, 0, 4};
+        auto& mr = o.addComponent<engine::MeshRenderer>();
+        mr.material = shared;
+        return &mr;
+    };
+    shape("Left", -1.2f);
+    engine::MeshRenderer* right = shape("Right", 1.2f);
+
+    auto redness = [](Rgb c) { return c.r > 2 * c.g && c.r > 2 * c.b && c.r > 60; };
+    auto greenness = [](Rgb c) { return c.g > 2 * c.r && c.g > 2 * c.b && c.g > 60; };
+    Picture p = frame();
+    const int leftX = 160 - 48;  // where the two unit boxes sit, 1.2 m either side at 4 m
+    const int rightX = 160 + 48;
+    EXPECT_TRUE(redness(p.at(leftX, 90))) << p.at(leftX, 90);
+    EXPECT_TRUE(redness(p.at(rightX, 90))) << p.at(rightX, 90);
+
+    material->SetTexture("_BaseMap", engine::AssetRef<engine::Sprite>(solid(20, 220, 30), "green"));
+    p = frame();
+    EXPECT_TRUE(greenness(p.at(leftX, 90))) << "the shared material changed: " << p.at(leftX, 90);
+    EXPECT_TRUE(greenness(p.at(rightX, 90))) << p.at(rightX, 90);
+    EXPECT_EQ(renderer->stats().shapes, 2);
+
+    right->setEnabled(false);
+    h.object("Left").setActive(false);
+    p = frame();
+    EXPECT_FALSE(greenness(p.at(leftX, 90))) << "hidden objects are not drawn";
+    EXPECT_FALSE(greenness(p.at(rightX, 90))) << "disabled renderers are not drawn";
+    EXPECT_EQ(renderer->stats().shapes, 0);
+}
+
+TEST_F(RendererTest, TextKeepsItsColourAndAlignment) {
+    h.loadText(R"({"objects": [
+      {"name": "Left", "components": [{"type": "UiRect", "anchorMax": [1, 0.5]},
+        {"type": "Text", "text": "Ab", "fontSize": 60, "alignment": "left", "color": {"r": 1, "g": 0, "b": 0}}]},
+      {"name": "Right", "components": [{"type": "UiRect", "anchorMin": [0, 0.5]},
+        {"type": "Text", "text": "Ab", "fontSize": 60, "alignment": "right", "color": {"r": 0, "g": 1, "b": 0}}]}
+    ]})");
+    const Picture p = frame();
+    const Rgb bg = p.at(160, 2);
+    auto count = [&](test::Region r, Rgb c) { return static_cast<long>(p.shareNear(r, c, 90) * (r.x1 - r.x0) * (r.y1 - r.y0)); };
+    EXPECT_GT(count({0, 0, 80, 90}, {255, 0, 0}), 20) << "red text on the left of the top half";
+    EXPECT_EQ(count({160, 0, 320, 90}, {255, 0, 0}), 0);
+    EXPECT_GT(count({240, 90, 320, 180}, {0, 255, 0}), 20) << "green text on the right of the bottom half";
+    EXPECT_EQ(count({0, 90, 160, 180}, {0, 255, 0}), 0);
+    EXPECT_EQ(p.countAway({100, 0, 220, 180}, bg, 8), 0) << "nothing in the middle";
+}
+
+} // namespace
