@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 namespace app {
@@ -338,7 +339,10 @@ private:
 public:
     // Every control of every panel (each child of a top-level "Canvas"), laid
     // out with all it can show, must lie on the screen and clear of the
-    // panel's other controls, on landscape phones from 4:3 to 21:9.
+    // panel's other controls, on landscape phones from 4:3 to 21:9. The controls
+    // a thumb works in the fight (the panel with the look area) are each 9 mm
+    // or more on their shorter side on a 6-inch phone and keep clear of the
+    // short edges, where cut-outs sit.
     void layout(const std::vector<std::unique_ptr<SceneObject>>& objects) {
         static constexpr struct {
             int w, h;
@@ -352,14 +356,30 @@ public:
                 const std::string at = std::string(" at ") + screen.shape + " (" + std::to_string(screen.w) + "x" +
                                        std::to_string(screen.h) + ")";
                 std::vector<const engine::UiNode*> controls;
-                for (const engine::UiNode& n : ui.nodes())
+                std::set<const SceneObject*> thumbPanels;
+                for (const engine::UiNode& n : ui.nodes()) {
                     if (isControl(*n.object)) controls.push_back(&n);
+                    if (n.object->getComponent<touch::TouchLookArea>()) thumbPanels.insert(panelOf(*n.object));
+                }
+                const float pixelsPerMm = std::hypot(float(screen.w), float(screen.h)) / (kPhoneInches * 25.4f);
+                const float inset = kCutOutInset * float(screen.w);
                 for (std::size_t i = 0; i < controls.size(); ++i) {
                     const engine::UiNode& a = *controls[i];
                     const engine::ScreenRect& r = a.rect;
                     if (r.w < 1.0f || r.h < 1.0f || r.x < 0.0f || r.y < 0.0f || r.x + r.w > float(screen.w) + 0.5f ||
                         r.y + r.h > float(screen.h) + 0.5f)
                         add(a.object->path(), "UiRect", "", "the control lies (partly) off the screen" + at + ": " + show(r));
+                    else if (thumbPanels.count(panelOf(*a.object)) && (r.x < inset || r.x + r.w > float(screen.w) - inset))
+                        add(a.object->path(), "UiRect", "", "the control lies where a display cut-out may cover it" + at +
+                                                                ": " + show(r));
+                    if (const float mm = std::min(r.w, r.h) / pixelsPerMm;
+                        thumbPanels.count(panelOf(*a.object)) && mm < kMinTargetMm) {
+                        char across[16];
+                        std::snprintf(across, sizeof across, "%.1f", mm);
+                        add(a.object->path(), "UiRect", "",
+                            std::string("the control is ") + across +
+                                " mm across on a 6-inch phone, under the 9 mm a thumb needs" + at);
+                    }
                     for (std::size_t j = i + 1; j < controls.size(); ++j) {
                         const engine::UiNode& b = *controls[j];
                         if (panelOf(*a.object) != panelOf(*b.object) || !overlap(r, b.rect)) continue;
@@ -371,6 +391,10 @@ public:
     }
 
 private:
+    static constexpr float kPhoneInches = 6.0f;   // diagonal of the phone the controls are sized for
+    static constexpr float kMinTargetMm = 9.0f;   // the smallest target a thumb hits reliably
+    static constexpr float kCutOutInset = 0.03f;  // of the width, at each short edge
+
     static bool isControl(const SceneObject& o) {
         for (const auto& c : o.components()) {
             if (dynamic_cast<const engine::Button*>(c.get())) return true;

@@ -139,6 +139,12 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         {"the fire button over the aim button", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Fire"), "UiRect")["offsetMin"] = {-400, -170};
          }, "overlaps 'Canvas/Controls/Aim'"},
+        {"the use button too small for a thumb", "Mission", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect")["offsetMin"] = {-240, -260};
+         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 6.7 mm across on a 6-inch phone, under the 9 mm a thumb needs at 4:3"},
+        {"the pause button under a cut-out", "Mission", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Pause"), "UiRect")["offsetMax"] = {60, 110};
+         }, "object 'Canvas/Controls/Pause', component 'UiRect': the control lies where a display cut-out may cover it"},
     };
     for (const Case& c : cases) {
         BrokenCopy copy;
