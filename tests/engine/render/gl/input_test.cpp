@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -51,9 +52,11 @@ protected:
                 FAIL() << tool << " is missing: scripts/install-deps installs xvfb and xdotool";
         x = std::make_unique<XServer>(dir.path() / "xvfb.txt");
         ASSERT_FALSE(x->display().empty()) << test::readFile(dir.path() / "xvfb.txt");
+        std::vector<std::string> args{NIGHTJAR_GAME, "--prefs-dir", (dir.path() / "prefs").string(), "--log",
+                                      logFile().string()};
+        for (std::string& a : arguments()) args.push_back(std::move(a));
         game = std::make_unique<test::Process>(
-            std::vector<std::string>{NIGHTJAR_GAME, "--content", NIGHTJAR_RENDER_CONTENT, "--prefs-dir",
-                                     (dir.path() / "prefs").string(), "--log", logFile().string()},
+            args,
             test::EnvChanges{{"DISPLAY", x->display()},
                              {"SDL_VIDEODRIVER", std::nullopt},
                              {"SDL_AUDIODRIVER", "dummy"},
@@ -80,6 +83,8 @@ protected:
         }
     }
 
+    // What the game runs: the render check scene, unless a test wants more.
+    virtual std::vector<std::string> arguments() { return {"--content", NIGHTJAR_RENDER_CONTENT}; }
     std::filesystem::path logFile() const { return dir.path() / "game.log"; }
     std::string output() const { return test::readFile(dir.path() / "game.txt"); }
     test::Finished xdotool(std::vector<std::string> args) {
@@ -132,6 +137,41 @@ TEST_F(InputTest, LosingFocusPausesTheApplicationAndRegainingItResumes) {
     EXPECT_TRUE(waitForLog("info: Window: application paused")) << test::readFile(logFile());
     xdotool({"windowfocus", window});
     EXPECT_TRUE(waitForLog("info: Window: application resumed")) << test::readFile(logFile());
+}
+
+// The shipped mission in the window, played by a script through the
+// player's devices: the fight takes the X pointer (relative mode, so turning
+// never stops at the window's edge) once the briefing closes, and the pause
+// panel gives it back.
+class MouseCaptureTest : public InputTest {
+protected:
+    std::vector<std::string> arguments() override {
+        const std::filesystem::path script = dir.path() / "capture.scenario";
+        std::ofstream(script) << "frames 3\n"
+                                 "key down Space\n"
+                                 "key up Space\n"
+                                 "frames 2\n"
+                                 "tap OK\n"
+                                 "frames 3\n"
+                                 "expect active Canvas/ObjectivePanel false\n"
+                                 "key down Escape\n"
+                                 "key up Escape\n"
+                                 "frames 3\n"
+                                 "expect active Canvas/PausePanel true\n";
+        return {"--content", NIGHTJAR_CONTENT_DIR, "--scene", "Mission", "--script", script.string()};
+    }
+};
+
+TEST_F(MouseCaptureTest, TheFightTakesThePointerAndThePausePanelGivesItBack) {
+    const std::optional<int> code = game->wait(240.0);
+    ASSERT_EQ(code, 0) << output() << test::readFile(logFile());
+    const std::string log = test::readFile(logFile());
+    const std::size_t ok = log.find("UI: click on 'Canvas/ObjectivePanel/OK'");
+    ASSERT_NE(ok, std::string::npos) << log;
+    const std::size_t captured = log.find("info: Window: mouse captured", ok);
+    ASSERT_NE(captured, std::string::npos) << "the fight takes the pointer once the briefing is closed: " << log;
+    EXPECT_NE(log.find("info: Window: mouse released", captured), std::string::npos) << log;
+    EXPECT_EQ(log.find("the mouse cannot be captured"), std::string::npos) << log;
 }
 
 } // namespace
