@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include <malloc.h>
 #include <algorithm>
@@ -100,6 +101,12 @@ void Autoplay::hold(std::int64_t finger, const engine::ScreenRect* rect, glm::ve
 void Autoplay::shot(const std::string& screen) {
     if (shotsFolder_.empty() || std::find(shotsTaken_.begin(), shotsTaken_.end(), screen) != shotsTaken_.end()) return;
     shotsTaken_.push_back(screen);
+    std::error_code made;
+    std::filesystem::create_directories(shotsFolder_, made);  // a new folder, as a person naming one expects
+    if (made) {
+        out_ << "autoplay: cannot make the screenshot folder '" << shotsFolder_ << "': " << made.message() << "\n";
+        return;
+    }
     std::string error;
     if (!frames_.screenshot(shotsFolder_ + "/" + screen + ".png", &error)) out_ << "autoplay: " << error << "\n";
 }

@@ -78,6 +78,7 @@ private:
     bool minimised_ = false;
     bool paused_ = false;
     bool relativeMouse_ = false;
+    bool captureRefused_ = false;
     int screenSleep_ = engine::kSystemSleepSetting;
     int exitCode_ = 0;
 };
@@ -190,8 +191,10 @@ void WindowRun::applyMouseCapture() {
     const bool capture = devices_->input().mouseCaptured();
     if (capture == relativeMouse_) return;
     relativeMouse_ = capture;
-    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
+    if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture && !captureRefused_) {
+        captureRefused_ = true;  // said once: the window system will not change its mind
         log().warning(std::string("Window: the mouse cannot be captured: ") + SDL_GetError());
+    }
     log().info(capture ? "Window: mouse captured" : "Window: mouse released");
 }
 
