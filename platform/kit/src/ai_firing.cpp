@@ -132,6 +132,7 @@ void AIFiring::turnTowards(glm::vec3 point, float dt) {
 void AIFiring::beginBurst(bool fromCover) {
     state_ = State::Burst;
     burstFromCover_ = fromCover;
+    motor()->stop();  // bursts are fired standing
     shotsLeft_ = burstShots;
     timer_ = 0.0f;
     motor()->setCrouching(false);
@@ -173,15 +174,19 @@ void AIFiring::onUpdate() {
     // One state may lead into the next within the frame: a wait that ends
     // fires the burst's first shot in the same frame.
     if (state_ == State::Idle) {
-        if (CoverPoint* c = findCover(targetPosition)) {
+        CoverPoint* c = findCover(targetPosition);
+        // A cover point with no walking route to it (behind a wall with no
+        // gap, on a crate) is no cover for this AI.
+        if (c && m->moveTo(c->object().worldPosition()) == Navigation::Route::Full) {
             if (Actor* me = self()) c->claim(*me);
             cover_ = c;
-            m->moveTo(c->object().worldPosition());
             state_ = State::MovingToCover;
             timer_ = coverTimeout;
         } else {
+            m->stop();
             state_ = State::Open;
             timer_ = openBurstWait;
+            reroute_ = 0.0f;
         }
     }
     if (state_ == State::MovingToCover) {
@@ -204,9 +209,16 @@ void AIFiring::onUpdate() {
         if (timer_ <= 0.0f) beginBurst(true);
     } else if (state_ == State::Open) {
         const glm::vec3 here = object().worldPosition();
+        // Close in along a route (round the crates, not into them), asked
+        // again as the target moves.
+        reroute_ -= dt;
         if (flatDistance(here, targetPosition) > approachDistance) {
-            const glm::vec3 to = targetPosition - here;
-            m->move(glm::normalize(glm::vec3(to.x, 0.0f, to.z)));
+            if (!m->hasDestination() || reroute_ <= 0.0f) {
+                m->moveTo(targetPosition);
+                reroute_ = kLookAgain;
+            }
+        } else if (m->hasDestination()) {
+            m->stop();
         }
         timer_ -= dt;
         if (timer_ <= 0.0f) beginBurst(false);

@@ -109,10 +109,26 @@ void CharacterMotor::move(glm::vec3 direction) {
     pose();
 }
 
-void CharacterMotor::moveTo(glm::vec3 point) {
+Navigation::Route CharacterMotor::moveTo(glm::vec3 point) {
     destination_ = point;
-    hasDestination_ = true;
     arrived_ = false;
+    routeNext_ = 0;
+    Navigation& nav = world().part<Navigation>();
+    const Navigation::Route r = nav.findRoute(object().worldPosition(), point, route_.data(), route_.size(), routeLength_);
+    if (r == Navigation::Route::None) {
+        if (nav.ready()) {  // a mesh without a way from here
+            hasDestination_ = false;
+            routeLength_ = 0;
+            return r;
+        }
+        route_[0] = point;  // no level geometry: nothing to walk around
+        routeLength_ = 1;
+    }
+    routeCut_ = r == Navigation::Route::Full && routeLength_ == route_.size() &&
+                glm::length(glm::vec2(route_.back().x - point.x, route_.back().z - point.z)) > arriveDistance;
+    reachable_ = r != Navigation::Route::Partial;
+    hasDestination_ = true;
+    return r == Navigation::Route::None ? Navigation::Route::Full : r;
 }
 
 void CharacterMotor::stop() {
@@ -187,11 +203,23 @@ void CharacterMotor::onUpdate() {
     }
     flinch_ = std::max(0.0f, flinch_ - dt);
     if (hasDestination_) {
-        glm::vec3 to = destination_ - object().worldPosition();
+        glm::vec3 to = route_[routeNext_] - object().worldPosition();
         to.y = 0.0f;
-        const float d = glm::length(to);
-        arrived_ = d <= arriveDistance;
-        if (!arrived_) walk(to / d, dt, d);
+        float d = glm::length(to);
+        // Corners on the way are passed, not stopped at.
+        while (d <= arriveDistance && routeNext_ + 1 < routeLength_) {
+            to = route_[++routeNext_] - object().worldPosition();
+            to.y = 0.0f;
+            d = glm::length(to);
+        }
+        if (d <= arriveDistance && routeCut_) {
+            moveTo(destination_);
+            d = 0.0f;
+        } else {
+            // The end of a route that falls short is where the walk stops, not an arrival.
+            arrived_ = d <= arriveDistance && reachable_;
+            if (d > arriveDistance) walk(to / d, dt, d);
+        }
     }
     pose();
 }

@@ -2,7 +2,9 @@
 // The AI's fight: find the nearest living character of another team, take the
 // nearest free cover point and fire bursts from it, crouching between bursts
 // for `burstWait` seconds. With no cover in reach it fires from the open,
-// closing in while it waits. Shots are hit-scan with a spread.
+// closing in while it waits. It walks along the level's navigation mesh:
+// to cover round the crates, and towards its target by a route asked again as
+// the target moves. Shots are hit-scan with a spread.
 //
 // States: Idle (no target) -> MovingToCover -> InCover <-> Burst; or Idle ->
 // Open <-> Burst. A dead target sends it back to Idle; a dead AI does nothing.
@@ -55,6 +57,7 @@ private:
     State state_ = State::Idle;
     float timer_ = 0.0f;
     float lookAgain_ = 0.0f;
+    float reroute_ = 0.0f;
     int shotsLeft_ = 0;
     bool burstFromCover_ = false;
     int shotsFired_ = 0;

@@ -14,9 +14,14 @@
 // fallSeconds of game time) and lie there, stop moving and neither block nor
 // take shots. Dead to alive brings the character back. A hit makes the living
 // flinch: the body rocks back for a moment.
+#include "kit/navigation.h"
+
 #include "engine/physics/physics.h"
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
+
+#include <array>
+#include <cstddef>
 
 namespace engine {
 class RigRenderer;
@@ -50,8 +55,11 @@ public:
     // length up to 1 for full speed. Call it once per frame; it ends walking
     // to a destination.
     void move(glm::vec3 direction);
-    // Walks straight towards `point` until within arriveDistance.
-    void moveTo(glm::vec3 point);
+    // Walks to `point` until within arriveDistance, along the level's
+    // navigation mesh (around walls and crates), or straight where the level
+    // has no mesh. None: no route from here (nothing is walked); Partial: the
+    // point cannot be reached, the walk ends as near it as the mesh allows.
+    Navigation::Route moveTo(glm::vec3 point);
     void stop();
     bool hasDestination() const { return hasDestination_; }
     bool arrived() const { return hasDestination_ && arrived_; }
@@ -107,6 +115,15 @@ private:
     float yaw_ = 0.0f;
     float pitch_ = 0.0f;
     glm::vec3 destination_{0.0f};
+    // The route's corners, the last one the destination (or as near it as
+    // the mesh goes); a fixed buffer so that walking allocates nothing. A
+    // route with more corners is asked again once its last kept corner is reached.
+    static constexpr std::size_t kRouteCorners = 16;
+    std::array<glm::vec3, kRouteCorners> route_{};
+    std::size_t routeLength_ = 0;
+    std::size_t routeNext_ = 0;
+    bool routeCut_ = false;
+    bool reachable_ = true;
     // Siblings, looked up when first needed (they may be added after the motor).
     mutable float standHeight_ = 0.0f;
     mutable glm::vec3 standCenter_{0.0f};

@@ -1,0 +1,68 @@
+#pragma once
+// Walking routes for characters: a navigation mesh of where a standing
+// character fits, baked from the level's solid boxes, and routes on it that
+// go around walls and crates rather than into them.
+//
+// We use Recast to bake the mesh and Detour to query it (Debian's
+// librecast-dev) rather than a grid of our own: our levels are boxes on flat
+// ground today, but the mesh follows any triangles (ramps, rotated crates,
+// raised floors) with no change here, and its routes are straight lines
+// between polygon corners, so no smoothing pass is needed.
+//
+// The mesh is the world's (World::part<Navigation>()). It bakes itself the
+// first time it is asked for a route after the set of solid boxes changed
+// (a mission's level being switched on): baking is a load-time cost, a
+// steady frame only queries. Queries write into the caller's buffer and
+// allocate nothing; the same boxes and the same request give the same route.
+#include "engine/core/world.h"
+
+#include <glm/glm.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace kit {
+
+class Navigation final : public engine::WorldPart {
+public:
+    // A standing character's size: the mesh keeps this far from walls and
+    // passes under nothing lower than `agentHeight`.
+    static constexpr float kAgentRadius = 0.4f;
+    static constexpr float kAgentHeight = 1.8f;
+    static constexpr float kAgentClimb = 0.3f;
+
+    enum class Route {
+        Full,        // reaches the goal
+        Partial,     // the goal cannot be reached; the route ends as near it as the mesh allows
+        None,        // no mesh (no level geometry), or the start is off it
+    };
+
+    explicit Navigation(engine::World& world);
+    ~Navigation() override;
+    Navigation(const Navigation&) = delete;
+    Navigation& operator=(const Navigation&) = delete;
+
+    // The corners of the route from `from` to `to`, the last one the goal
+    // (or, for a partial route, the nearest reachable point): at most
+    // `capacity` of them written to `corners`, their number to `count`.
+    Route findRoute(glm::vec3 from, glm::vec3 to, glm::vec3* corners, std::size_t capacity, std::size_t& count);
+
+    // True when a mesh is baked from the boxes there are now (bakes if needed).
+    bool ready();
+    // How many times the mesh was baked (for tests and benchmarks).
+    int bakes() const { return bakes_; }
+
+private:
+    struct Baked;
+    std::uint64_t geometryKey() const;
+    void bake();
+
+    engine::World& world_;
+    std::unique_ptr<Baked> baked_;
+    std::uint64_t bakedKey_ = 0;
+    std::uint64_t checkedFrame_ = ~std::uint64_t(0);
+    int bakes_ = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,247 @@
+#include "kit/navigation.h"
+
+#include "engine/physics/physics.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+// Cell size across and up (metres): fine enough for the half-metre gaps
+// between crates, coarse enough that a 60 m level bakes in milliseconds.
+constexpr float kCell = 0.2f;
+constexpr float kCellHeight = 0.1f;
+constexpr int kMaxNodes = 2048;
+constexpr int kMaxPolys = 256;
+constexpr int kMaxCorners = 64;
+// How far from the mesh a start or goal may lie and still be snapped onto it.
+constexpr float kSnap[3] = {1.5f, 2.0f, 1.5f};
+constexpr unsigned short kWalkFlag = 1;
+
+// The solid boxes that make the level: what the motor collides with.
+template <class F>
+void forEachSolidBox(const engine::World& world, F&& f) {
+    for (const auto& o : world.objects())
+        for (const auto& c : o->components())
+            if (auto* box = dynamic_cast<const engine::BoxCollider*>(c.get()))
+                if (!box->isTrigger && box->takesPart()) f(*box);
+}
+
+std::uint64_t mix(std::uint64_t h, float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (h ^ bits) * 1099511628211ull;
+}
+
+// The twelve triangles of a (possibly turned) box, wound so that each face's
+// normal points out: Recast counts upward-facing triangles as floor.
+void addBox(const engine::WorldShape& s, std::vector<float>& verts, std::vector<int>& tris) {
+    const int base = static_cast<int>(verts.size() / 3);
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 sign{(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f};
+        const glm::vec3 p = s.center + s.axes * (sign * s.halfExtents);
+        verts.insert(verts.end(), {p.x, p.y, p.z});
+    }
+    auto corner = [&](int i) { return glm::vec3(verts[3 * (base + i)], verts[3 * (base + i) + 1], verts[3 * (base + i) + 2]); };
+    // Faces as corner quads (bit 0: x, bit 1: y, bit 2: z) with their outward axis.
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    for (int f = 0; f < 6; ++f) {
+        const glm::vec3 out = s.axes[f / 2] * ((f % 2) ? 1.0f : -1.0f);
+        int q[4];
+        for (int k = 0; k < 4; ++k) q[k] = kFaces[f][k];
+        const glm::vec3 n = glm::cross(corner(q[1]) - corner(q[0]), corner(q[2]) - corner(q[0]));
+        if (glm::dot(n, out) < 0.0f) std::swap(q[1], q[3]);
+        tris.insert(tris.end(), {base + q[0], base + q[1], base + q[2], base + q[0], base + q[2], base + q[3]});
+    }
+}
+
+} // namespace
+
+struct Navigation::Baked {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    // The query's scratch, kept so that a route allocates nothing.
+    std::array<dtPolyRef, kMaxPolys> polys{};
+    std::array<float, kMaxCorners * 3> corners{};
+
+    ~Baked() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+};
+
+Navigation::Navigation(engine::World& world) : world_(world) {}
+Navigation::~Navigation() = default;
+
+std::uint64_t Navigation::geometryKey() const {
+    std::uint64_t h = 1469598103934665603ull;
+    forEachSolidBox(world_, [&](const engine::BoxCollider& box) {
+        const engine::WorldShape s = box.worldShape();
+        for (int i = 0; i < 3; ++i) h = mix(mix(h, s.boundsMin[i]), s.boundsMax[i]);
+    });
+    return h;
+}
+
+bool Navigation::ready() {
+    const std::uint64_t frame = world_.time().frame;
+    if (frame != checkedFrame_) {
+        checkedFrame_ = frame;
+        const std::uint64_t key = geometryKey();
+        if (!baked_ || key != bakedKey_) {
+            bakedKey_ = key;
+            bake();
+        }
+    }
+    return baked_ && baked_->query;
+}
+
+void Navigation::bake() {
+    ++bakes_;
+    baked_.reset();
+    std::vector<float> verts;
+    std::vector<int> tris;
+    forEachSolidBox(world_, [&](const engine::BoxCollider& box) { addBox(box.worldShape(), verts, tris); });
+    const int nv = static_cast<int>(verts.size() / 3), nt = static_cast<int>(tris.size() / 3);
+    if (nt == 0) return;
+
+    rcConfig cfg{};
+    cfg.cs = kCell;
+    cfg.ch = kCellHeight;
+    cfg.walkableSlopeAngle = 45.0f;
+    cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / kCellHeight));
+    cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / kCellHeight));
+    cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / kCell));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / kCell);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = kCell * 6.0f;
+    cfg.detailSampleMaxError = kCellHeight;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    rcContext ctx(false);
+    std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
+    rcHeightfield* solid = rcAllocHeightfield();
+    rcCompactHeightfield* compact = rcAllocCompactHeightfield();
+    rcContourSet* contours = rcAllocContourSet();
+    rcPolyMesh* poly = rcAllocPolyMesh();
+    rcPolyMeshDetail* detail = rcAllocPolyMeshDetail();
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    bool ok = solid && compact && contours && poly && detail &&
+              rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
+    if (ok) {
+        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, tris.data(), nt, areas.data());
+        ok = rcRasterizeTriangles(&ctx, verts.data(), nv, tris.data(), areas.data(), nt, *solid, cfg.walkableClimb);
+    }
+    if (ok) {
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+        ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact) &&
+             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact) && rcBuildDistanceField(&ctx, *compact) &&
+             rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+             rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) &&
+             rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly) &&
+             rcBuildPolyMeshDetail(&ctx, *poly, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail);
+    }
+    if (ok && poly->npolys > 0) {
+        for (int i = 0; i < poly->npolys; ++i) poly->flags[i] = poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+        dtNavMeshCreateParams p{};
+        p.verts = poly->verts;
+        p.vertCount = poly->nverts;
+        p.polys = poly->polys;
+        p.polyAreas = poly->areas;
+        p.polyFlags = poly->flags;
+        p.polyCount = poly->npolys;
+        p.nvp = poly->nvp;
+        p.detailMeshes = detail->meshes;
+        p.detailVerts = detail->verts;
+        p.detailVertsCount = detail->nverts;
+        p.detailTris = detail->tris;
+        p.detailTriCount = detail->ntris;
+        p.walkableHeight = kAgentHeight;
+        p.walkableRadius = kAgentRadius;
+        p.walkableClimb = kAgentClimb;
+        rcVcopy(p.bmin, poly->bmin);
+        rcVcopy(p.bmax, poly->bmax);
+        p.cs = cfg.cs;
+        p.ch = cfg.ch;
+        p.buildBvTree = true;
+        ok = dtCreateNavMeshData(&p, &data, &dataSize);
+    } else {
+        ok = false;
+    }
+    rcFreeHeightField(solid);
+    rcFreeCompactHeightfield(compact);
+    rcFreeContourSet(contours);
+    rcFreePolyMesh(poly);
+    rcFreePolyMeshDetail(detail);
+    if (!ok) return;
+
+    auto baked = std::make_unique<Baked>();
+    baked->mesh = dtAllocNavMesh();
+    if (!baked->mesh || dtStatusFailed(baked->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        if (!baked->mesh) dtFree(data);
+        return;
+    }
+    baked->query = dtAllocNavMeshQuery();
+    if (!baked->query || dtStatusFailed(baked->query->init(baked->mesh, kMaxNodes))) return;
+    baked->filter.setIncludeFlags(kWalkFlag);
+    baked_ = std::move(baked);
+}
+
+Navigation::Route Navigation::findRoute(glm::vec3 from, glm::vec3 to, glm::vec3* corners, std::size_t capacity,
+                                        std::size_t& count) {
+    count = 0;
+    if (capacity == 0 || !ready()) return Route::None;
+    Baked& b = *baked_;
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], goal[3];
+    if (dtStatusFailed(b.query->findNearestPoly(&from.x, kSnap, &b.filter, &startRef, start)) || !startRef)
+        return Route::None;
+    // A goal off the mesh (inside a wall, outside the level) has no route.
+    if (dtStatusFailed(b.query->findNearestPoly(&to.x, kSnap, &b.filter, &endRef, goal)) || !endRef) return Route::None;
+    int npolys = 0;
+    const dtStatus s = b.query->findPath(startRef, endRef, start, goal, &b.filter, b.polys.data(), &npolys, kMaxPolys);
+    if (dtStatusFailed(s) || npolys == 0) return Route::None;
+    const bool full = b.polys[static_cast<std::size_t>(npolys - 1)] == endRef;
+    if (!full) {
+        // Another island: end on the last polygon reached, at its point nearest the goal.
+        float clamped[3];
+        if (dtStatusSucceed(
+                b.query->closestPointOnPoly(b.polys[static_cast<std::size_t>(npolys - 1)], goal, clamped, nullptr)))
+            std::memcpy(goal, clamped, sizeof goal);
+    }
+    int ncorners = 0;
+    if (dtStatusFailed(b.query->findStraightPath(start, goal, b.polys.data(), npolys, b.corners.data(), nullptr, nullptr,
+                                                 &ncorners, kMaxCorners)) ||
+        ncorners == 0)
+        return Route::None;
+    count = std::min(static_cast<std::size_t>(ncorners), capacity);
+    // A route longer than the buffer keeps its first corners; the caller asks again on the way.
+    for (std::size_t i = 0; i < count; ++i)
+        corners[i] = {b.corners[3 * i], b.corners[3 * i + 1], b.corners[3 * i + 2]};
+    // A full route ends at the goal asked for rather than its copy on the mesh
+    // (a cover point may sit a hand's width nearer its crate than the mesh
+    // reaches), unless the buffer cut it short or the goal lies far off.
+    glm::vec3& last = corners[count - 1];
+    if (full && count == static_cast<std::size_t>(ncorners) && glm::length(glm::vec2(to.x - last.x, to.z - last.z)) < kAgentRadius * 1.5f)
+        last = {to.x, last.y, to.z};
+    return full ? Route::Full : Route::Partial;
+}
+
+} // namespace kit
