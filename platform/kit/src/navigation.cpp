@@ -123,7 +123,9 @@ void Navigation::bake() {
     cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / kCellHeight));
     cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / kCell));
     cfg.maxEdgeLen = static_cast<int>(12.0f / kCell);
-    cfg.maxSimplificationError = 1.3f;
+    // Outlines stay within half a cell of the eroded edge, so that a route
+    // rounding a corner keeps nearly all of the agent's margin.
+    cfg.maxSimplificationError = 0.5f;
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
