@@ -13,17 +13,13 @@
 #include "kit/character_motor.h"
 #include "kit/health.h"
 #include "kit/player_controller.h"
+#include "port/memory.h"
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-
-#include <malloc.h>
-#include <algorithm>
-#include <unistd.h>
 #include <iomanip>
 
 namespace app {
@@ -425,26 +421,11 @@ void Autoplay::printSummary() const {
 }
 
 void printRunFigures(std::ostream& out, long run, engine::World& world) {
-    // Both figures from one reading of the kernel's counters: the resident
-    // size (statm) and the peak (getrusage) come from different counters
-    // that the kernel brings up to date at different moments, so the peak
-    // could read below the resident size.
-    long residentKiB = 0, peakKiB = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            std::sscanf(line, "VmRSS: %ld", &residentKiB);
-            std::sscanf(line, "VmHWM: %ld", &peakKiB);
-        }
-        std::fclose(f);
-    }
-    peakKiB = std::max(peakKiB, residentKiB);
-    const struct mallinfo2 heap = mallinfo2();
-    out << "run " << run << ": resident " << std::fixed << std::setprecision(1) << static_cast<double>(residentKiB) / 1024.0
-        << " MiB, peak " << static_cast<double>(peakKiB) / 1024.0 << " MiB, heap in use "
-        << static_cast<double>(heap.uordblks) / (1024.0 * 1024.0) << " MiB, " << world.objects().size() << " objects, "
-        << engine::Handled::liveCount() << " objects and components alive, " << world.scheduler().liveCount()
-        << " routines\n";
+    const port::MemoryFigures memory = port::memoryFigures();
+    out << "run " << run << ": resident " << std::fixed << std::setprecision(1) << memory.residentMiB << " MiB, peak "
+        << memory.peakResidentMiB << " MiB, heap in use " << memory.heapInUseMiB << " MiB, " << world.objects().size()
+        << " objects, " << engine::Handled::liveCount() << " objects and components alive, "
+        << world.scheduler().liveCount() << " routines\n";
     out.flush();
 }
 

@@ -1,10 +1,15 @@
-// Nightjar: in a window when there is a display, headless otherwise.
+// Nightjar: in a window when there is a display (always on a phone or in a
+// browser), headless otherwise.
 #include "autoplay.h"
 #include "content_check.h"
 #include "options.h"
 #include "runtime.h"
 #include "scenario.h"
 #include "window.h"
+
+#include "port/host.h"
+
+#include <SDL_main.h>  // on a phone, SDL's activity calls this main as SDL_main
 
 #include <cstdlib>
 #include <iostream>
@@ -92,7 +97,8 @@ int runHeadless(app::Runtime& runtime, const app::Options& options) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
+    port::setHostHints();
     app::Options options;
     std::string error;
     if (!app::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, &error)) {
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
         std::cout << "content check: " << findings.size() << " finding" << (findings.size() == 1 ? "" : "s") << "\n";
         return findings.empty() ? 0 : 1;
     }
-    const bool window = !options.headless && (displayAvailable() || !options.screenshot.empty());
+    const bool window = port::kPhone || (!options.headless && (displayAvailable() || !options.screenshot.empty()));
     app::Runtime runtime;
     if (!runtime.start(options, window, &error)) {
         std::cerr << "nightjar: " << error << "\n";

@@ -4,6 +4,7 @@
 #include "register.h"
 
 #include "adnet/networks.h"
+#include "port/host.h"
 
 #include <SDL.h>
 
@@ -50,7 +51,12 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
     options_ = options;
     game::registerTypes(registry_);
     capture_ = std::make_shared<engine::CaptureSink>();
-    log_.addSink(std::make_shared<engine::ConsoleSink>(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning));
+    // A phone or a browser has no terminal: the log goes to the host's own.
+    if (port::kPhone)
+        log_.addSink(std::make_shared<engine::SystemLogSink>());
+    else
+        log_.addSink(std::make_shared<engine::ConsoleSink>(options.verbose ? engine::LogLevel::Info
+                                                                           : engine::LogLevel::Warning));
     // Only scenario scripts read the log back; elsewhere keeping it would grow without end.
     if (!options.script.empty()) log_.addSink(capture_);
     if (!options.logFile.empty()) {

@@ -1,11 +1,13 @@
 // The game in a window: the world drawn with OpenGL, the player's mouse,
 // keyboard and touches turned into the game's input, the offline ads' screens
-// on top. Alt+Enter toggles fullscreen. Losing focus or being minimised
-// pauses the application (the game hears it, the sound holds), coming back
-// resumes it.
+// on top. Alt+Enter toggles fullscreen. Losing focus, being minimised or (on
+// a phone) going to the background pauses the application (the game hears
+// it, the sound holds), coming back resumes it.
 #include "window.h"
 
 #include "frames.h"
+#include "lifecycle.h"
+#include "web_page.h"
 
 #include "engine/audio/audio_output.h"
 #include "engine/services/device.h"
@@ -15,6 +17,8 @@
 #include "engine/render/screenshot.h"
 #include "engine/ui/ui_layout.h"
 #include "touch/virtual_buttons.h"
+#include "port/host.h"
+#include "port/main_loop.h"
 
 #include <SDL.h>
 
@@ -29,7 +33,6 @@ namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;  // screenshots: the same frames on every machine
 constexpr double kLongestStep = 0.1;       // a stall does not turn into a jump
-constexpr const char* kFontFile = "fonts/LeagueSpartan-SemiBold.otf";  // under the content folder
 
 engine::RenderApi apiOf(const Options& options) {
     if (options.gl == "es") return engine::RenderApi::GLES30;
@@ -39,7 +42,8 @@ engine::RenderApi apiOf(const Options& options) {
 
 class WindowRun : public Frames {
 public:
-    WindowRun(Runtime& runtime, const Options& options) : runtime_(runtime), options_(options), devices_(std::make_unique<PlayerDevices>(world())) {}
+    WindowRun(Runtime& runtime, const Options& options)
+        : runtime_(runtime), options_(options), devices_(std::make_unique<PlayerDevices>(world())), lifecycle_(world()) {}
 
     int run(const WindowDrive& drive);
 
@@ -59,6 +63,8 @@ private:
     engine::World& world() const { return runtime_.world(); }
     engine::Log& log() { return runtime_.log(); }
     bool open();
+    bool freeFrame();
+    void resetRenderer();
     void handle(const SDL_Event& e);
     void windowEvent(const SDL_WindowEvent& e);
     void updatePause();
@@ -73,6 +79,11 @@ private:
     std::unique_ptr<engine::GlWindow> window_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<PlayerDevices> devices_;
+    Lifecycle lifecycle_;
+    engine::RendererSettings rendererSettings_;
+    bool fixedSteps_ = false;
+    Uint64 last_ = 0;
+    long frame_ = 0;
     bool running_ = true;
     bool focused_ = true;
     bool minimised_ = false;
@@ -93,14 +104,14 @@ bool WindowRun::open() {
     std::string error;
     window_ = engine::GlWindow::open(ws, &error);
     if (window_) {
-        engine::RendererSettings rs;
-        rs.api = ws.api;
-        rs.log = &log();
-        // The game's own display font, shipped in content/ with its licence;
-        // a content folder without one (a test's) falls back to the system's.
-        const auto font = world().contentRoot() / kFontFile;
-        if (std::filesystem::exists(font)) rs.fontFile = font;
-        renderer_ = engine::Renderer::create(rs, &error);
+        rendererSettings_.api = ws.api;
+        rendererSettings_.log = &log();
+        // The game's own display font, shipped in content/ with its licence; a
+        // content folder without one (a test's) uses the game's own folder's.
+        rendererSettings_.fontFile = world().contentRoot() / engine::kFontFile;
+        if (!port::kPhone && !std::filesystem::exists(rendererSettings_.fontFile))
+            rendererSettings_.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
+        renderer_ = engine::Renderer::create(rendererSettings_, &error);
     }
     if (!renderer_) {
         std::cerr << "nightjar: no OpenGL window: " << error << "\n";
@@ -124,40 +135,61 @@ int WindowRun::run(const WindowDrive& drive) {
         // A script or the bot: fixed steps, each frame drawn.
         exitCode_ = drive(*this);
     } else {
-        const bool fixedSteps = !options_.screenshot.empty();
-        Uint64 last = SDL_GetPerformanceCounter();
-        long frame = 0;
-        while (running_ && !world().device().quitRequested) {
-            if (minimised_ && !fixedSteps) {
-                // Nothing to show: wait for the window to come back without spinning.
-                pollEvents();
-                SDL_WaitEventTimeout(nullptr, 100);
-                last = SDL_GetPerformanceCounter();
-                continue;
-            }
-            const Uint64 now = SDL_GetPerformanceCounter();
-            const double real = static_cast<double>(now - last) / static_cast<double>(SDL_GetPerformanceFrequency());
-            last = now;
-            step(fixedSteps ? kFixedStep : std::min(real, kLongestStep));
-            ++frame;
-            if (fixedSteps && frame >= options_.atFrame) {
-                std::string error;
-                draw();  // read back before the next swap
-                if (saveScreenshot(options_.screenshot, &error)) {
-                    log().info("Window: screenshot of frame " + std::to_string(options_.atFrame) + " saved to " +
-                               options_.screenshot);
-                } else {
-                    std::cerr << "nightjar: " << error << "\n";
-                    exitCode_ = 1;
-                }
-                running_ = false;
-            }
-        }
+        fixedSteps_ = !options_.screenshot.empty();
+        last_ = SDL_GetPerformanceCounter();
+        // In a browser this hands the frames to the page and does not return.
+        port::runMainLoop([this] { return freeFrame(); });
     }
     world().shutdown();
     renderer_.reset();
     window_.reset();
     return exitCode_;
+}
+
+// One frame of the player's own run (no script, no bot): real time, or fixed
+// steps up to the screenshot. False when the run is over.
+bool WindowRun::freeFrame() {
+    if (!running_ || world().device().quitRequested) return false;
+    if ((minimised_ || lifecycle_.away()) && !fixedSteps_) {
+        // Nothing to show: wait for the window to come back without spinning
+        // (a browser calls the next frame when it is due anyway).
+        pollEvents();
+        if (!port::kBrowser) SDL_WaitEventTimeout(nullptr, 100);
+        last_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double real = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_ = now;
+    step(fixedSteps_ ? kFixedStep : std::min(real, kLongestStep));
+    ++frame_;
+    if (fixedSteps_ && frame_ >= options_.atFrame) {
+        std::string error;
+        draw();  // read back before the next swap
+        if (saveScreenshot(options_.screenshot, &error)) {
+            log().info("Window: screenshot of frame " + std::to_string(options_.atFrame) + " saved to " +
+                       options_.screenshot);
+        } else {
+            std::cerr << "nightjar: " << error << "\n";
+            exitCode_ = 1;
+        }
+        running_ = false;
+    }
+    return true;
+}
+
+// The GL context lost its objects (a phone's or a browser's context was
+// reset): the renderer makes all of its own again.
+void WindowRun::resetRenderer() {
+    renderer_.reset();
+    std::string error;
+    renderer_ = engine::Renderer::create(rendererSettings_, &error);
+    if (renderer_) {
+        log().info("Window: the GL device was reset; the renderer is made anew");
+    } else {
+        log().error("Window: the GL device was reset and no renderer can be made: " + error);
+        running_ = false;
+    }
 }
 
 // One frame: the window's events (the frame's input), the world, the picture.
@@ -182,6 +214,7 @@ void WindowRun::draw() {
     applyMouseCapture();
     renderer_->render(world(), devices_->layout(), &devices_->input().pointer(),
                       [&](engine::Painter& p) { devices_->ads().draw(p); });
+    showOnPage(devices_->layout());
 }
 
 // The fight keeps the mouse (relative mode: hidden, turning never stops at an
@@ -206,8 +239,13 @@ bool WindowRun::screenshot(const std::string& file, std::string* error) {
 }
 
 void WindowRun::handle(const SDL_Event& e) {
+    if (lifecycle_.handle(e)) {
+        if (lifecycle_.terminating()) running_ = false;
+        return;
+    }
     switch (e.type) {
     case SDL_QUIT: running_ = false; return;
+    case SDL_RENDER_DEVICE_RESET: resetRenderer(); return;
     case SDL_WINDOWEVENT: windowEvent(e.window); return;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
@@ -241,7 +279,7 @@ void WindowRun::windowEvent(const SDL_WindowEvent& e) {
 }
 
 void WindowRun::updatePause() {
-    const bool pause = !focused_ || minimised_;
+    const bool pause = !focused_ || minimised_ || lifecycle_.away();
     devices_->setFocused(!pause);
     if (pause == paused_) return;
     paused_ = pause;
@@ -270,7 +308,8 @@ bool WindowRun::saveScreenshot(const std::string& file, std::string* error) {
 } // namespace
 
 int runWindow(Runtime& runtime, const Options& options, const WindowDrive& drive) {
-    return WindowRun(runtime, options).run(drive);
+    // On the heap: in a browser the page goes on calling its frames after this stack is given up.
+    return std::make_unique<WindowRun>(runtime, options)->run(drive);
 }
 
 } // namespace app

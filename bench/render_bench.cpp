@@ -156,6 +156,7 @@ public:
         if (!window) return;
         engine::RendererSettings rs;
         rs.api = ws.api;
+        rs.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
         renderer = engine::Renderer::create(rs, &error);
     }
     std::string error;

@@ -3,6 +3,7 @@
 #include "engine/core/scheduler.h"
 #include "engine/services/log.h"
 #include "engine/services/preferences.h"
+#include "port/host.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -13,17 +14,21 @@
 
 namespace engine {
 
-// The loading thread: prepares queued loads one after another.
+// The loading thread: prepares queued loads one after another. Where the host
+// has no threads (port::kLoadingThread), the main thread prepares one queued
+// load per frame through pump() instead, and it activates on the next frame.
 class SceneLoadWorker {
 public:
-    explicit SceneLoadWorker(const SceneSource& scenes) : scenes_(scenes), thread_([this] { run(); }) {}
+    explicit SceneLoadWorker(const SceneSource& scenes) : scenes_(scenes) {
+        if (port::kLoadingThread) thread_ = std::thread([this] { run(); });
+    }
     ~SceneLoadWorker() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_one();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     void add(std::shared_ptr<SceneLoad> load) {
         {
@@ -31,6 +36,15 @@ public:
             queue_.push_back(std::move(load));
         }
         wake_.notify_one();
+    }
+    // Without a loading thread: prepares the next queued load; false when
+    // there is a thread or nothing is queued.
+    bool pump() {
+        if (thread_.joinable() || queue_.empty()) return false;
+        std::shared_ptr<SceneLoad> load = std::move(queue_.front());
+        queue_.pop_front();
+        prepare(*load);
+        return true;
     }
 
 private:
@@ -44,9 +58,12 @@ private:
                 load = std::move(queue_.front());
                 queue_.pop_front();
             }
-            load->prepared_ = scenes_.prepare(load->sceneName_, &load->progress_);
-            load->parsed_.store(true);
+            prepare(*load);
         }
+    }
+    void prepare(SceneLoad& load) {
+        load.prepared_ = scenes_.prepare(load.sceneName_, &load.progress_);
+        load.parsed_.store(true);
     }
     const SceneSource& scenes_;
     std::mutex mutex_;
@@ -390,7 +407,9 @@ void World::applySceneLoads() {
             continue;
         }
         if (lockstepLoads_)
-            while (!load.parsed_.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            while (!load.parsed_.load()) {
+                if (!loader_->pump()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
         if (!load.parsed_.load()) {
             ++it;
             continue;
@@ -406,6 +425,7 @@ void World::applySceneLoads() {
         load.done_ = true;
         it = asyncLoads_.erase(it);
     }
+    if (loader_) loader_->pump();
     if (!pendingScene_.empty()) {
         const std::string name = std::exchange(pendingScene_, {});
         std::string error;

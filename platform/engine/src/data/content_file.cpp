@@ -3,6 +3,8 @@
 #include "engine/data/field_codec.h"
 #include "engine/data/scene_loader.h"
 
+#include "port/content.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -116,6 +118,16 @@ const char* contentKindName(ContentKind kind) {
 
 std::string readContentFile(const std::filesystem::path& root, std::string_view relative, ContentKind kind) {
     std::string why;
+    if (!port::contentOnFileSystem(root)) {
+        // Inside a phone's application package: no folder to check the file
+        // against, only SDL's file layer reaches it.
+        if (!checkContentPath(relative, &why)) throw DataError(std::string(relative) + ": " + why);
+        std::string bytes;
+        if (!port::readContentFile(root / std::string(relative), bytes, &why, contentSizeLimit(kind),
+                                   contentKindName(kind)))
+            throw DataError(std::string(relative) + ": " + why);
+        return bytes;
+    }
     const Fd fd(openChecked(root, relative, kind, why));
     if (fd.get() < 0) throw DataError(std::string(relative) + ": " + why);
     // Read to the limit and one byte past it: the file may have grown since fstat.

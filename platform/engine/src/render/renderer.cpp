@@ -22,7 +22,7 @@ namespace engine {
 const char* toString(RenderApi api) { return api == RenderApi::GLES30 ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
 
 RenderApi defaultRenderApi() {
-#if defined(NIGHTJAR_GLES) || defined(__ANDROID__)
+#if defined(NIGHTJAR_GLES) || defined(__ANDROID__) || defined(__EMSCRIPTEN__)
     return RenderApi::GLES30;
 #else
     return RenderApi::OpenGL33;

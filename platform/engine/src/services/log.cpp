@@ -1,5 +1,7 @@
 #include "engine/services/log.h"
 
+#include "port/system_log.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -29,6 +31,14 @@ void ConsoleSink::write(LogLevel level, std::string_view message)
     std::fwrite(message.data(), 1, message.size(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
+}
+
+void SystemLogSink::write(LogLevel level, std::string_view message)
+{
+    port::writeSystemLog(level == LogLevel::Error     ? port::LogPriority::Error
+                         : level == LogLevel::Warning ? port::LogPriority::Warning
+                                                      : port::LogPriority::Info,
+                         message);
 }
 
 FileSink::FileSink(const std::filesystem::path& file)

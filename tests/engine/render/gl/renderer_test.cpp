@@ -42,6 +42,7 @@ protected:
         if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
         engine::RendererSettings rs;
         rs.api = ws.api;
+        rs.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
         rs.log = &h.log();
         renderer = engine::Renderer::create(rs, &error);
         ASSERT_TRUE(renderer) << error;

@@ -11,7 +11,8 @@
 // nothing else advances while the time scale is 0. A routine ends when its
 // component's object is hidden or removed, when its scene is replaced, or when
 // the component stops it.
-#include <coroutine>
+#include "port/coroutine.h"
+
 #include <exception>
 #include <utility>
 

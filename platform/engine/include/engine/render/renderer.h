@@ -34,7 +34,8 @@ const char* toString(RenderApi api);
 // OpenGL ES 3.0 in a build for the phone port (NIGHTJAR_GLES), OpenGL 3.3 core otherwise.
 RenderApi defaultRenderApi();
 
-inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The game's font, shipped in its content folder (a phone has no system path to rely on).
+inline constexpr const char* kFontFile = "fonts/LeagueSpartan-SemiBold.otf";
 
 // 2D drawing in window pixels from the top-left corner, on top of the frame.
 class Painter {
@@ -57,7 +58,7 @@ public:
 
 struct RendererSettings {
     RenderApi api = defaultRenderApi();
-    std::filesystem::path fontFile = kDefaultFontFile;
+    std::filesystem::path fontFile;  // the font (the game passes <content>/kFontFile); none: no text drawn
     Log* log = nullptr;  // where a missing font or a GL error is reported; may be null
 };
 

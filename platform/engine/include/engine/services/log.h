@@ -45,6 +45,13 @@ private:
     LogLevel minimum_;
 };
 
+// Writes to the host's own log (SDL_Log): the browser's console, the phone's
+// system log, stderr on a desktop.
+class SystemLogSink : public LogSink {
+public:
+    void write(LogLevel level, std::string_view message) override;
+};
+
 // Appends "level: message" lines to a file and flushes after each one, so the
 // log survives a crash. If the file cannot be opened, ok() is false and every
 // message is dropped.

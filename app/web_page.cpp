@@ -1,0 +1,56 @@
+#include "web_page.h"
+
+#include "engine/data/field_codec.h"
+#include "engine/data/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/ui/ui.h"
+
+#include <nlohmann/json.hpp>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
+namespace app {
+
+namespace {
+
+const engine::UiLayout* shownLayout = nullptr;
+
+// The button's own text, else the first text among its children.
+std::string labelOf(const engine::SceneObject& o) {
+    if (const auto* t = o.getComponent<engine::Text>(); t && !t->text.empty()) return t->text;
+    for (const engine::SceneObject* child : o.children())
+        if (std::string s = labelOf(*child); !s.empty()) return s;
+    return {};
+}
+
+} // namespace
+
+void showOnPage(const engine::UiLayout& layout) {
+    shownLayout = &layout;
+}
+
+std::string buttonsOnScreen(const engine::UiLayout& layout) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const engine::UiNode& node : layout.nodes()) {
+        const auto* b = node.object->getComponent<engine::Button>();
+        if (!b || !b->interactable || !b->isActiveAndEnabled() || node.rect.w <= 0 || node.rect.h <= 0) continue;
+        nlohmann::json ops = nlohmann::json::array();
+        for (const engine::Binding& binding : b->onClick)
+            ops.push_back(binding.op ? binding.op->name : binding.objectOp);
+        list.push_back({{"text", labelOf(*node.object)}, {"path", node.object->path()}, {"ops", ops},
+                        {"x", node.rect.x}, {"y", node.rect.y}, {"w", node.rect.w}, {"h", node.rect.h}});
+    }
+    return list.dump();
+}
+
+} // namespace app
+
+#if defined(__EMSCRIPTEN__)
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_buttons() {
+    static std::string answer;
+    answer = app::shownLayout ? app::buttonsOnScreen(*app::shownLayout) : "[]";
+    return answer.c_str();
+}
+#endif

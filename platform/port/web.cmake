@@ -1,0 +1,50 @@
+# The browser build's side of CMakeLists.txt, used when the compiler targets
+# WebAssembly. SDL2 and its libraries come from scripts/web-deps (through
+# CMAKE_PREFIX_PATH); nlohmann-json, glm and stb are header-only and come from
+# the host's Debian packages, each through a folder holding only that library
+# so the host's other headers stay out of reach.
+# The libraries are static here; the game links them by their usual names.
+find_package(SDL2_ttf REQUIRED CONFIG)
+foreach(lib SDL2 SDL2_mixer SDL2_ttf)
+  if(NOT TARGET ${lib}::${lib})
+    add_library(${lib}::${lib} INTERFACE IMPORTED)
+    target_link_libraries(${lib}::${lib} INTERFACE ${lib}::${lib}-static)
+  endif()
+endforeach()
+
+set(host_headers "${CMAKE_BINARY_DIR}/host-headers")
+file(MAKE_DIRECTORY "${host_headers}/stb")
+file(CREATE_LINK /usr/include/nlohmann "${host_headers}/nlohmann" SYMBOLIC)
+file(CREATE_LINK /usr/include/glm "${host_headers}/glm" SYMBOLIC)
+foreach(h stb_image.h stb_image_write.h)
+  file(CREATE_LINK /usr/include/stb/${h} "${host_headers}/stb/${h}" SYMBOLIC)
+endforeach()
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${host_headers}")
+add_library(glm::glm INTERFACE IMPORTED)
+target_include_directories(glm::glm INTERFACE "${host_headers}")
+add_library(PkgConfig::STB INTERFACE IMPORTED)
+target_include_directories(PkgConfig::STB INTERFACE "${host_headers}/stb")
+add_library(Threads::Threads INTERFACE IMPORTED)  # no threads in the page
+
+# The content is packed into the page's file system at /content.
+set(NIGHTJAR_CONTENT_DIR "/content")
+
+# Exceptions carry the scene loader's errors; every object file needs them.
+# The compiler warns that its draft coroutines (port/coroutine.h) will change.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+                 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
+                 -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
+set(NIGHTJAR_WEB_SHELL "${CMAKE_CURRENT_LIST_DIR}/web/shell.html")
+
+# The page's main program: index.html, index.js, index.wasm and index.data.
+function(nightjar_web_page target)
+  file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
+  list(JOIN content ";" content)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+    LINK_DEPENDS "${NIGHTJAR_WEB_SHELL};${content}")
+  target_link_options(${target} PRIVATE "--shell-file=${NIGHTJAR_WEB_SHELL}"
+    "--preload-file=${CMAKE_SOURCE_DIR}/content@/content")
+endfunction()
