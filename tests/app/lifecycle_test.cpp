@@ -35,7 +35,7 @@ TEST(Lifecycle, EventsSendAwayBringBackAndSave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Harness h;
+        test::Harness h;
         h.prefs().setInt("music", 0);
         app::Lifecycle lifecycle(h.world());
         for (Uint32 type : c.events) EXPECT_TRUE(lifecycle.handle(event(type)));
@@ -47,7 +47,7 @@ TEST(Lifecycle, EventsSendAwayBringBackAndSave) {
 }
 
 TEST(Lifecycle, LeavesOtherEventsToTheWindow) {
-    Harness h;
+    test::Harness h;
     app::Lifecycle lifecycle(h.world());
     for (Uint32 type : {SDL_QUIT, SDL_FINGERDOWN, SDL_KEYDOWN, SDL_WINDOWEVENT, SDL_RENDER_DEVICE_RESET})
         EXPECT_FALSE(lifecycle.handle(event(type)));
