@@ -4,6 +4,7 @@
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_pointer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,12 +35,16 @@ void showOnPage(const engine::UiLayout& layout) {
 std::string buttonsOnScreen(const engine::UiLayout& layout) {
     nlohmann::json list = nlohmann::json::array();
     for (const engine::UiNode& node : layout.nodes()) {
-        const auto* b = node.object->getComponent<engine::Button>();
-        if (!b || !b->interactable || !b->isActiveAndEnabled() || node.rect.w <= 0 || node.rect.h <= 0) continue;
+        if (node.rect.w <= 0 || node.rect.h <= 0) continue;
+        const engine::SceneObject& o = *node.object;
         nlohmann::json ops = nlohmann::json::array();
-        for (const engine::Binding& binding : b->onClick)
-            ops.push_back(binding.op ? binding.op->name : binding.objectOp);
-        list.push_back({{"text", labelOf(*node.object)}, {"path", node.object->path()}, {"ops", ops},
+        if (const auto* b = o.getComponent<engine::Button>()) {
+            if (!b->interactable || !b->isActiveAndEnabled()) continue;
+            for (const engine::Binding& binding : b->onClick) ops.push_back(binding.op ? binding.op->name : binding.objectOp);
+        } else if (!o.getComponent<engine::PointerTarget>()) {
+            continue;  // neither a button nor a touch control
+        }
+        list.push_back({{"text", labelOf(o)}, {"path", o.path()}, {"ops", ops},
                         {"x", node.rect.x}, {"y", node.rect.y}, {"w", node.rect.w}, {"h", node.rect.h}});
     }
     return list.dump();

@@ -1,5 +1,5 @@
 #pragma once
-// What the browser page can ask the game: the buttons on screen now, for
+// What the browser page can ask the game: the buttons and touch controls on screen now, for
 // scripts/web-test to touch as a player who reads them would. The window
 // shows each laid-out frame here; elsewhere than in a browser nothing asks.
 #include "engine/ui/ui_layout.h"
@@ -11,7 +11,8 @@ namespace app {
 void showOnPage(const engine::UiLayout& layout);
 
 // [{"text", "path", "ops", "x", "y", "w", "h"}] in drawable pixels, for every
-// active, interactable button with a rectangle; "ops" lists its bindings.
+// active, interactable button (its bindings in "ops") and every touch control
+// (stick, look area, fire button) with a rectangle.
 std::string buttonsOnScreen(const engine::UiLayout& layout);
 
 } // namespace app
