@@ -104,12 +104,16 @@ bool PlayerDevices::touch(Touch phase, std::int64_t finger, glm::vec2 at) {
     } else {
         fingers_.push_back({finger, at});
     }
+    if (sendTo_) {
+        sendTo_->push_back({phase, finger, at});
+        return true;
+    }
     return deliver(e);
 }
 
 bool PlayerDevices::key(const std::string& name, bool down) {
     const SDL_Keycode code = SDL_GetKeyFromName(name.c_str());
-    if (code == SDLK_UNKNOWN) return false;
+    if (code == SDLK_UNKNOWN || sendTo_) return false;  // a phone's player has no keys
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Button;
@@ -66,6 +67,15 @@ public:
     bool mouseMove(glm::vec2 at);
     // BUTTON: left, middle or right; false for another name.
     bool mouseButton(const std::string& button, bool down);
+    // The browser build's test plays with the browser's own touch events: the
+    // touches made here then go to `out` (null: into the game) for the page
+    // to send back as the browser's, which come in through deliver().
+    struct SentTouch {
+        Touch phase;
+        std::int64_t finger;
+        glm::vec2 at;
+    };
+    void sendTouchesTo(std::vector<SentTouch>* out) { sendTo_ = out; }
     // Where a finger or the mouse now is, as a fraction of the screen.
     std::optional<glm::vec2> fingerAt(std::int64_t finger) const;
 
@@ -94,6 +104,7 @@ private:
     };
     std::vector<Finger> fingers_;
     std::int64_t nextTapFinger_ = 1000;
+    std::vector<SentTouch>* sendTo_ = nullptr;
     bool delivered_ = false;
     bool focused_ = true;
 };

@@ -17,6 +17,7 @@ namespace app {
 namespace {
 
 const engine::UiLayout* shownLayout = nullptr;
+std::vector<PlayerDevices::SentTouch> pageTouches;
 
 // The button's own text, else the first text among its children.
 std::string labelOf(const engine::SceneObject& o) {
@@ -50,12 +51,30 @@ std::string buttonsOnScreen(const engine::UiLayout& layout) {
     return list.dump();
 }
 
+std::vector<PlayerDevices::SentTouch>& touchesForPage() { return pageTouches; }
+
+std::string takeTouchesForPage() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const PlayerDevices::SentTouch& t : pageTouches) {
+        const char* phase = t.phase == PlayerDevices::Touch::Down ? "down" : t.phase == PlayerDevices::Touch::Move ? "move" : "up";
+        list.push_back({{"phase", phase}, {"finger", t.finger}, {"x", t.at.x}, {"y", t.at.y}});
+    }
+    pageTouches.clear();
+    return list.dump();
+}
+
 } // namespace app
 
 #if defined(__EMSCRIPTEN__)
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_buttons() {
     static std::string answer;
     answer = app::shownLayout ? app::buttonsOnScreen(*app::shownLayout) : "[]";
+    return answer.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_touches() {
+    static std::string answer;
+    answer = app::takeTouchesForPage();
     return answer.c_str();
 }
 #endif

@@ -5,6 +5,7 @@
 // it, the sound holds), coming back resumes it.
 #include "window.h"
 
+#include "autoplay.h"
 #include "frames.h"
 #include "lifecycle.h"
 #include "web_page.h"
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<engine::GlWindow> window_;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<PlayerDevices> devices_;
+    std::unique_ptr<Autoplay> bot_;  // --autoplay in a browser: the bot's touches go out to the page
     Lifecycle lifecycle_;
     engine::RendererSettings rendererSettings_;
     bool fixedSteps_ = false;
@@ -131,10 +133,17 @@ int WindowRun::run(const WindowDrive& drive) {
     }
     devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
     devices_->layOut();
-    if (drive) {
+    if (drive && !port::kBrowser) {
         // A script or the bot: fixed steps, each frame drawn.
         exitCode_ = drive(*this);
     } else {
+        // A browser's page owns the frames, so no script or bot loop can run
+        // them; the bot decides in the page's frames instead, and the page
+        // plays its touches as the browser's own.
+        if (port::kBrowser && options_.autoplay) {
+            bot_ = std::make_unique<Autoplay>(world(), *this, std::cout, options_.autoplayMissions);
+            devices_->sendTouchesTo(&touchesForPage());
+        }
         fixedSteps_ = !options_.screenshot.empty();
         last_ = SDL_GetPerformanceCounter();
         // In a browser this hands the frames to the page and does not return.
@@ -161,6 +170,10 @@ bool WindowRun::freeFrame() {
     const Uint64 now = SDL_GetPerformanceCounter();
     const double real = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
+    if (bot_ && !bot_->finished()) {
+        bot_->beforeFrame();
+        if (bot_->finished()) bot_->printSummary();
+    }
     step(fixedSteps_ ? kFixedStep : std::min(real, kLongestStep));
     ++frame_;
     if (fixedSteps_ && frame_ >= options_.atFrame) {

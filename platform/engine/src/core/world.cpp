@@ -15,12 +15,12 @@
 namespace engine {
 
 // The loading thread: prepares queued loads one after another. Where the host
-// has no threads (port::kLoadingThread), the main thread prepares one queued
+// has no threads (port::kThreads), the main thread prepares one queued
 // load per frame through pump() instead, and it activates on the next frame.
 class SceneLoadWorker {
 public:
     explicit SceneLoadWorker(const SceneSource& scenes) : scenes_(scenes) {
-        if (port::kLoadingThread) thread_ = std::thread([this] { run(); });
+        if (port::kThreads) thread_ = std::thread([this] { run(); });
     }
     ~SceneLoadWorker() {
         {

@@ -1,5 +1,7 @@
 #include "engine/services/preferences.h"
 
+#include "port/host.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -335,6 +337,8 @@ using Report = std::pair<LogLevel, std::string>;
 // The writer thread and what it shares with the store. The store hands over
 // whole copies of its entries; the writer writes the newest one it has, and
 // after a failure waits before trying again (unless a save() asks for it now).
+// Where the host has no threads (the browser), the copy is written at once,
+// on the main thread, when it is handed over.
 struct PreferenceStore::Writer {
     using Clock = std::chrono::steady_clock;
 
@@ -342,7 +346,7 @@ struct PreferenceStore::Writer {
         : folder(std::move(folderPath))
         , filePath(std::move(file))
         , corruptFileInPlace(corruptInPlace)
-        , thread([this] { run(); })
+        , thread(port::kThreads ? std::thread([this] { run(); }) : std::thread())
     {
     }
 
@@ -353,7 +357,7 @@ struct PreferenceStore::Writer {
             stop = true;
         }
         wake.notify_all();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
 
     // Main thread: a newer copy replaces one not yet written.
@@ -364,6 +368,11 @@ struct PreferenceStore::Writer {
             pending = std::move(snapshot);
             pendingSeq = ++submitted;
             urgent = urgent || now;
+        }
+        if (!thread.joinable()) {
+            std::unique_lock lock(mutex);
+            if (!failing || urgent || Clock::now() >= retryAt) writePending(lock);
+            return;
         }
         wake.notify_all();
     }
@@ -402,44 +411,50 @@ struct PreferenceStore::Writer {
                 wake.wait_until(lock, retryAt);
                 continue;
             }
-            Values snapshot = std::move(*pending);
-            pending.reset();
-            const std::uint64_t seq = pendingSeq;
-            urgent = false;
-            writing = true;
-            lock.unlock();
-            std::vector<Report> notes;
-            std::string why;
-            const bool ok = write(snapshot, why, notes);
-            lock.lock();
-            writing = false;
-            reports.insert(reports.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
-            if (ok) {
-                if (failing) {
-                    reports.emplace_back(LogLevel::Info, "preferences: saved " + quotePath(filePath) + " again after " +
-                                                             std::to_string(failures) + " failed attempt" +
-                                                             (failures == 1 ? "" : "s"));
-                }
-                failing = false;
-                failures = 0;
-            } else {
-                if (!failing) {
-                    reports.emplace_back(LogLevel::Error, "preferences: could not save " + quotePath(filePath) + ": " +
-                                                              why + "; the values are kept in memory and the save "
-                                                                    "is retried (this is reported again once it works)");
-                }
-                failing = true;
-                ++failures;
-                retryAt = Clock::now() + std::chrono::seconds(std::min(60, 1 << std::min(failures - 1, 6)));
-                if (!pending) {
-                    pending = std::move(snapshot);
-                    pendingSeq = seq;
-                }
-            }
-            attempted = std::max(attempted, seq);
-            hasReports.store(!reports.empty(), std::memory_order_relaxed);
-            finished.notify_all();
+            writePending(lock);
         }
+    }
+
+    // Writes the pending copy, with `lock` held on entry and on return.
+    void writePending(std::unique_lock<std::mutex>& lock)
+    {
+        Values snapshot = std::move(*pending);
+        pending.reset();
+        const std::uint64_t seq = pendingSeq;
+        urgent = false;
+        writing = true;
+        lock.unlock();
+        std::vector<Report> notes;
+        std::string why;
+        const bool ok = write(snapshot, why, notes);
+        lock.lock();
+        writing = false;
+        reports.insert(reports.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+        if (ok) {
+            if (failing) {
+                reports.emplace_back(LogLevel::Info, "preferences: saved " + quotePath(filePath) + " again after " +
+                                                         std::to_string(failures) + " failed attempt" +
+                                                         (failures == 1 ? "" : "s"));
+            }
+            failing = false;
+            failures = 0;
+        } else {
+            if (!failing) {
+                reports.emplace_back(LogLevel::Error, "preferences: could not save " + quotePath(filePath) + ": " +
+                                                          why + "; the values are kept in memory and the save "
+                                                                "is retried (this is reported again once it works)");
+            }
+            failing = true;
+            ++failures;
+            retryAt = Clock::now() + std::chrono::seconds(std::min(60, 1 << std::min(failures - 1, 6)));
+            if (!pending) {
+                pending = std::move(snapshot);
+                pendingSeq = seq;
+            }
+        }
+        attempted = std::max(attempted, seq);
+        hasReports.store(!reports.empty(), std::memory_order_relaxed);
+        finished.notify_all();
     }
 
     // Writer thread: one atomic replacement of the file.

@@ -3,7 +3,7 @@
 // browser, or a phone (the Android build). The rest of the platform asks here
 // instead of testing the compiler's target itself.
 //
-//   host.h        what the host has (a loading thread, a console)
+//   host.h        what the host has (threads, a console)
 //   main_loop.h   who runs the frames
 //   content.h     reading files shipped with the game
 //   system_log.h  the host's log (terminal, browser console, phone log)
@@ -27,8 +27,9 @@ inline constexpr bool kAndroid = false;
 inline constexpr bool kPhone = kBrowser || kAndroid;
 
 // The browser build has no threads: asynchronous loads are prepared on the
-// main thread, one per frame, and still activate at a frame's end.
-inline constexpr bool kLoadingThread = !kBrowser;
+// main thread, one per frame, and still activate at a frame's end; the
+// preference store writes its file when it is handed a copy.
+inline constexpr bool kThreads = !kBrowser;
 
 // Before SDL starts: the game plays sideways, and a phone's back key reaches
 // the game as a key instead of closing it.
