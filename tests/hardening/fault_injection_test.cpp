@@ -72,6 +72,15 @@ void expectFaultsNamed(Harness& h, const std::string& variant) {
         }
 }
 
+// The variants are dealt round to shards that run as tests of their own, so
+// the sanitizer build plays them on every core at once.
+constexpr int kShards = 8;
+
+class FaultInjection : public ::testing::TestWithParam<int> {
+protected:
+    bool mine(int variant) const { return variant % kShards == GetParam(); }
+};
+
 void startWithServices(Harness& h, const std::string& scene) {
     if (scene != "Consent") {
         h.loadScene("Consent");  // the audio manager and the ad orchestrator, as in a real run
@@ -81,7 +90,7 @@ void startWithServices(Harness& h, const std::string& scene) {
 
 } // namespace
 
-TEST(FaultInjection, EveryReferenceLeftEmpty) {
+TEST_P(FaultInjection, EveryReferenceLeftEmpty) {
     int variants = 0;
     for (const char* scene : kScenes) {
         Harness probe;
@@ -89,6 +98,7 @@ TEST(FaultInjection, EveryReferenceLeftEmpty) {
         std::vector<std::pair<Json*, std::string>> refs;
         for (Json& o : doc["objects"]) collectReferences(o, engine::ContentLoader::of(probe.world()).registry(), refs);
         for (std::size_t i = 0; i < refs.size(); ++i) {
+            if (!mine(variants++)) continue;
             Json variant = sceneJson(scene);
             std::vector<std::pair<Json*, std::string>> vrefs;
             for (Json& o : variant["objects"]) collectReferences(o, engine::ContentLoader::of(probe.world()).registry(), vrefs);
@@ -105,19 +115,19 @@ TEST(FaultInjection, EveryReferenceLeftEmpty) {
             ASSERT_TRUE(h.world().loadSceneFromText(variant.dump(), scene, &error)) << what << ": " << error;
             exercise(h);
             expectFaultsNamed(h, what);
-            ++variants;
         }
     }
     EXPECT_GT(variants, 50);
 }
 
-TEST(FaultInjection, EveryObjectRemovedAfterLoad) {
+TEST_P(FaultInjection, EveryObjectRemovedAfterLoad) {
     int variants = 0;
     for (const char* scene : kScenes) {
         std::vector<std::string> paths;
         const Json doc = sceneJson(scene);
         for (const Json& o : doc["objects"]) collectPaths(o, "", paths);
         for (const std::string& path : paths) {
+            if (!mine(variants++)) continue;
             Harness h;
             startWithServices(h, scene);
             h.loadScene(scene);
@@ -125,8 +135,9 @@ TEST(FaultInjection, EveryObjectRemovedAfterLoad) {
             h.world().remove(h.world().findPath(path));
             exercise(h);
             expectFaultsNamed(h, std::string(scene) + ": without " + path);
-            ++variants;
         }
     }
     EXPECT_GT(variants, 50);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, FaultInjection, ::testing::Range(0, kShards));
