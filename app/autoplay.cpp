@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/data/registry.h"
 #include "engine/core/scheduler.h"
+#include "engine/ui/animator.h"
 #include "engine/ui/ui.h"
 #include "kit/character_motor.h"
 #include "kit/health.h"
@@ -176,6 +177,12 @@ void Autoplay::beforeFrame() {
         else if (const engine::ScreenRect* skip = devices.ads().control(AdOverlay::kSkipLabel)) devices.tap(*skip);
         return;
     }
+    // A panel or the screen still fading: a player looks before tapping (and
+    // the screenshot shows the screen as it settles).
+    for (const engine::PanelFade* fade : world_.findAll<engine::PanelFade>())
+        if (fade->isActiveAndEnabled() && fade->opacity() < 1.0f) return;
+    for (const engine::Animator* fade : world_.findAll<engine::Animator>())
+        if (fade->isActiveAndEnabled() && !fade->state().empty() && fade->stateTime() < engine::kFadeSeconds) return;
     if (scene == "Consent") {
         if (buttonFor(devices.layout(), "OnClickContinueButton")) shot("consent");
         tapButtonFor("OnClickContinueButton");

@@ -27,6 +27,8 @@ std::string usage() {
            "  --at-frame N        the frame --screenshot saves, counted from 1 (default 1)\n"
            "  --gl core|es        window: OpenGL 3.3 core (the desktop default) or OpenGL ES 3.0\n"
            "  --size WxH          window: its size in pixels (default 1280x720)\n"
+           "  --scene-scale S     window: draw the 3D scene at S (0.1 to 1) of the window's width and height,\n"
+           "                      then stretch it; the interface stays sharp (default 0.5; 1 for full size)\n"
            "  --help              show this text\n"
            "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
 }
@@ -132,6 +134,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (arg == "--gl") {
             if (!takeValue(out.gl) || (out.gl != "core" && out.gl != "es"))
                 return fail("--gl needs 'core' or 'es', got '" + out.gl + "'");
+        } else if (arg == "--scene-scale") {
+            std::string v;
+            float s = 0.0f;
+            if (!takeValue(v) || !parseNumber(v, s) || !(s >= 0.1f && s <= 1.0f))
+                return fail("--scene-scale needs a share of the window from 0.1 to 1, got '" + v + "'");
+            out.sceneScale = s;
         } else if (arg == "--size") {
             std::string v;
             if (!takeValue(v)) return fail("--size needs a size like 1280x720");

@@ -32,6 +32,10 @@ struct Options {
     std::string gl;             // "core" (OpenGL 3.3) or "es" (OpenGL ES 3.0); empty: the build's default
     int windowWidth = 1280;
     int windowHeight = 720;
+    // The share of the window's width and height the 3D scene is drawn at
+    // (0.1 to 1, then stretched; the interface stays at the window's size).
+    // 0: the renderer's default.
+    float sceneScale = 0.0f;
 };
 
 // Parses argv; returns false with *error set (a message for the player) on bad arguments.

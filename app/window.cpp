@@ -108,6 +108,7 @@ bool WindowRun::open() {
     if (window_) {
         rendererSettings_.api = ws.api;
         rendererSettings_.log = &log();
+        if (options_.sceneScale > 0.0f) rendererSettings_.sceneScale = options_.sceneScale;
         // The game's own display font, shipped in content/ with its licence; a
         // content folder without one (a test's) uses the game's own folder's.
         rendererSettings_.fontFile = world().contentRoot() / engine::kFontFile;

@@ -1,7 +1,8 @@
 // Rendering benchmark: frames per second at 1280x720 on SDL's offscreen
 // driver (Mesa's software renderer unless the machine has a GPU driver) of
 // the mission fight with a full wave (bench/fight.h: the game's rigged
-// soldiers in a dressed level, shadows, sky), and of the earlier stand-in of
+// soldiers in a dressed level, shadows, sky), with the 3D scene at the
+// renderer's default share of the window and at full size, and of the earlier stand-in of
 // fifty characters' worth of plain shapes (body, head, arms, gun, muzzle
 // flash) with a HUD; and how a frame's time splits between game logic
 // (World::step) and rendering (layout, drawing and waiting for the GPU). An
@@ -146,7 +147,7 @@ std::string framePng;  // --frame-png=FILE: the mission's last frame is saved th
 
 class Window {
 public:
-    Window() {
+    explicit Window(float sceneScale = engine::kDefaultSceneScale) {
         engine::WindowSettings ws;
         ws.width = kWidth;
         ws.height = kHeight;
@@ -157,6 +158,7 @@ public:
         engine::RendererSettings rs;
         rs.api = ws.api;
         rs.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
+        rs.sceneScale = sceneScale;
         renderer = engine::Renderer::create(rs, &error);
     }
     std::string error;
@@ -166,8 +168,8 @@ public:
 
 enum class Scene { Empty, Shapes, Fight };
 
-void runFrames(benchmark::State& state, Scene scene, const char* name) {
-    Window win;
+void runFrames(benchmark::State& state, Scene scene, const char* name, float sceneScale = engine::kDefaultSceneScale) {
+    Window win(sceneScale);
     if (!win.renderer) {
         state.SkipWithError(("no OpenGL window: " + win.error).c_str());
         return;
@@ -207,6 +209,7 @@ void runFrames(benchmark::State& state, Scene scene, const char* name) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["shapes"] = win.renderer->stats().shapes;
+    state.counters["sceneWidth"] = win.renderer->stats().sceneWidth;
     state.counters["calls"] = win.renderer->stats().drawCalls;
     state.counters["logic%"] = 100.0 * split.logic / (split.logic + split.render);
     splits[name].push_back(split);
@@ -215,9 +218,11 @@ void runFrames(benchmark::State& state, Scene scene, const char* name) {
 void BM_EmptyFrame(benchmark::State& state) { runFrames(state, Scene::Empty, "BM_EmptyFrame"); }
 void BM_MissionFrame(benchmark::State& state) { runFrames(state, Scene::Shapes, "BM_MissionFrame"); }
 void BM_FightFrame(benchmark::State& state) { runFrames(state, Scene::Fight, "BM_FightFrame"); }
+void BM_FightFrameFullSize(benchmark::State& state) { runFrames(state, Scene::Fight, "BM_FightFrameFullSize", 1.0f); }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
 BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_FightFrameFullSize)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
 
 } // namespace
 
@@ -253,8 +258,11 @@ int main(int argc, char** argv) {
     if (empty.median > 0)
         std::printf("  %-44s %7.2f ms (%.2f - %.2f)\n", "empty frame (clear, present)", empty.median * 1e3, empty.low * 1e3,
                     empty.high * 1e3);
-    for (const auto& [name, label] : {std::pair{"BM_FightFrame", "mission fight, full wave, dressed level"},
-                                      std::pair{"BM_MissionFrame", "stand-in of 50 shape characters"}}) {
+    char fightLabel[64];
+    std::snprintf(fightLabel, sizeof fightLabel, "mission fight, scene at %.2f of the window", engine::kDefaultSceneScale);
+    for (const auto& [name, label] : {std::pair<const char*, const char*>{"BM_FightFrame", fightLabel},
+                                      std::pair<const char*, const char*>{"BM_FightFrameFullSize", "mission fight, scene at full size"},
+                                      std::pair<const char*, const char*>{"BM_MissionFrame", "stand-in of 50 shape characters"}}) {
         const Figures f = figures(name);
         if (f.median <= 0) continue;
         std::printf("  %-44s %7.2f ms (%.2f - %.2f) = %5.1f fps, logic %.1f%% / rendering %.1f%%", label, f.median * 1e3,

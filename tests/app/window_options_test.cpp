@@ -9,13 +9,16 @@ namespace {
 TEST(WindowOptions, ScreenshotFrameApiAndSize) {
     app::Options o;
     std::string error;
-    ASSERT_TRUE(app::parseOptions({"--screenshot", "out.png", "--at-frame=120", "--gl", "es", "--size", "640x360"}, o, &error))
+    ASSERT_TRUE(app::parseOptions({"--screenshot", "out.png", "--at-frame=120", "--gl", "es", "--size", "640x360",
+                                   "--scene-scale", "0.75"},
+                                  o, &error))
         << error;
     EXPECT_EQ(o.screenshot, "out.png");
     EXPECT_EQ(o.atFrame, 120);
     EXPECT_EQ(o.gl, "es");
     EXPECT_EQ(o.windowWidth, 640);
     EXPECT_EQ(o.windowHeight, 360);
+    EXPECT_FLOAT_EQ(o.sceneScale, 0.75f);
 
     app::Options defaults;
     ASSERT_TRUE(app::parseOptions({"--screenshot=a.png"}, defaults, &error)) << error;
@@ -41,6 +44,9 @@ TEST(WindowOptions, RefusesWhatCannotWork) {
         {{"--size", "1280"}, "--size needs a size like 1280x720"},
         {{"--size", "8x8"}, "16 to 16384 pixels a side), got '8x8'"},
         {{"--size", "640x-360"}, "got '640x-360'"},
+        {{"--scene-scale", "0"}, "--scene-scale needs a share of the window from 0.1 to 1, got '0'"},
+        {{"--scene-scale", "1.5"}, "got '1.5'"},
+        {{"--scene-scale", "half"}, "got 'half'"},
     };
     for (const Case& c : cases) {
         app::Options o;

@@ -1,7 +1,9 @@
 // Interface layout: rectangles from UiRect anchors and reference-pixel
-// offsets, scaled with the window, and the scene data that describes them.
+// offsets, scaled with the window, panels fading in, and the scene data that
+// describes them.
 #include "harness.h"
 
+#include "engine/ui/animator.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_rect.h"
 
@@ -82,6 +84,36 @@ TEST(UiLayout, LaysOutActiveObjectsParentsFirstAndNestsRectangles) {
     EXPECT_EQ(layout.rectOf(h.object("Canvas/Panel/Label")), nullptr) << "a hidden parent hides its children";
 }
 
+TEST(UiLayout, APanelFadesInWithEverythingOnItEachTimeItIsShownEvenWhilePaused) {
+    test::Harness h;
+    h.loadText(R"({"objects": [
+      {"name": "Panel", "active": false, "components": [{"type": "Image"}, {"type": "PanelFade", "seconds": 0.25}],
+       "children": [{"name": "Button", "components": [{"type": "Button"}]}]}
+    ]})");
+    h.world().time().timeScale = 0.0f;  // the fade counts unscaled time
+    engine::UiLayout layout;
+    auto opacities = [&] {
+        layout.build(h.world(), 640, 360);
+        std::vector<float> out;
+        for (const auto& n : layout.nodes()) out.push_back(n.opacity);
+        return out;
+    };
+    for (int showing = 0; showing < 2; ++showing) {
+        SCOPED_TRACE(showing ? "shown again" : "shown");
+        h.object("Panel").setActive(true);
+        EXPECT_EQ(opacities(), (std::vector<float>{0.0f, 0.0f})) << "clear in the frame it is shown";
+        h.step(1);
+        h.runSeconds(0.125);
+        const std::vector<float> half = opacities();
+        EXPECT_NEAR(half[0], 0.5f, 0.08f);
+        EXPECT_EQ(half[1], half[0]) << "the button on it fades with it";
+        h.runSeconds(0.15);
+        EXPECT_EQ(opacities(), (std::vector<float>{1.0f, 1.0f}));
+        h.object("Panel").setActive(false);
+        h.step(2);
+    }
+}
+
 TEST(UiLayout, BadRenderFieldsNameTheFileTheObjectAndTheField) {
     struct Case {
         const char* component;
@@ -93,6 +125,7 @@ TEST(UiLayout, BadRenderFieldsNameTheFileTheObjectAndTheField) {
         {R"({"type": "UiRect", "pivot": [0, 0]})", "pivot"},
         {R"({"type": "Text", "alignment": "middle"})", R"(field 'alignment': expected "left", "center" or "right")"},
         {R"({"type": "Flash", "shape": "cone"})", R"(field 'shape': expected "box", "sphere")"},
+        {R"({"type": "PanelFade", "seconds": "soon"})", "field 'seconds': expected float, got string"},
     };
     for (const Case& c : cases) {
         test::Harness h;

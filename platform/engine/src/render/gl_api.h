@@ -15,8 +15,11 @@ namespace engine::render {
     X(void, AttachShader, (GLuint program, GLuint shader))                                                     \
     X(void, BindBuffer, (GLenum target, GLuint buffer))                                                        \
     X(void, BindFramebuffer, (GLenum target, GLuint framebuffer))                                              \
+    X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer))                                            \
     X(void, BindTexture, (GLenum target, GLuint texture))                                                      \
     X(void, BindVertexArray, (GLuint array))                                                                   \
+    X(void, BlitFramebuffer, (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1,     \
+                              GLint dy1, GLbitfield mask, GLenum filter))                                      \
     X(void, BlendFuncSeparate, (GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha))               \
     X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                      \
     X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data))                \
@@ -29,6 +32,7 @@ namespace engine::render {
     X(void, CullFace, (GLenum mode))                                                                           \
     X(void, DeleteBuffers, (GLsizei n, const GLuint* buffers))                                                 \
     X(void, DeleteFramebuffers, (GLsizei n, const GLuint* framebuffers))                                       \
+    X(void, DeleteRenderbuffers, (GLsizei n, const GLuint* renderbuffers))                                     \
     X(void, DeleteProgram, (GLuint program))                                                                   \
     X(void, DeleteShader, (GLuint shader))                                                                     \
     X(void, DeleteTextures, (GLsizei n, const GLuint* textures))                                               \
@@ -44,13 +48,16 @@ namespace engine::render {
     X(void, EnableVertexAttribArray, (GLuint index))                                                           \
     X(void, Finish, ())                                                                                        \
     X(void, FramebufferTexture2D, (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level)) \
+    X(void, FramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbTarget, GLuint renderbuffer)) \
     X(void, FrontFace, (GLenum mode))                                                                          \
     X(void, GenBuffers, (GLsizei n, GLuint * buffers))                                                         \
     X(void, GenFramebuffers, (GLsizei n, GLuint * framebuffers))                                               \
+    X(void, GenRenderbuffers, (GLsizei n, GLuint * renderbuffers))                                             \
     X(void, GenTextures, (GLsizei n, GLuint * textures))                                                       \
     X(void, GenVertexArrays, (GLsizei n, GLuint * arrays))                                                     \
     X(void, GenerateMipmap, (GLenum target))                                                                   \
     X(GLenum, GetError, ())                                                                                    \
+    X(void, GetIntegerv, (GLenum name, GLint * value))                                                         \
     X(void, GetProgramInfoLog, (GLuint program, GLsizei size, GLsizei * length, GLchar * log))                 \
     X(void, GetProgramiv, (GLuint program, GLenum name, GLint * value))                                        \
     X(void, GetShaderInfoLog, (GLuint shader, GLsizei size, GLsizei * length, GLchar * log))                   \
@@ -60,6 +67,7 @@ namespace engine::render {
     X(void, LinkProgram, (GLuint program))                                                                     \
     X(void, PolygonOffset, (GLfloat factor, GLfloat units))                                                    \
     X(void, PixelStorei, (GLenum name, GLint value))                                                           \
+    X(void, RenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h))                         \
     X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels))    \
     X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* source, const GLint* length))     \
     X(void, TexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border, \

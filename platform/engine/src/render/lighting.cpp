@@ -127,9 +127,9 @@ void ShadowMap::begin(glm::vec3 focus, float reach) {
     gl_.UniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(lightViewProjection_));
 }
 
-void ShadowMap::end(int width, int height) {
+void ShadowMap::end(GLuint target, int width, int height) {
     gl_.Disable(GL_POLYGON_OFFSET_FILL);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, target);
     gl_.Viewport(0, 0, width, height);
 }
 

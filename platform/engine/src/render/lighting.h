@@ -35,7 +35,8 @@ public:
     // `reach` metres around `focus`; draw the casters with program() and
     // lightViewProjection(), then end().
     void begin(glm::vec3 focus, float reach);
-    void end(int width, int height);
+    // Binds `target` (the framebuffer the scene is drawn into) with a viewport of `width` x `height`.
+    void end(GLuint target, int width, int height);
     GLuint program() const { return program_; }
     GLint viewProjectionLocation() const { return viewProjection_; }
     const glm::mat4& lightViewProjection() const { return lightViewProjection_; }

@@ -73,7 +73,12 @@ GpuMesh MeshCache::upload(const MeshData& data) {
                             reinterpret_cast<const void*>(offsetof(Vertex, color)));
     gl_.BindVertexArray(0);
     m.count = static_cast<GLsizei>(data.indices.size());
-    for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position));
+    if (!data.vertices.empty()) m.low = m.high = data.vertices.front().position;
+    for (const Vertex& v : data.vertices) {
+        m.radius = std::max(m.radius, glm::length(v.position));
+        m.low = glm::min(m.low, v.position);
+        m.high = glm::max(m.high, v.position);
+    }
     return m;
 }
 

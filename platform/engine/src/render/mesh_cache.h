@@ -20,6 +20,7 @@ struct GpuMesh {
     GLuint ibo = 0;
     GLsizei count = 0;
     float radius = 0.0f;  // of a sphere about the mesh's origin holding every vertex
+    glm::vec3 low{0.0f}, high{0.0f};  // the box holding every vertex
 };
 
 class MeshCache {

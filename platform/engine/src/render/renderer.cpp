@@ -7,6 +7,7 @@
 #include "render/gl_api.h"
 #include "render/mesh_cache.h"
 #include "render/scene_pass.h"
+#include "render/scene_target.h"
 #include "render/shaders.h"
 #include "render/text_cache.h"
 #include "render/texture_cache.h"
@@ -14,6 +15,7 @@
 #include "render/ui_painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -44,6 +46,7 @@ struct Renderer::Impl {
     std::unique_ptr<render::TextCache> texts;
     std::unique_ptr<render::MeshCache> meshes;
     std::unique_ptr<render::ScenePass> scene;
+    std::unique_ptr<render::SceneTarget> sceneTarget;
     std::unique_ptr<render::UiPainter> painter;
     RenderStats stats;
     std::uint64_t frame = 0;
@@ -51,6 +54,7 @@ struct Renderer::Impl {
 
     ~Impl() {
         painter.reset();
+        sceneTarget.reset();
         scene.reset();
         meshes.reset();
         texts.reset();
@@ -58,6 +62,17 @@ struct Renderer::Impl {
         if (meshProgram.id) gl.DeleteProgram(meshProgram.id);
         if (uiProgram.id) gl.DeleteProgram(uiProgram.id);
     }
+
+    // False (the scene is then drawn at full size) when the driver cannot make the target; said once.
+    bool bindSceneTarget(int width, int height) {
+        std::string error;
+        if (sceneTarget->bind(width, height, &error)) return true;
+        if (settings.log && !sceneTargetFailed) settings.log->warning("Renderer: the scene is drawn at full size: " + error);
+        sceneTargetFailed = true;
+        settings.sceneScale = 1.0f;
+        return false;
+    }
+    bool sceneTargetFailed = false;
 
     void reportErrors() {
         for (GLenum e = gl.GetError(), n = 0; e != GL_NO_ERROR && n < 8; e = gl.GetError(), ++n) {
@@ -82,6 +97,8 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
         settings.log->warning("Renderer: no text will be drawn: " + fontError);
     impl->meshes = std::make_unique<render::MeshCache>(impl->gl);
     impl->scene = std::make_unique<render::ScenePass>(impl->gl, settings.api, impl->meshProgram, *impl->meshes, *impl->textures);
+    impl->sceneTarget = std::make_unique<render::SceneTarget>(impl->gl);
+    impl->settings.sceneScale = std::clamp(settings.sceneScale, 0.1f, 1.0f);
     impl->painter = std::make_unique<render::UiPainter>(impl->gl, impl->uiProgram, *impl->textures, *impl->texts);
     impl->gl.GetError();  // start clean: some drivers leave one from context creation
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
@@ -98,14 +115,29 @@ void Renderer::render(const World& world, const UiLayout& layout, const UiPointe
     r.stats = RenderStats{};
     const int width = std::max(layout.width(), 1);
     const int height = std::max(layout.height(), 1);
-    gl.Viewport(0, 0, width, height);
+    GLint bound = 0;  // the window's framebuffer: not always 0 (offscreen drivers)
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    const auto window = static_cast<GLuint>(bound);
 
     const Camera* camera = render::ScenePass::activeCamera(world);
     const Color clear = camera ? kSkyClear : kNoCameraClear;
     gl.DepthMask(GL_TRUE);
     gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (camera) r.scene->draw(world, *camera, width, height, r.stats);
+    if (camera) {
+        const int sceneWidth = std::max(static_cast<int>(std::lround(width * r.settings.sceneScale)), 1);
+        const int sceneHeight = std::max(static_cast<int>(std::lround(height * r.settings.sceneScale)), 1);
+        const bool scaled = (sceneWidth < width || sceneHeight < height) && r.bindSceneTarget(sceneWidth, sceneHeight);
+        const GLuint target = scaled ? r.sceneTarget->framebuffer() : window;
+        r.stats.sceneWidth = scaled ? sceneWidth : width;
+        r.stats.sceneHeight = scaled ? sceneHeight : height;
+        gl.Viewport(0, 0, r.stats.sceneWidth, r.stats.sceneHeight);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        r.scene->draw(world, *camera, target, r.stats.sceneWidth, r.stats.sceneHeight, r.stats);
+        if (scaled) r.sceneTarget->present(window, width, height);
+    } else {
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    gl.Viewport(0, 0, width, height);
 
     render::UiPainter& painter = *r.painter;
     painter.drawCalls = 0;

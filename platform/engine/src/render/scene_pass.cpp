@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 namespace engine::render {
 
@@ -21,6 +22,19 @@ namespace {
 constexpr float kOpaqueAlpha = 0.999f;
 constexpr int kShadowMapSize = 2048;
 constexpr float kShadowReach = 30.0f;     // metres each way from the shadows' centre
+// The moving figures' map: a smaller square about the view, as sharp.
+constexpr int kMovingShadowMapSize = 1024;
+constexpr float kMovingShadowReach = 15.0f;
+// The still casters' map moves in steps of this many metres, so it is drawn
+// again only when the view has gone some way.
+constexpr float kStillShadowStep = 4.0f;
+// Nothing lower casts a shadow: the ground and what lies flat on it would
+// only shade themselves, and the ground is most of the shadow map's pixels.
+constexpr float kCastsAbove = 0.1f;
+// Shapes reaching farther than this (the land, long walls) are drawn after
+// the others: most of them lies behind something.
+constexpr float kWideReach = 20.0f;
+constexpr float kWideOrder = 1e6f;
 constexpr float kShadowAhead = 16.0f;     // the shadows' centre, this far in front of the camera
 const glm::vec4 kUnskinnedWeapon{0.24f, 0.24f, 0.25f, 1.0f};  // a rifle with no skin: gunmetal
 
@@ -35,6 +49,13 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     return planes;
 }
 
+// The world height of the highest corner of `mesh`'s box placed by `model`.
+float topOf(const GpuMesh& mesh, const glm::mat4& model) {
+    float top = model[3].y;
+    for (int i = 0; i < 3; ++i) top += std::max(model[i].y * mesh.low[i], model[i].y * mesh.high[i]);
+    return top;
+}
+
 bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 center, float radius) {
     for (const glm::vec4& p : planes)
         if (glm::dot(glm::vec3(p), center) + p.w < -radius) return true;
@@ -46,7 +67,7 @@ bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 center, float rad
 ScenePass::ScenePass(const Gl& gl, RenderApi api, const MeshProgram& program, MeshCache& meshes,
                      TextureCache& textures)
     : gl_(gl), program_(program), meshes_(meshes), textures_(textures), shadows_(gl, api, kShadowMapSize),
-      sky_(gl, api) {
+      movingShadows_(gl, api, kMovingShadowMapSize), sky_(gl, api) {
     gl_.GenBuffers(1, &instanceBuffer_);
 }
 
@@ -75,14 +96,17 @@ glm::mat4 ScenePass::viewProjection(const Camera& camera, int width, int height)
 }
 
 void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive,
-                    float tiling) {
+                    float tiling, bool moving) {
     const glm::mat3 linear(model);
     if (!(std::abs(glm::determinant(linear)) > 1e-12f)) return;  // flat or broken: nothing to see
     const glm::vec3 center(model[3]);
     const float reach = mesh.radius * std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
     const bool opaque = emissive <= 0.0f && color.a >= kOpaqueAlpha;
-    const bool casts = opaque && shadowsOn_ && glm::length(glm::vec2(center.x - focus_.x, center.z - focus_.z)) <
-                                                   kShadowReach * 1.5f + reach;
+    const glm::vec3 shadowCentre = moving ? focus_ : stillFocus_;
+    const float shadowReach = moving ? kMovingShadowReach : kShadowReach;
+    const bool casts = opaque && shadowsOn_ && topOf(mesh, model) > kCastsAbove &&
+                       glm::length(glm::vec2(center.x - shadowCentre.x, center.z - shadowCentre.z)) <
+                           shadowReach * 1.5f + reach;
     const bool seen = !outside(planes_, center, reach);
     if (!seen && !casts) {
         ++culled_;
@@ -98,7 +122,8 @@ void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model,
     item.data.emissive = emissive;
     item.data.tiling = tiling;
     item.distance = glm::length(center - eye_);
-    if (casts) casters_.push_back(item);
+    item.depthOrder = reach > kWideReach ? kWideOrder + item.distance : item.distance;
+    if (casts) (moving ? movingCasters_ : casters_).push_back(item);
     if (!seen) return;
     if (emissive > 0.0f)
         flashes_.push_back(item);
@@ -111,6 +136,7 @@ void ScenePass::gather(const World& world) {
     blended_.clear();
     flashes_.clear();
     casters_.clear();
+    movingCasters_.clear();
     culled_ = 0;
     const GLuint white = textures_.white();
     for (const auto& o : world.objects()) {
@@ -148,7 +174,7 @@ void ScenePass::gather(const World& world) {
                     const glm::mat4 part = bone >= 0 ? at * bones_[static_cast<std::size_t>(bone)] : at;
                     const bool weapon = model->parts[i].weapon;
                     const glm::vec4 color = !weapon ? glm::vec4(1.0f) : skin ? toVec(skin->baseColor) : kUnskinnedWeapon;
-                    add(meshes_.part(model, i), weapon ? skinTexture : white, part, color, 0.0f, 0.0f);
+                    add(meshes_.part(model, i), weapon ? skinTexture : white, part, color, 0.0f, 0.0f, true);
                 }
             } else if (auto* flash = dynamic_cast<const Flash*>(c.get()); flash && flash->burning()) {
                 glm::vec3 scale{1.0f};
@@ -161,34 +187,47 @@ void ScenePass::gather(const World& world) {
             }
         }
     }
-    // Opaque shapes in any order: grouped, for the fewest calls. The others
-    // from far to near, grouped only where that order allows.
+    // Opaque shapes grouped by mesh and texture, for the fewest calls; the
+    // groups from near to far, the land and other wide shapes last, so the
+    // depth test spares hidden pixels their shading. The others from far to
+    // near, grouped only where that order allows.
     auto byMaterial = [](const Item& a, const Item& b) {
         return a.mesh != b.mesh ? a.mesh < b.mesh : a.texture < b.texture;
     };
     std::sort(opaque_.begin(), opaque_.end(), byMaterial);
+    for (std::size_t first = 0, end = 0; first < opaque_.size(); first = end) {
+        float nearest = opaque_[first].depthOrder;
+        for (end = first + 1; end < opaque_.size() && !byMaterial(opaque_[first], opaque_[end]); ++end)
+            nearest = std::min(nearest, opaque_[end].depthOrder);
+        for (std::size_t i = first; i < end; ++i) opaque_[i].depthOrder = nearest;
+    }
+    std::stable_sort(opaque_.begin(), opaque_.end(),
+                     [](const Item& a, const Item& b) { return a.depthOrder < b.depthOrder; });
     std::sort(casters_.begin(), casters_.end(), byMaterial);
+    std::sort(movingCasters_.begin(), movingCasters_.end(), byMaterial);
     auto farFirst = [](const Item& a, const Item& b) { return a.distance > b.distance; };
     std::sort(blended_.begin(), blended_.end(), farFirst);
     std::sort(flashes_.begin(), flashes_.end(), farFirst);
 
     instances_.clear();
-    for (const auto* list : {&opaque_, &blended_, &flashes_, &casters_})
+    for (const auto* list : {&opaque_, &blended_, &flashes_, &casters_, &movingCasters_})
         for (const Item& item : *list) instances_.push_back(item.data);
 }
 
-void ScenePass::draw(const World& world, const Camera& camera, int width, int height, RenderStats& stats) {
+void ScenePass::draw(const World& world, const Camera& camera, GLuint target, int width, int height,
+                     RenderStats& stats) {
     const SceneObject& eyeObject = camera.object();
     const glm::vec3 eye = eyeObject.worldPosition();
     const glm::quat turn = eyeObject.worldRotation();
     const glm::mat4 viewProjection = ScenePass::viewProjection(camera, width, height);
     eye_ = eye;
     planes_ = frustumPlanes(viewProjection);
-    shadowsOn_ = shadows_.ready();
+    shadowsOn_ = shadows_.ready() && movingShadows_.ready();
     glm::vec3 ahead = turn * kForward;
     ahead.y = 0.0f;
     focus_ = eye + (glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3(0, 0, 1)) * kShadowAhead;
     focus_.y = 0.0f;
+    stillFocus_ = glm::round(focus_ / kStillShadowStep) * kStillShadowStep;
     gather(world);
     const Sunlight& light = sunlight();
 
@@ -212,17 +251,21 @@ void ScenePass::draw(const World& world, const Camera& camera, int width, int he
     if (shadowsOn_) {
         // Both faces cast, so thin and open parts still throw a shadow.
         gl_.Disable(GL_CULL_FACE);
-        shadows_.begin(focus_, kShadowReach);
-        drawItems(casters_, opaque_.size() + blended_.size() + flashes_.size(), stats);
-        shadows_.end(width, height);
+        const std::size_t first = opaque_.size() + blended_.size() + flashes_.size();
+        drawStillShadows(first, stats);
+        movingShadows_.begin(focus_, kMovingShadowReach);
+        drawItems(movingCasters_, first + casters_.size(), stats);
+        movingShadows_.end(target, width, height);
     }
     gl_.Enable(GL_CULL_FACE);
     gl_.CullFace(GL_BACK);
 
     const glm::mat4 shadowMatrix = shadows_.lightViewProjection();
+    const glm::mat4 movingShadowMatrix = movingShadows_.lightViewProjection();
     gl_.UseProgram(program_.id);
     gl_.UniformMatrix4fv(program_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     gl_.UniformMatrix4fv(program_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    gl_.UniformMatrix4fv(program_.movingShadowMatrix, 1, GL_FALSE, glm::value_ptr(movingShadowMatrix));
     gl_.Uniform1f(program_.shadowStrength, shadowsOn_ ? 0.72f : 0.0f);
     gl_.Uniform3fv(program_.lightDir, 1, glm::value_ptr(light.towardsSun));
     gl_.Uniform3fv(program_.lightColor, 1, glm::value_ptr(light.sunColor));
@@ -233,8 +276,11 @@ void ScenePass::draw(const World& world, const Camera& camera, int width, int he
     gl_.Uniform3fv(program_.cameraPos, 1, glm::value_ptr(eye));
     gl_.Uniform1i(program_.baseMap, 0);
     gl_.Uniform1i(program_.shadowMap, 1);
+    gl_.Uniform1i(program_.movingShadowMap, 2);
     gl_.ActiveTexture(GL_TEXTURE1);
     gl_.BindTexture(GL_TEXTURE_2D, shadows_.texture());
+    gl_.ActiveTexture(GL_TEXTURE2);
+    gl_.BindTexture(GL_TEXTURE_2D, movingShadows_.texture());
     gl_.ActiveTexture(GL_TEXTURE0);
 
     drawItems(opaque_, 0, stats);
@@ -248,13 +294,37 @@ void ScenePass::draw(const World& world, const Camera& camera, int width, int he
     drawItems(flashes_, opaque_.size() + blended_.size(), stats);
     gl_.DepthMask(GL_TRUE);
     gl_.BindVertexArray(0);
-    gl_.ActiveTexture(GL_TEXTURE1);
-    gl_.BindTexture(GL_TEXTURE_2D, 0);
+    for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
+        gl_.ActiveTexture(unit);
+        gl_.BindTexture(GL_TEXTURE_2D, 0);
+    }
     gl_.ActiveTexture(GL_TEXTURE0);
 
     stats.shapes = static_cast<int>(opaque_.size() + blended_.size());
     stats.flashes = static_cast<int>(flashes_.size());
     stats.culled = culled_;
+}
+
+void ScenePass::drawStillShadows(std::size_t firstInstance, RenderStats& stats) {
+    // FNV-1a over where the map stands and every still caster: equal keys, equal maps.
+    std::uint64_t key = 14695981039346656037ull;
+    auto mix = [&](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) key = (key ^ bytes[i]) * 1099511628211ull;
+    };
+    mix(&stillFocus_, sizeof stillFocus_);
+    for (const Item& item : casters_) {
+        mix(&item.mesh, sizeof item.mesh);
+        mix(&item.mesh->vao, sizeof item.mesh->vao);  // a model's parts made again
+        mix(&item.mesh->count, sizeof item.mesh->count);
+        mix(item.data.model, sizeof item.data.model);
+    }
+    key |= 1;  // never the "nothing yet" key
+    if (key == stillKey_) return;
+    stillKey_ = key;
+    shadows_.begin(stillFocus_, kShadowReach);
+    drawItems(casters_, firstInstance, stats);
+    shadows_.end(0, 0, 0);  // the moving map binds next
 }
 
 void ScenePass::drawItems(const std::vector<Item>& items, std::size_t firstInstance, RenderStats& stats) {

@@ -1,7 +1,9 @@
 #pragma once
 // The 3D part of a frame: every enabled MeshRenderer, RigRenderer and burning
 // Flash of the active objects, through the first active, enabled Camera.
-// Shadows from the sun first, then opaque shapes (those outside the view
+// Shadows from the sun first (two maps: still shapes, drawn again only when
+// they or the view's stretch of ground change, and the moving figures, every
+// frame), then opaque shapes (those outside the view
 // left out), the sky behind them, see-through ones from far to near, then
 // flashes (and the shots' flashes, tracers and puffs) added on top.
 #include "engine/render/renderer.h"
@@ -13,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -33,20 +36,24 @@ public:
     static const Camera* activeCamera(const World& world);
     // World to clip space through `camera` for a frame of `width` x `height`.
     static glm::mat4 viewProjection(const Camera& camera, int width, int height);
-    // Draws the shapes through `camera` into a frame of `width` x `height`.
-    void draw(const World& world, const Camera& camera, int width, int height, RenderStats& stats);
+    // Draws the shapes through `camera` into `target`, a framebuffer of `width` x `height`.
+    void draw(const World& world, const Camera& camera, GLuint target, int width, int height, RenderStats& stats);
 
 private:
     struct Item {
         const GpuMesh* mesh = nullptr;
         GLuint texture = 0;
         float distance = 0.0f;  // from the camera, for ordering see-through shapes
+        float depthOrder = 0.0f;  // opaque shapes: their group's place, near to far
         InstanceData data;
     };
     void gather(const World& world);
-    // One instance: kept when seen or when it casts a shadow into the view.
+    // One instance: kept when seen or when it casts a shadow into the view;
+    // `moving` (a figure's part) casts into the moving figures' map.
     void add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive,
-             float tiling);
+             float tiling, bool moving = false);
+    // Draws the still casters' map unless it already holds them, seen from the same place.
+    void drawStillShadows(std::size_t firstInstance, RenderStats& stats);
     // The live flashes, tracers and puffs of `effects`, added to the flashes (shot_effects_pass.cpp).
     void gatherShotEffects(const ShotEffects& effects, glm::vec3 eye);
     void addFlash(const GpuMesh& mesh, const glm::mat4& model, glm::vec4 color, float emissive, glm::vec3 eye);
@@ -57,12 +64,13 @@ private:
     const MeshProgram& program_;
     MeshCache& meshes_;
     TextureCache& textures_;
-    ShadowMap shadows_;
+    ShadowMap shadows_, movingShadows_;
     Sky sky_;
-    std::vector<Item> opaque_, blended_, flashes_, casters_;
+    std::vector<Item> opaque_, blended_, flashes_, casters_, movingCasters_;
+    std::uint64_t stillKey_ = 0;  // what the still casters' map was drawn from (0: nothing yet)
     std::vector<glm::mat4> bones_;
     std::array<glm::vec4, 6> planes_{};
-    glm::vec3 eye_{0.0f}, focus_{0.0f};
+    glm::vec3 eye_{0.0f}, focus_{0.0f}, stillFocus_{0.0f};
     bool shadowsOn_ = false;
     int culled_ = 0;
     std::vector<InstanceData> instances_;

@@ -32,7 +32,9 @@ layout(location = 12) in float aTiling;
 layout(location = 13) in vec3 aVertexColor;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
+uniform mat4 uMovingShadowMatrix;
 out vec4 vShadow;
+out vec4 vMovingShadow;
 out float vTiling;
 out vec3 vNormal;
 out vec2 vUv;
@@ -48,6 +50,7 @@ void main() {
     vEmissive = aEmissive;
     vTiling = aTiling;
     vShadow = uShadowMatrix * world;
+    vMovingShadow = uMovingShadowMatrix * world;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -62,9 +65,11 @@ in vec3 vWorld;
 in vec4 vColor;
 in float vEmissive;
 in vec4 vShadow;
+in vec4 vMovingShadow;
 in float vTiling;
 uniform sampler2D uBaseMap;
 uniform highp sampler2DShadow uShadowMap;
+uniform highp sampler2DShadow uMovingShadowMap;
 uniform float uShadowStrength;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
@@ -74,12 +79,18 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uCameraPos;
 out vec4 fragColor;
+// 1 in the sun, 0 in the shadow of `map`'s casters. One look-up: the linear
+// filter compares the four nearest texels, which softens the edge enough at a
+// few centimetres a texel.
+float lit(highp sampler2DShadow map, vec4 at) {
+    vec3 p = at.xyz / at.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    return texture(map, p);
+}
+// The still casters' map and the moving figures' one, each drawn on its own.
 float sunlight() {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (uShadowStrength <= 0.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One look-up: the linear filter compares the four nearest texels, which
-    // softens the edge enough at a few centimetres a texel.
-    return mix(1.0, texture(uShadowMap, p), uShadowStrength);
+    if (uShadowStrength <= 0.0) return 1.0;
+    return mix(1.0, min(lit(uShadowMap, vShadow), lit(uMovingShadowMap, vMovingShadow)), uShadowStrength);
 }
 void main() {
     vec2 uv = vUv;
@@ -190,6 +201,8 @@ bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string
     out.cameraPos = at("uCameraPos");
     out.shadowMatrix = at("uShadowMatrix");
     out.shadowMap = at("uShadowMap");
+    out.movingShadowMatrix = at("uMovingShadowMatrix");
+    out.movingShadowMap = at("uMovingShadowMap");
     out.shadowStrength = at("uShadowStrength");
     out.fogColor = at("uFogColor");
     out.fogDensity = at("uFogDensity");

@@ -25,7 +25,8 @@ struct MeshProgram {
     GLuint id = 0;
     GLint viewProjection = -1, baseMap = -1;
     GLint lightDir = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPos = -1;
-    GLint shadowMatrix = -1, shadowMap = -1, shadowStrength = -1, fogColor = -1, fogDensity = -1;
+    GLint shadowMatrix = -1, shadowMap = -1, movingShadowMatrix = -1, movingShadowMap = -1;
+    GLint shadowStrength = -1, fogColor = -1, fogDensity = -1;
 };
 
 // Textured, coloured 2D quads in window pixels.

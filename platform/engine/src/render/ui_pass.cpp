@@ -13,17 +13,27 @@ namespace engine::render {
 
 namespace {
 
+// A button's frame: a dark card with a gold edge. Held, it lights up and its
+// face sinks a little; not interactable, it is greyed, edge and label alike.
 const Color kFrameFill{0.10f, 0.12f, 0.16f, 0.88f};
-const Color kFrameFillPressed{0.22f, 0.25f, 0.32f, 0.92f};
+const Color kFrameFillPressed{0.42f, 0.34f, 0.16f, 0.95f};
+const Color kFrameFillDisabled{0.16f, 0.17f, 0.19f, 0.7f};
 const Color kFrameEdge{1.0f, 0.84f, 0.45f, 1.0f};
-constexpr float kFrameEdgeWidth = 2.0f;  // reference pixels
+const Color kFrameEdgePressed{1.0f, 0.93f, 0.7f, 1.0f};
+const Color kFrameEdgeDisabled{0.45f, 0.46f, 0.48f, 0.8f};
+constexpr float kFrameEdgeWidth = 2.0f;    // reference pixels
+constexpr float kPressedSink = 3.0f;       // reference pixels a held button's face moves down
+constexpr float kDisabledTextShare = 0.5f; // of a disabled button's label colour and opacity
 
-Color tinted(Color c, const Button* button, bool pressed) {
-    if (!button) return c;
-    if (!button->interactable) return {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.6f};
-    if (pressed) return {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a};
+enum class Look { Plain, Pressed, Disabled };
+
+Color tinted(Color c, Look look) {
+    if (look == Look::Disabled) return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.6f};
+    if (look == Look::Pressed) return {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a};
     return c;
 }
+
+Color faded(Color c, float opacity) { return {c.r, c.g, c.b, c.a * opacity}; }
 
 } // namespace
 
@@ -32,6 +42,7 @@ void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* 
     for (const UiNode& node : layout.nodes()) {
         const SceneObject& o = *node.object;
         drawHud(painter, o, view);
+        if (node.opacity <= 0.0f) continue;
         const Image* image = nullptr;
         const Button* button = nullptr;
         const Text* text = nullptr;
@@ -44,16 +55,27 @@ void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* 
             if (!animator) animator = dynamic_cast<const Animator*>(c.get());
         }
         if (!image && !button && !text) continue;
-        const bool pressed = button && pointer && pointer->isPressed(*button);
+        const Look look = !button                 ? Look::Plain
+                          : !button->interactable ? Look::Disabled
+                          : pointer && pointer->isPressed(*button) ? Look::Pressed
+                                                                   : Look::Plain;
+        ScreenRect face = node.rect;
+        if (look == Look::Pressed) face.y += kPressedSink * scale;
         if (image) {
-            Color c = tinted(image->color, button, pressed);
+            Color c = tinted(image->color, look);
             c.a *= fadeOpacity(animator);
-            painter.sprite(node.rect, image->sprite.shared(), c, image->fillAmount);
+            painter.sprite(face, image->sprite.shared(), faded(c, node.opacity), image->fillAmount);
         } else if (button) {
-            painter.fillRect(node.rect, tinted(pressed ? kFrameFillPressed : kFrameFill, button, false));
-            painter.frameRect(node.rect, tinted(kFrameEdge, button, false), kFrameEdgeWidth * scale);
+            const Color fill = look == Look::Pressed ? kFrameFillPressed : look == Look::Disabled ? kFrameFillDisabled : kFrameFill;
+            const Color edge = look == Look::Pressed ? kFrameEdgePressed : look == Look::Disabled ? kFrameEdgeDisabled : kFrameEdge;
+            painter.fillRect(face, faded(fill, node.opacity));
+            painter.frameRect(face, faded(edge, node.opacity), kFrameEdgeWidth * scale);
         }
-        if (text) painter.text(node.rect, text->text, text->fontSize * scale, text->color, text->alignment);
+        if (text) {
+            Color c = text->color;
+            if (look == Look::Disabled) c = {c.r * kDisabledTextShare, c.g * kDisabledTextShare, c.b * kDisabledTextShare, c.a * kDisabledTextShare};
+            painter.text(face, text->text, text->fontSize * scale, faded(c, node.opacity), text->alignment);
+        }
     }
 }
 

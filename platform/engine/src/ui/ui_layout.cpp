@@ -1,5 +1,6 @@
 #include "engine/ui/ui_layout.h"
 
+#include "engine/ui/animator.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/core/world.h"
 
@@ -32,20 +33,22 @@ void UiLayout::build(const World& world, int width, int height) {
     begin(width, height);
     const ScreenRect window{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
     for (const auto& o : world.objects())
-        if (!o->parent() && o->activeInHierarchy() && !o->removalPending()) visit(*o, window);
+        if (!o->parent() && o->activeInHierarchy() && !o->removalPending()) visit(*o, window, 1.0f);
 }
 
 void UiLayout::buildTree(SceneObject& root, int width, int height) {
     begin(width, height);
-    visit(root, ScreenRect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, true);
+    visit(root, ScreenRect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)}, 1.0f, true);
 }
 
-void UiLayout::visit(SceneObject& object, const ScreenRect& parent, bool everything) {
+void UiLayout::visit(SceneObject& object, const ScreenRect& parent, float opacity, bool everything) {
     // A disabled UiRect still places its object: the flag only stops updates.
     const ScreenRect rect = placeRect(parent, object.getComponent<UiRect>(), scale_);
-    nodes_.push_back({&object, rect});
+    if (const PanelFade* fade = object.getComponent<PanelFade>(); fade && fade->enabled() && !everything)
+        opacity *= fade->opacity();
+    nodes_.push_back({&object, rect, opacity});
     for (SceneObject* child : object.children())
-        if (everything || child->activeSelf()) visit(*child, rect, everything);
+        if (everything || child->activeSelf()) visit(*child, rect, opacity, everything);
 }
 
 const ScreenRect* UiLayout::rectOf(const SceneObject& object) const {

@@ -13,6 +13,7 @@ void registerUiTypes(Registry& registry) {
     registry.record<Color>("Color");
     registry.component<UiRect>("UiRect");
     registry.component<Animator>("Animator");
+    registry.component<PanelFade>("PanelFade");
     // Sprites are shared read-only; the loader's messages name the file.
     registry.asset<Sprite>("Sprite", [](const std::filesystem::path& root, const std::string& file, LoadContext&) {
         std::string error;

@@ -9,6 +9,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 using test::Picture;
@@ -73,5 +75,26 @@ TEST_P(LookTest, SkyFigureAndShadow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, LookTest, ::testing::Values("core", "es"));
+
+// The game's character panel, reached by taps: no card dims the chosen
+// figure and the lit backdrop in the middle, the picks stand to the right.
+TEST(Look, TheCharacterPanelShowsTheFigureOverTheBackdrop) {
+    test::TempDir dir;
+    const auto file = dir.path() / "characters.png";
+    const auto script = dir.path() / "characters.scenario";
+    std::ofstream(script) << "frames 1\ntap Accept and continue\nframes 2\ntap Characters\nframes 30\nscreenshot "
+                          << file.string() << "\n";
+    const test::Finished run =
+        test::run({NIGHTJAR_GAME, "--script", script.string(), "--prefs-dir", (dir.path() / "prefs").string()},
+                  {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 120.0);
+    if (run.exitCode == kNoWindow) GTEST_SKIP() << "no OpenGL context here: " << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Picture p = Picture::load(file);
+    ASSERT_EQ(p.width(), 1280);
+    EXPECT_GT(brightness(p.average({448, 216, 832, 576})), 225) << "the figure and the backdrop, undimmed";
+    EXPECT_GT(p.countAway({448, 216, 832, 576}, p.average({448, 216, 832, 576}), 40), 20000) << "with their detail";
+    const Rgb band = p.average({240, 60, 400, 140});
+    EXPECT_LT(brightness(band), 250) << "the title's dark band: " << band;
+}
 
 } // namespace

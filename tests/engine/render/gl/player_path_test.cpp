@@ -2,8 +2,9 @@
 // SDL's offscreen driver) with the autoplay playing mission 1 by touches at
 // the controls where they are drawn, saving a screenshot of each screen it
 // meets. Every screen shows something (not black, not one colour), each
-// differs from the one before, and the result panel shows its title and its
-// buttons above the dimmed world.
+// differs from the one before, the menu's column leaves the lit backdrop
+// beside it, the fight stays readable while the bot aims, and the result
+// panel shows its title and its buttons above the dimmed world.
 #include "harness.h"
 #include "picture.h"
 #include "process.h"
@@ -54,6 +55,16 @@ TEST(PlayerPath, MissionOneByTouchFromConsentToTheNextBriefing) {
         EXPECT_GT(detail(p, all), 3000) << "more than one colour";
         if (before.width() == kWidth) {
             EXPECT_GT(differing(before, p), 5000) << "a screen of its own";
+        }
+        const auto brightness = [&](Region r) {
+            const test::Rgb c = p.average(r);
+            return c.r + c.g + c.b;
+        };
+        if (std::string(screen) == "menu") {
+            EXPECT_GT(brightness({480, 54, 912, 486}), 240) << "the backdrop beside the menu, no card over it";
+        }
+        if (std::string(screen) == "fight") {
+            EXPECT_GT(brightness({288, 135, 672, 324}), 250) << "the middle of the aim's view is clear and lit";
         }
         if (std::string(screen) == "result") {
             // The panel (0.22-0.78 across, 0.15-0.85 down): lit, with a title and three buttons' labels.

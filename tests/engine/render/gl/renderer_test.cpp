@@ -1,7 +1,9 @@
 // The renderer in-process on a real OpenGL context (SDL's offscreen driver):
 // fades play over a second of real time, flashes burn in their own colour
 // and go, a material's texture change shows on every shape using it, text
-// keeps its colour and alignment, and what is hidden or disabled is not drawn.
+// keeps its colour and alignment, what is hidden or disabled is not drawn,
+// held and disabled buttons look apart, and the scene drawn at a lower
+// resolution fills the window under an interface drawn at full size.
 #include "harness.h"
 #include "picture.h"
 
@@ -11,6 +13,7 @@
 #include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_pointer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +43,17 @@ protected:
         std::string error;
         window = engine::GlWindow::open(ws, &error);
         if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
+        api = ws.api;
+        remake(engine::kDefaultSceneScale);
+    }
+    void remake(float sceneScale) {
+        renderer.reset();
         engine::RendererSettings rs;
-        rs.api = ws.api;
+        rs.api = api;
         rs.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
         rs.log = &h.log();
+        rs.sceneScale = sceneScale;
+        std::string error;
         renderer = engine::Renderer::create(rs, &error);
         ASSERT_TRUE(renderer) << error;
     }
@@ -51,9 +61,9 @@ protected:
         renderer.reset();
         window.reset();
     }
-    Picture frame() {
+    Picture frame(const engine::UiPointer* pointer = nullptr) {
         layout.build(h.world(), kW, kH);
-        renderer->render(h.world(), layout);
+        renderer->render(h.world(), layout, pointer);
         Picture p(kW, kH, renderer->readPixels(kW, kH));
         window->swap();
         return p;
@@ -62,6 +72,7 @@ protected:
     test::Harness h;
     std::unique_ptr<engine::GlWindow> window;
     std::unique_ptr<engine::Renderer> renderer;
+    engine::RenderApi api = engine::defaultRenderApi();
     engine::UiLayout layout;
 };
 
@@ -167,6 +178,67 @@ TEST_F(RendererTest, TextKeepsItsColourAndAlignment) {
     EXPECT_GT(count({240, 90, 320, 180}, {0, 255, 0}), 20) << "green text on the right of the bottom half";
     EXPECT_EQ(count({0, 90, 160, 180}, {0, 255, 0}), 0);
     EXPECT_EQ(p.countAway({100, 0, 220, 180}, bg, 8), 0) << "nothing in the middle";
+}
+
+TEST_F(RendererTest, HeldAndDisabledButtonsAreDrawnApartAndADisabledOneNeverLooksHeld) {
+    auto button = [](const char* name, float x, bool interactable) {
+        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "UiRect", "anchorMin": [)" +
+               std::to_string(x) + R"(, 0.3], "anchorMax": [)" + std::to_string(x + 0.25f) +
+               R"(, 0.7]}, {"type": "Text", "text": "M", "fontSize": 80}, {"type": "Button", "interactable": )" +
+               (interactable ? "true" : "false") + "}]}";
+    };
+    h.loadText(R"({"objects": [)" + button("Plain", 0.05f, true) + "," + button("Held", 0.375f, true) + "," +
+               button("Disabled", 0.7f, false) + "]}");
+    layout.build(h.world(), kW, kH);
+    engine::UiPointer pointer(h.world());
+    for (auto [id, x] : {std::pair{1, 160.0f}, std::pair{2, 264.0f}}) {
+        engine::Pointer finger;
+        finger.id = id;
+        finger.kind = engine::PointerKind::Touch;
+        finger.position = {x, 60.0f};
+        ASSERT_TRUE(pointer.down(layout, finger)) << "both take the press";
+    }
+    const Picture p = frame(&pointer);
+    auto brightest = [&](test::Region r) {
+        int most = 0;
+        for (int y = r.y0; y < r.y1; ++y)
+            for (int x = r.x0; x < r.x1; ++x) most = std::max(most, p.at(x, y).r + p.at(x, y).g + p.at(x, y).b);
+        return most;
+    };
+    // The fill below the label, and the label's brightest pixel.
+    const Rgb plain = p.at(56, 120), held = p.at(160, 120), disabled = p.at(264, 120);
+    EXPECT_GT(held.r, plain.r + 40) << "held lights up: " << held << " against " << plain;
+    EXPECT_GT(held.r, held.b + 30) << "in the edge's gold: " << held;
+    EXPECT_LT(disabled.r, plain.r + 25) << "a held disabled button does not light up: " << disabled;
+    const int plainLabel = brightest({36, 70, 76, 110});
+    EXPECT_GT(plainLabel, 600) << "a white label";
+    EXPECT_LT(brightest({244, 70, 284, 110}) * 10, plainLabel * 7) << "the disabled label is greyed";
+}
+
+TEST_F(RendererTest, TheSceneDrawnSmallerFillsTheWindowUnderAnInterfaceDrawnAtFullSize) {
+    // A lit red wall filling the view, and a line of the interface one window pixel wide (x 160).
+    h.loadText(R"({"objects": [
+      {"name": "Camera", "components": [{"type": "Camera"}]},
+      {"name": "Wall", "position": [0, 0, 10], "components": [
+        {"type": "MeshRenderer", "size": [50, 50, 1], "color": {"r": 0.9, "g": 0.1, "b": 0.1}}]},
+      {"name": "Line", "components": [{"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 1],
+                                       "offsetMin": [0, 0], "offsetMax": [4, 0]}, {"type": "Image"}]}
+    ]})");
+    Rgb fullSizeWall;
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        remake(scale);
+        const Picture p = frame();
+        EXPECT_EQ(renderer->stats().sceneWidth, static_cast<int>(kW * scale));
+        EXPECT_EQ(renderer->stats().sceneHeight, static_cast<int>(kH * scale));
+        const Rgb wall = p.at(80, 45);
+        if (scale == 1.0f) fullSizeWall = wall;
+        EXPECT_TRUE(Picture::close(wall, fullSizeWall, 3)) << wall << " against " << fullSizeWall;
+        auto red = [](Rgb c) { return c.r > 120 && c.g < 60 && c.b < 60; };
+        EXPECT_TRUE(red(p.at(316, 176))) << "to the window's far corner: " << p.at(316, 176);
+        EXPECT_TRUE(Picture::close(p.at(160, 90), {255, 255, 255}, 3)) << p.at(160, 90);
+        for (int x : {159, 161}) EXPECT_TRUE(red(p.at(x, 90))) << "sharp: " << p.at(x, 90);
+    }
 }
 
 } // namespace

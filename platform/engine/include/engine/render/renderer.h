@@ -37,6 +37,11 @@ RenderApi defaultRenderApi();
 // The game's font, shipped in its content folder (a phone has no system path to rely on).
 inline constexpr const char* kFontFile = "fonts/LeagueSpartan-SemiBold.otf";
 
+// Half the window's width and height: a quarter of its pixels, where
+// a software renderer spends most of a frame, and still sharp on a phone's
+// dense screen.
+inline constexpr float kDefaultSceneScale = 0.5f;
+
 // 2D drawing in window pixels from the top-left corner, on top of the frame.
 class Painter {
 public:
@@ -60,10 +65,15 @@ struct RendererSettings {
     RenderApi api = defaultRenderApi();
     std::filesystem::path fontFile;  // the font (the game passes <content>/kFontFile); none: no text drawn
     Log* log = nullptr;  // where a missing font or a GL error is reported; may be null
+    // The share of the window's width and height the 3D scene is drawn at,
+    // then stretched to the window (0.1 to 1; 1 draws it at full size). The
+    // interface is always drawn at the window's own size.
+    float sceneScale = kDefaultSceneScale;
 };
 
 // What the last frame drew.
 struct RenderStats {
+    int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D scene was drawn at (0: no camera)
     int shapes = 0;       // meshes drawn (a model counts each of its parts)
     int culled = 0;       // meshes outside the view and casting no shadow into it
     int flashes = 0;

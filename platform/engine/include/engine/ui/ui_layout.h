@@ -46,6 +46,7 @@ ScreenRect placeRect(const ScreenRect& parent, const UiRect* rect, float scale);
 struct UiNode {
     SceneObject* object = nullptr;
     ScreenRect rect;
+    float opacity = 1.0f;  // how much of it is drawn: the product of the PanelFades above it and on it
 };
 
 class UiLayout {
@@ -66,7 +67,7 @@ public:
 
 private:
     void begin(int width, int height);
-    void visit(SceneObject& object, const ScreenRect& parent, bool everything = false);
+    void visit(SceneObject& object, const ScreenRect& parent, float opacity, bool everything = false);
     std::vector<UiNode> nodes_;
     int width_ = 0;
     int height_ = 0;

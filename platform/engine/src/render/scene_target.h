@@ -1,0 +1,34 @@
+#pragma once
+// The lower internal resolution: the 3D scene drawn into a smaller colour and
+// depth target, then stretched over the window with a linear filter before
+// the interface is drawn at the window's own size (so text and icons stay
+// sharp). On a software renderer or a phone's fill-bound GPU the scene's
+// pixels are most of a frame's cost.
+#include "render/gl_api.h"
+
+#include <string>
+
+namespace engine::render {
+
+class SceneTarget {
+public:
+    explicit SceneTarget(const Gl& gl) : gl_(gl) {}
+    ~SceneTarget();
+    SceneTarget(const SceneTarget&) = delete;
+    SceneTarget& operator=(const SceneTarget&) = delete;
+
+    // Binds a target of `width` x `height` (made or resized as needed); false
+    // with *error set when the driver cannot make it (draw full size then).
+    bool bind(int width, int height, std::string* error);
+    GLuint framebuffer() const { return framebuffer_; }
+    // Stretches what was drawn over `window` (its framebuffer) of `width` x `height`, and binds it.
+    void present(GLuint window, int width, int height) const;
+
+private:
+    void release();
+    const Gl& gl_;
+    GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+} // namespace engine::render
