@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -140,8 +142,17 @@ void buildMission(engine::World& w) {
 struct Split {
     double logic = 0;
     double render = 0;
+    double cpu = 0;  // processor time of every thread of the process (the renderer's too)
     long frames = 0;
 };
+
+// User and system time of the whole process so far, in seconds.
+double processSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
 std::map<std::string, std::vector<Split>> splits;  // one per repetition
 std::string framePng;  // --frame-png=FILE: the mission's last frame is saved there
 
@@ -184,7 +195,19 @@ void runFrames(benchmark::State& state, Scene scene, const char* name, float sce
     if (scene == Scene::Shapes) buildMission(world);
     engine::UiLayout layout;
     using Clock = std::chrono::steady_clock;
+    // Untimed first frames: the driver compiles its shaders on first use.
+    for (int i = 0; i < 10; ++i) {
+        if (fight)
+            fight->frame();
+        else
+            world.step(1.0 / 60.0);
+        layout.build(world, kWidth, kHeight);
+        win.renderer->render(world, layout);
+        win.renderer->finish();
+        win.window->swap();
+    }
     Split split;
+    const double cpuBefore = processSeconds();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (fight)
@@ -212,6 +235,7 @@ void runFrames(benchmark::State& state, Scene scene, const char* name, float sce
     state.counters["sceneWidth"] = win.renderer->stats().sceneWidth;
     state.counters["calls"] = win.renderer->stats().drawCalls;
     state.counters["logic%"] = 100.0 * split.logic / (split.logic + split.render);
+    split.cpu = processSeconds() - cpuBefore;
     splits[name].push_back(split);
 }
 
@@ -236,7 +260,7 @@ int main(int argc, char** argv) {
     auto perFrame = [](const Split& s) { return s.frames ? (s.logic + s.render) / static_cast<double>(s.frames) : 0.0; };
     // The median repetition's frame time, with the fastest and slowest.
     struct Figures {
-        double median = 0, low = 0, high = 0, logicShare = 0;
+        double median = 0, low = 0, high = 0, logicShare = 0, cpu = 0;
     };
     auto figures = [&](const char* name) {
         Figures f;
@@ -249,6 +273,7 @@ int main(int argc, char** argv) {
         f.low = perFrame(runs.front());
         f.high = perFrame(runs.back());
         f.logicShare = mid.logic + mid.render > 0 ? mid.logic / (mid.logic + mid.render) : 0;
+        f.cpu = mid.frames ? mid.cpu / static_cast<double>(mid.frames) : 0;
         return f;
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
@@ -256,8 +281,8 @@ int main(int argc, char** argv) {
                 kHeight, std::thread::hardware_concurrency(), threads ? threads : "(all)");
     const Figures empty = figures("BM_EmptyFrame");
     if (empty.median > 0)
-        std::printf("  %-44s %7.2f ms (%.2f - %.2f)\n", "empty frame (clear, present)", empty.median * 1e3, empty.low * 1e3,
-                    empty.high * 1e3);
+        std::printf("  %-44s %7.2f ms (%.2f - %.2f), processor %.2f ms\n", "empty frame (clear, present)", empty.median * 1e3,
+                    empty.low * 1e3, empty.high * 1e3, empty.cpu * 1e3);
     char fightLabel[64];
     std::snprintf(fightLabel, sizeof fightLabel, "mission fight, scene at %.2f of the window", engine::kDefaultSceneScale);
     for (const auto& [name, label] : {std::pair<const char*, const char*>{"BM_FightFrame", fightLabel},
@@ -268,6 +293,8 @@ int main(int argc, char** argv) {
         std::printf("  %-44s %7.2f ms (%.2f - %.2f) = %5.1f fps, logic %.1f%% / rendering %.1f%%", label, f.median * 1e3,
                     f.low * 1e3, f.high * 1e3, 1.0 / f.median, 100.0 * f.logicShare, 100.0 * (1.0 - f.logicShare));
         if (empty.median > 0) std::printf(", %.1fx an empty frame", f.median / empty.median);
+        // Processor time does not grow when other programs share the cores, so it compares runs on a busy machine.
+        std::printf(", processor %.2f ms a frame over all threads", f.cpu * 1e3);
         std::printf("%s\n", std::string_view(name) == "BM_FightFrame" ? (1.0 / f.median >= 60.0 ? "  (target >= 60 fps: ok)" : "  (target >= 60 fps: UNDER)") : "");
     }
     benchmark::Shutdown();

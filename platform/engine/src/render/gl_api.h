@@ -18,8 +18,6 @@ namespace engine::render {
     X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer))                                            \
     X(void, BindTexture, (GLenum target, GLuint texture))                                                      \
     X(void, BindVertexArray, (GLuint array))                                                                   \
-    X(void, BlitFramebuffer, (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1,     \
-                              GLint dy1, GLbitfield mask, GLenum filter))                                      \
     X(void, BlendFuncSeparate, (GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha))               \
     X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                      \
     X(void, BufferSubData, (GLenum target, GLintptr offset, GLsizeiptr size, const void* data))                \

@@ -97,7 +97,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
         settings.log->warning("Renderer: no text will be drawn: " + fontError);
     impl->meshes = std::make_unique<render::MeshCache>(impl->gl);
     impl->scene = std::make_unique<render::ScenePass>(impl->gl, settings.api, impl->meshProgram, *impl->meshes, *impl->textures);
-    impl->sceneTarget = std::make_unique<render::SceneTarget>(impl->gl);
+    impl->sceneTarget = std::make_unique<render::SceneTarget>(impl->gl, settings.api);
     impl->settings.sceneScale = std::clamp(settings.sceneScale, 0.1f, 1.0f);
     impl->painter = std::make_unique<render::UiPainter>(impl->gl, impl->uiProgram, *impl->textures, *impl->texts);
     impl->gl.GetError();  // start clean: some drivers leave one from context creation

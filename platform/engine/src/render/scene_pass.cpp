@@ -23,8 +23,8 @@ constexpr float kOpaqueAlpha = 0.999f;
 constexpr int kShadowMapSize = 2048;
 constexpr float kShadowReach = 30.0f;     // metres each way from the shadows' centre
 // The moving figures' map: a smaller square about the view, as sharp.
-constexpr int kMovingShadowMapSize = 1024;
-constexpr float kMovingShadowReach = 15.0f;
+constexpr int kMovingShadowMapSize = 512;
+constexpr float kMovingShadowReach = 12.0f;
 // The still casters' map moves in steps of this many metres, so it is drawn
 // again only when the view has gone some way.
 constexpr float kStillShadowStep = 4.0f;

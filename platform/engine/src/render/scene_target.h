@@ -3,7 +3,10 @@
 // depth target, then stretched over the window with a linear filter before
 // the interface is drawn at the window's own size (so text and icons stay
 // sharp). On a software renderer or a phone's fill-bound GPU the scene's
-// pixels are most of a frame's cost.
+// pixels are most of a frame's cost. The stretch is a drawn triangle, not a
+// framebuffer blit: Mesa's software blit with filtering costs as much as
+// drawing the scene.
+#include "engine/render/renderer.h"
 #include "render/gl_api.h"
 
 #include <string>
@@ -12,7 +15,7 @@ namespace engine::render {
 
 class SceneTarget {
 public:
-    explicit SceneTarget(const Gl& gl) : gl_(gl) {}
+    SceneTarget(const Gl& gl, RenderApi api);
     ~SceneTarget();
     SceneTarget(const SceneTarget&) = delete;
     SceneTarget& operator=(const SceneTarget&) = delete;
@@ -27,6 +30,8 @@ public:
 private:
     void release();
     const Gl& gl_;
+    GLuint program_ = 0, vao_ = 0;
+    std::string programError_;
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
 };
