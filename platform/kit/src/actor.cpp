@@ -7,7 +7,10 @@ namespace kit {
 
 void Actor::onDeath() { alive = false; }
 
-CharacterMotor* Actor::motor() const { return object().getComponent<CharacterMotor>(); }
+CharacterMotor* Actor::motor() const {
+    if (!motor_) motor_ = object().getComponent<CharacterMotor>();
+    return motor_.get();
+}
 
 void Actor::onCreate() {
     alive = true;

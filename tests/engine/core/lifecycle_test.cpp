@@ -132,6 +132,31 @@ TEST(Lifecycle, LookUps) {
     EXPECT_THROW(h.object("On").child(2), std::out_of_range);
 }
 
+// findFirst keeps its answer between changes: every kind of change must show in the next answer.
+TEST(Lifecycle, FirstLookUpFollowsEveryChange) {
+    EngineHarness h;
+    h.loadText(R"({"objects": [
+      {"name": "Bare"},
+      {"name": "Off", "active": false, "components": [{"type": "Holder", "number": 1}]},
+      {"name": "On", "components": [{"type": "Holder", "number": 2}]}
+    ]})");
+    engine::World& w = h.world();
+    auto first = [&] { return w.findFirst<Holder>() ? w.findFirst<Holder>()->number : 0; };
+    EXPECT_EQ(first(), 2);
+    h.object("Off").setActive(true);  // an earlier object shown
+    EXPECT_EQ(first(), 1);
+    h.object("Off").setActive(false);
+    EXPECT_EQ(first(), 2);
+    h.object("Bare").addComponent<Holder>().number = 5;  // an earlier object gains one
+    EXPECT_EQ(first(), 5);
+    w.remove(&h.object("Bare"));
+    w.remove(&h.object("On"));
+    h.step();
+    EXPECT_EQ(first(), 0);  // the kept answer was removed: none left on an active object
+    w.createObject("Late").addComponent<Holder>().number = 7;
+    EXPECT_EQ(first(), 7);
+}
+
 TEST(Lifecycle, FaultInOneCallbackIsLoggedAndTheFrameGoesOn) {
     struct Case {
         const char* fault;

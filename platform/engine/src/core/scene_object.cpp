@@ -91,6 +91,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component, bool 
     c.hasUpdate_ = hasUpdate;
     if (!c.type_ && world_) c.type_ = world_->scenes().typeOf(typeid(c));
     components_.push_back(std::move(component));
+    if (live_ && world_) world_->objectsChanged();
     if (live_ && !dead_ && activeInHierarchy_) {
         c.created_ = true;
         world_->guarded(c, "onCreate", [&] { c.onCreate(); });

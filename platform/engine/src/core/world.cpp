@@ -86,6 +86,11 @@ std::size_t World::nextPartSlot() {
     return next++;
 }
 
+std::size_t World::nextLookupSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 
 // --- objects -------------------------------------------------------------------------
 
@@ -131,6 +136,7 @@ void World::activateTree(SceneObject& o, bool parentActive) {
     const bool active = parentActive && o.activeSelf_;
     if (active == o.activeInHierarchy_) return;
     o.activeInHierarchy_ = active;
+    objectsChanged();
     // Index loops: a creation step may add components or children.
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -199,6 +205,7 @@ void World::runUpdates() {
 
 void World::destroyTree(SceneObject& o) {
     o.dead_ = true;
+    objectsChanged();
     anyDead_ = true;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -309,6 +316,7 @@ void World::adopt(std::vector<std::unique_ptr<SceneObject>> objects, bool activa
         o->live_ = true;
         objects_.push_back(std::move(o));
     }
+    objectsChanged();
     if (!activate) return;
     for (std::size_t i = first; i < objects_.size(); ++i)
         if (!objects_[i]->parent_ && !objects_[i]->dead_) activateTree(*objects_[i], true);

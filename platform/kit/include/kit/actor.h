@@ -41,6 +41,11 @@ public:
 
     void onCreate() override;
     void onDestroy() override;
+
+private:
+    // Looked up once: every AI asks each of its targets on every frame. Not
+    // copied with the actor (a spawned copy finds its own).
+    mutable engine::Ref<CharacterMotor> motor_;
 };
 
 } // namespace kit

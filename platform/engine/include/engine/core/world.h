@@ -80,17 +80,6 @@ public:
 private:
     friend class World;
     friend class SceneLoadWorker;
-
-// A room above core that takes part in the frame (physics' trigger volumes,
-// the audio output's clock). The world makes a part the first time it is asked
-// for one (World::part<T>()), calls it at its phases in the order the parts
-// were made, and removes it with the world.
-class WorldPart {
-public:
-    virtual ~WorldPart() = default;
-    virtual void onTriggerPhase() {}                        // after posted events, before updates
-    virtual void onAudioPhase(double /*unscaledDelta*/) {}  // after routines, before removals
-};
     std::string sceneName_;
     std::filesystem::path file_;
     std::atomic<float> progress_{0.0f};
@@ -152,12 +141,24 @@ public:
 
     SceneObject* findWithTag(std::string_view tag) const;              // first active object
     SceneObject* findPath(std::string_view path) const;                // "Root/Child", active or not
+    // First on an active object. The answer is kept until the objects change
+    // (one is made, shown, hidden or removed, or gains a component), so asking
+    // on every shot or every sound costs a look-up, not a scan of the scene.
     template <class T>
-    T* findFirst() const {                                             // first on an active object
-        for (const auto& o : objects_)
-            if (o->activeInHierarchy_ && !o->dead_)
-                if (T* t = o->getComponent<T>()) return t;
-        return nullptr;
+    T* findFirst() const {
+        const std::size_t slot = lookupSlot<T>();
+        if (slot >= firstFound_.size()) firstFound_.resize(slot + 1);
+        FirstFound& kept = firstFound_[slot];
+        if (kept.version != objectsVersion_) {
+            kept = {objectsVersion_, nullptr};
+            for (const auto& o : objects_)
+                if (o->activeInHierarchy_ && !o->dead_)
+                    if (T* t = o->getComponent<T>()) {
+                        kept.found = t;
+                        break;
+                    }
+        }
+        return static_cast<T*>(kept.found);
     }
     template <class T>
     std::vector<T*> findAll(bool includeInactive = false) const {      // every one in the loaded scenes
@@ -270,6 +271,14 @@ private:
         static const std::size_t slot = nextPartSlot();
         return slot;
     }
+    static std::size_t nextLookupSlot();
+    template <class T>
+    static std::size_t lookupSlot() {
+        static const std::size_t slot = nextLookupSlot();
+        return slot;
+    }
+    // Something findFirst can see changed: its kept answers are stale.
+    void objectsChanged() { ++objectsVersion_; }
 
     std::unique_ptr<SceneSource> scenes_;
     WorldServices services_;
@@ -281,6 +290,12 @@ private:
     std::vector<WorldPart*> partOrder_;              // in the order they were made
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order: parents before children
+    std::uint64_t objectsVersion_ = 0;  // see objectsChanged()
+    struct FirstFound {
+        std::uint64_t version = ~std::uint64_t{0};  // objectsVersion_ when found; never matches at first
+        void* found = nullptr;                       // the T*, null when there is none
+    };
+    mutable std::vector<FirstFound> firstFound_;  // findFirst's answers, by lookupSlot
     std::vector<Ref<Component>> startQueue_, startScratch_;
     std::vector<Component*> updateList_;
     std::size_t updateHoles_ = 0;
