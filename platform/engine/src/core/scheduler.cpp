@@ -61,12 +61,12 @@ void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t genera
     }
     const double wait = h.promise().waitSeconds;
     // A wait too short to tell from "now" is a wait for the next frame; so a
-    // timed entry is never due in the frame that made it, and can go straight
-    // into the heap even while the heap is being drained.
+    // timed entry is never due in the frame that made it. Timed ones are only
+    // noted here and find their queue in placeWaiting.
     if (wait <= kEpsilon)
         next_.push_back({h, index, generation});
     else
-        waitFor(index, generation, now + wait, wait);
+        waiting_.push_back({now + wait, wait, index, generation});
 }
 
 std::uint16_t Scheduler::queueFor(double wait) {
@@ -84,22 +84,26 @@ std::uint16_t Scheduler::queueFor(double wait) {
     return static_cast<std::uint16_t>(queues_.size() - 1);
 }
 
-void Scheduler::waitFor(std::uint32_t index, std::uint32_t generation, double deadline, double wait) {
-    const Timed t{deadline, order_++, index, generation};
-    ++timedCount_;
-    std::uint16_t& q = slots_[index].queue;
-    if (q >= queues_.size() || queues_[q].wait != wait) q = queueFor(wait);
-    if (q != kNoQueue) {
-        TimedQueue& queue = queues_[q];
-        // Game time never goes back, so this holds; the heap takes any that would not.
-        if (queue.empty() || queue.items.back().deadline <= deadline) {
-            if (queue.empty()) queue.items.clear(), queue.head = 0;
-            queue.items.push_back(t);
-            return;
+void Scheduler::placeWaiting() {
+    for (const Waiting& w : waiting_) {
+        if (!current(w.slot, w.generation)) continue;  // stopped before it was placed
+        const Timed t{w.deadline, order_++, w.slot, w.generation};
+        ++timedCount_;
+        std::uint16_t& q = slots_[w.slot].queue;
+        if (q >= queues_.size() || queues_[q].wait != w.wait) q = queueFor(w.wait);
+        if (q != kNoQueue) {
+            TimedQueue& queue = queues_[q];
+            // Game time never goes back, so this holds; the heap takes any that would not.
+            if (queue.empty() || queue.items.back().deadline <= t.deadline) {
+                if (queue.empty()) queue.items.clear(), queue.head = 0;
+                queue.items.push_back(t);
+                continue;
+            }
         }
+        timed_.push_back(t);
+        std::push_heap(timed_.begin(), timed_.end(), later);
     }
-    timed_.push_back(t);
-    std::push_heap(timed_.begin(), timed_.end(), later);
+    waiting_.clear();
 }
 
 void Scheduler::ended(std::uint32_t index) {
@@ -163,13 +167,19 @@ void Scheduler::resumeDue(double now) {
         if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
     due_.clear();
 
-    // Entries made while these run are due in a later frame (see run), so the
-    // sources due now are known up front; usually there is one, drained
-    // without comparisons. With several, the earliest front goes first.
+    // Entries made while these run are due in a later frame (see run), and
+    // wait in waiting_ until the next placing: the queues and the heap do not
+    // change while their due entries resume. Each turn finds the source with
+    // the earliest front and the earliest front among the others, then resumes
+    // from that source up to it: sources are compared once per run of entries,
+    // not once per entry, and a source due alone is drained with one
+    // comparison an entry.
+    placeWaiting();
     const double limit = now + kEpsilon;
     dueQueues_.clear();
     for (std::size_t q = 0; q < queues_.size(); ++q)
         if (!queues_[q].empty() && queues_[q].front().deadline <= limit) dueQueues_.push_back(static_cast<std::uint16_t>(q));
+    constexpr std::size_t kHeap = kQueues;
     for (;;) {
         for (std::size_t i = 0; i < dueQueues_.size();) {
             const TimedQueue& queue = queues_[dueQueues_[i]];
@@ -181,24 +191,40 @@ void Scheduler::resumeDue(double now) {
             dueQueues_.pop_back();
         }
         const Timed* best = !timed_.empty() && timed_.front().deadline <= limit ? &timed_.front() : nullptr;
-        std::size_t from = dueQueues_.size();  // the heap
+        const Timed* second = nullptr;
+        std::size_t from = kHeap;
         for (std::size_t i = 0; i < dueQueues_.size(); ++i) {
             const Timed& front = queues_[dueQueues_[i]].front();
-            if (!best || later(*best, front)) best = &front, from = i;
+            if (!best || later(*best, front)) {
+                second = best;
+                best = &front;
+                from = dueQueues_[i];
+            } else if (!second || later(*second, front)) {
+                second = &front;
+            }
         }
         if (!best) break;
-        Timed t;
-        if (from == dueQueues_.size()) {
-            std::pop_heap(timed_.begin(), timed_.end(), later);
-            t = timed_.back();
-            timed_.pop_back();
-        } else {
-            TimedQueue& queue = queues_[dueQueues_[from]];
-            t = queue.items[queue.head++];
+        const Timed bound = second ? *second : Timed{limit, ~std::uint64_t{0}, 0, 0};
+        if (from == kHeap) {
+            while (!timed_.empty() && !later(timed_.front(), bound)) {
+                std::pop_heap(timed_.begin(), timed_.end(), later);
+                const Timed t = timed_.back();
+                timed_.pop_back();
+                --timedCount_;
+                if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now);
+            }
+            continue;
         }
-        --timedCount_;
-        if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now);
+        // The run's end is found first, in a loop without calls.
+        TimedQueue& queue = queues_[from];
+        const Timed* t = queue.items.data() + queue.head;
+        while (!queue.empty() && !later(queue.front(), bound)) ++queue.head;
+        const Timed* end = queue.items.data() + queue.head;
+        timedCount_ -= static_cast<std::size_t>(end - t);
+        for (; t != end; ++t)
+            if (current(t->slot, t->generation)) run(slots_[t->slot].handle, t->slot, t->generation, now);
     }
+    placeWaiting();
     for (TimedQueue& queue : queues_)
         if (queue.head > 1024 && queue.head * 2 > queue.items.size()) {
             queue.items.erase(queue.items.begin(), queue.items.begin() + static_cast<std::ptrdiff_t>(queue.head));

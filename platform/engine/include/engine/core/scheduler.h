@@ -86,7 +86,8 @@ private:
         return a.deadline > b.deadline || (a.deadline == b.deadline && a.order > b.order);
     }
     void dropStaleTimed();
-    void waitFor(std::uint32_t slot, std::uint32_t generation, double deadline, double wait);
+    // Moves the routines that began a timed wait since the last call into their queues (or the heap).
+    void placeWaiting();
     // The queue for `wait`: its own, else an empty one taken over, else kNoQueue.
     std::uint16_t queueFor(double wait);
 
@@ -97,6 +98,14 @@ private:
     std::vector<Timed> timed_;         // heap, for waits without a queue
     std::vector<TimedQueue> queues_;   // at most kQueues
     std::vector<std::uint16_t> dueQueues_;  // scratch of resumeDue
+    // Began a timed wait since the last placing; in the order they began.
+    struct Waiting {
+        double deadline;
+        double wait;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    std::vector<Waiting> waiting_;
     std::size_t timedCount_ = 0;       // entries in the heap and the queues
     std::vector<Next> next_, due_;
     std::uint64_t order_ = 0;
