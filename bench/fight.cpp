@@ -8,6 +8,7 @@
 #include "kit/health_display.h"
 #include "kit/player_controller.h"
 
+#include "engine/render/hud.h"
 #include "engine/ui/image.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
@@ -80,6 +81,10 @@ Fight::Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
     bars.addComponent<kit::HealthDisplay>().target = player;
     auto& enemyBar = bars.addComponent<kit::EnemyHealthDisplay>();
     enemyBar.motor = &motor;
+    // The fight's display: crosshair and markers, the hurt edge.
+    engine::SceneObject& hud = w.createObject("Hud");
+    hud.addComponent<engine::Crosshair>();
+    hud.addComponent<engine::DamageIndicator>();
     engine::SceneObject& scope = w.createObject("Scope");
     player->requireComponent<kit::PlayerController>().scope = &scope.addComponent<engine::Image>();
     for (float x : {-4.0f, 4.0f}) endless(w.spawn(w.loadTemplate("templates/companion.json"), {x, 0, -25}, identity()));

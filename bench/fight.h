@@ -3,8 +3,10 @@
 // crates with cover points on both sides, barrels, sandbags and the place
 // beyond the walls (houses, trees, vehicles), the player and two companions
 // at one end and a wave of 50 enemies at the other, all from the game's own
-// templates and models. The player sweeps the far end with the trigger held;
-// nobody dies (a death writes to the log and ends the fight).
+// templates and models, with the fight's display (crosshair, hurt edge). The
+// player sweeps the far end with the trigger held; nobody dies (a death
+// writes to the log and ends the fight). The mission benchmark times its
+// frames, the render benchmark draws them.
 #include "bench_world.h"
 
 #include "engine/data/field_codec.h"

@@ -43,6 +43,7 @@ struct Sample {
     double longestMs = 0.0;
     long frames = 0;
     long writes = 0;  // changes the store was asked to keep
+    int won = 0, lost = 0, other = 0;  // the rounds' outcomes
 };
 
 Sample play(Saving saving, const fs::path& scratch) {
@@ -60,6 +61,9 @@ Sample play(Saving saving, const fs::path& scratch) {
     engine::SilentAudioOutput audio;
     engine::Device device;
     engine::World world(std::make_unique<engine::ContentLoader>(registry, NIGHTJAR_CONTENT_DIR), engine::WorldServices{&log, &prefs, &browser, &audio, &device});
+    // Loads take the same frames whatever the loading thread's speed, so
+    // every mode plays the same game.
+    world.setLockstepLoads(true);
     std::string error;
     if (!world.readBuildOrder(&error) || !world.loadSceneNow("Consent", &error)) {
         std::fprintf(stderr, "save bench: %s\n", error.c_str());
@@ -90,6 +94,8 @@ Sample play(Saving saving, const fs::path& scratch) {
             ++sample.frames;
         }
         rounds += static_cast<int>(bot.results().size());
+        for (const app::MissionResult& r : bot.results())
+            ++(r.outcome == "won" ? sample.won : r.outcome == "lost" ? sample.lost : sample.other);
         if (bot.results().empty()) {
             std::fprintf(stderr, "save bench: the bot played no mission\n");
             std::exit(1);
@@ -117,19 +123,20 @@ int main(int argc, char** argv) {
     const char* names[] = {"saving off (store in memory only)", "saving on (background writer)",
                            "saving on the frame (waits for each write)"};
     std::vector<double> longest[3];
-    long frames = 0, writes = 0;
+    Sample last;
     // Interleaved, so a slow spell of the machine falls on every mode alike.
     for (int s = 0; s < samples; ++s)
         for (int m = 0; m < 3; ++m) {
             const Sample sample = play(modes[m], scratch);
             longest[m].push_back(sample.longestMs);
-            frames = sample.frames;
-            writes = sample.writes;
+            last = sample;
         }
     fs::remove_all(scratch);
 
-    std::printf("save bench: %d rounds, %ld frames, %ld setting changes per run, %d samples, %ld cores\n", kRounds,
-                frames, writes, samples, sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("save bench: %d rounds (%d won, %d lost, %d neither), %ld frames, %ld setting changes per run, "
+                "%d samples, %ld cores\n",
+                last.won + last.lost + last.other, last.won, last.lost, last.other, last.frames, last.writes, samples,
+                sysconf(_SC_NPROCESSORS_ONLN));
     Figure figures[3];
     for (int m = 0; m < 3; ++m) {
         figures[m] = summarise(longest[m]);
