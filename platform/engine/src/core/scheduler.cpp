@@ -49,7 +49,9 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
     run(index, world_.time().time);
 }
 
-void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t generation, double now) {
+// Inlined into the loops that resume: it is most of a resume's cost.
+[[gnu::always_inline]] inline void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t generation,
+                                                  double now) {
     slots_[index].running = true;
     h.resume();
     Slot& s = slots_[index];  // slots_ may have grown while the routine ran
@@ -85,24 +87,29 @@ std::uint16_t Scheduler::queueFor(double wait) {
 }
 
 void Scheduler::placeWaiting() {
+    // The counters are locals in the loop: stores into the queues could alias
+    // the members, which would be read back from memory at every entry.
+    std::uint64_t order = order_;
+    std::size_t placed = 0;
     for (const Waiting& w : waiting_) {
-        if (!current(w.slot, w.generation)) continue;  // stopped before it was placed
-        const Timed t{w.deadline, order_++, w.slot, w.generation};
-        ++timedCount_;
-        std::uint16_t& q = slots_[w.slot].queue;
-        if (q >= queues_.size() || queues_[q].wait != w.wait) q = queueFor(w.wait);
-        if (q != kNoQueue) {
-            TimedQueue& queue = queues_[q];
+        Slot& s = slots_[w.slot];
+        if (s.generation != w.generation || !s.handle) continue;  // stopped before it was placed
+        const Timed t{w.deadline, order++, w.slot, w.generation};
+        ++placed;
+        if (s.queue >= queues_.size() || queues_[s.queue].wait != w.wait) s.queue = queueFor(w.wait);
+        if (s.queue != kNoQueue) {
+            std::vector<Timed>& items = queues_[s.queue].items;
             // Game time never goes back, so this holds; the heap takes any that would not.
-            if (queue.empty() || queue.items.back().deadline <= t.deadline) {
-                if (queue.empty()) queue.items.clear(), queue.head = 0;
-                queue.items.push_back(t);
+            if (items.empty() || items.back().deadline <= t.deadline) {
+                items.push_back(t);
                 continue;
             }
         }
         timed_.push_back(t);
         std::push_heap(timed_.begin(), timed_.end(), later);
     }
+    order_ = order;
+    timedCount_ += placed;
     waiting_.clear();
 }
 
@@ -218,11 +225,16 @@ void Scheduler::resumeDue(double now) {
         // The run's end is found first, in a loop without calls.
         TimedQueue& queue = queues_[from];
         const Timed* t = queue.items.data() + queue.head;
-        while (!queue.empty() && !later(queue.front(), bound)) ++queue.head;
-        const Timed* end = queue.items.data() + queue.head;
+        const Timed* last = queue.items.data() + queue.items.size();
+        const Timed* end = t;
+        while (end != last && !later(*end, bound)) ++end;
+        queue.head = static_cast<std::size_t>(end - queue.items.data());
         timedCount_ -= static_cast<std::size_t>(end - t);
-        for (; t != end; ++t)
-            if (current(t->slot, t->generation)) run(slots_[t->slot].handle, t->slot, t->generation, now);
+        for (; t != end; ++t) {
+            const Slot& s = slots_[t->slot];
+            if (s.generation == t->generation && s.handle) run(s.handle, t->slot, t->generation, now);
+        }
+        if (queues_[from].empty()) queues_[from].items.clear(), queues_[from].head = 0;  // storage kept
     }
     placeWaiting();
     for (TimedQueue& queue : queues_)
