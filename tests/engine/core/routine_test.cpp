@@ -100,6 +100,28 @@ TEST_F(RoutineTest, TimedWaitsOfManyLengthsResumeInTheFrameTheyAreDueEarliestFir
     }
 }
 
+// Two routines due at the same time from queues of different wait lengths:
+// the one that began waiting first resumes first, even when the other went
+// back into its queue first within the frame they both resumed in.
+TEST_F(RoutineTest, EqualDeadlinesResumeInTheOrderTheyBeganWaiting) {
+    struct Waiter : engine::Component {
+        std::vector<std::string> log;
+        engine::Routine run(std::string name, std::vector<double> waits) {
+            for (double wait : waits) {
+                co_await engine::waitSeconds(wait);
+                log.push_back(name + " " + std::to_string(world().time().frame));
+            }
+        }
+    };
+    auto& w = h.object("T").addComponent<Waiter>();
+    // Frames of 1/8 s, exact in binary. Both resume at 0.5 s (frame 4), P
+    // first (due at 7/16 s), then each waits half a second: due together at 1 s.
+    w.startRoutine("q", w.run("Q", {0.5, 0.5, 0.5}));
+    w.startRoutine("p", w.run("P", {0.4375, 0.5, 0.5}));
+    h.step(12, 0.125);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"P 4", "Q 4", "P 8", "Q 8", "P 12", "Q 12"}));
+}
+
 TEST_F(RoutineTest, FirstStepRunsInsideTheStartCall) {
     ticker->startRoutine("run", ticker->run(1.0, 3));
     EXPECT_EQ(ticker->ticks, 1);

@@ -50,8 +50,10 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
 }
 
 // Inlined into the loops that resume: it is most of a resume's cost.
+// `draining`: the queue whose due entries are resuming, all of them taken out
+// of it; a routine that waits as long again goes straight back into it.
 [[gnu::always_inline]] inline void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t generation,
-                                                  double now) {
+                                                  double now, std::uint16_t draining) {
     slots_[index].running = true;
     h.resume();
     Slot& s = slots_[index];  // slots_ may have grown while the routine ran
@@ -63,12 +65,24 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
     }
     const double wait = h.promise().waitSeconds;
     // A wait too short to tell from "now" is a wait for the next frame; so a
-    // timed entry is never due in the frame that made it. Timed ones are only
-    // noted here and find their queue in placeWaiting.
-    if (wait <= kEpsilon)
+    // timed entry is never due in the frame that made it.
+    if (wait <= kEpsilon) {
         next_.push_back({h, index, generation});
-    else
-        waiting_.push_back({now + wait, wait, index, generation});
+        return;
+    }
+    const Timed t{now + wait, order_++, index, generation};
+    if (draining != kNoQueue) {
+        // Only within the storage it has: the entries resuming are read from
+        // elsewhere, but nothing in the queues may move while they do.
+        TimedQueue& queue = queues_[draining];
+        if (queue.wait == wait && queue.items.size() < queue.items.capacity()) {
+            queue.items.push_back(t);
+            ++timedCount_;
+            s.queue = draining;
+            return;
+        }
+    }
+    waiting_.push_back({t, wait});
 }
 
 std::uint16_t Scheduler::queueFor(double wait) {
@@ -87,20 +101,17 @@ std::uint16_t Scheduler::queueFor(double wait) {
 }
 
 void Scheduler::placeWaiting() {
-    // The counters are locals in the loop: stores into the queues could alias
-    // the members, which would be read back from memory at every entry.
-    std::uint64_t order = order_;
-    std::size_t placed = 0;
     for (const Waiting& w : waiting_) {
-        Slot& s = slots_[w.slot];
-        if (s.generation != w.generation || !s.handle) continue;  // stopped before it was placed
-        const Timed t{w.deadline, order++, w.slot, w.generation};
-        ++placed;
+        const Timed& t = w.entry;
+        Slot& s = slots_[t.slot];
+        if (s.generation != t.generation || !s.handle) continue;  // stopped before it was placed
+        ++timedCount_;
         if (s.queue >= queues_.size() || queues_[s.queue].wait != w.wait) s.queue = queueFor(w.wait);
         if (s.queue != kNoQueue) {
             std::vector<Timed>& items = queues_[s.queue].items;
-            // Game time never goes back, so this holds; the heap takes any that would not.
-            if (items.empty() || items.back().deadline <= t.deadline) {
+            // Holds but for an entry made before ones that went straight into
+            // the queue in the same frame: the heap takes those.
+            if (items.empty() || !later(items.back(), t)) {
                 items.push_back(t);
                 continue;
             }
@@ -108,8 +119,6 @@ void Scheduler::placeWaiting() {
         timed_.push_back(t);
         std::push_heap(timed_.begin(), timed_.end(), later);
     }
-    order_ = order;
-    timedCount_ += placed;
     waiting_.clear();
 }
 
@@ -171,12 +180,13 @@ void Scheduler::stop(Component& owner, std::string_view name) {
 
 void Scheduler::resumeDue(double now) {
     for (const Next& n : due_)
-        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
+        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now, kNoQueue);
     due_.clear();
 
-    // Entries made while these run are due in a later frame (see run), and
-    // wait in waiting_ until the next placing: the queues and the heap do not
-    // change while their due entries resume. Each turn finds the source with
+    // Entries made while these run are due in a later frame (see run). They
+    // wait in waiting_ until the next placing, but for waits as long as the
+    // queue being drained, which go straight back into it: nothing in the
+    // queues or the heap moves while their due entries resume. Each turn finds the source with
     // the earliest front and the earliest front among the others, then resumes
     // from that source up to it: sources are compared once per run of entries,
     // not once per entry, and a source due alone is drained with one
@@ -218,7 +228,7 @@ void Scheduler::resumeDue(double now) {
                 const Timed t = timed_.back();
                 timed_.pop_back();
                 --timedCount_;
-                if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now);
+                if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now, kNoQueue);
             }
             continue;
         }
@@ -228,13 +238,28 @@ void Scheduler::resumeDue(double now) {
         const Timed* last = queue.items.data() + queue.items.size();
         const Timed* end = t;
         while (end != last && !later(*end, bound)) ++end;
-        queue.head = static_cast<std::size_t>(end - queue.items.data());
         timedCount_ -= static_cast<std::size_t>(end - t);
-        for (; t != end; ++t) {
-            const Slot& s = slots_[t->slot];
-            if (s.generation == t->generation && s.handle) run(s.handle, t->slot, t->generation, now);
+        if (end != last) {
+            // Some of the queue stays: the run resumes in place, and the waits
+            // it starts are placed after it.
+            queue.head = static_cast<std::size_t>(end - queue.items.data());
+            for (; t != end; ++t) {
+                const Slot& s = slots_[t->slot];
+                if (s.generation == t->generation && s.handle) run(s.handle, t->slot, t->generation, now, kNoQueue);
+            }
+            continue;
         }
-        if (queues_[from].empty()) queues_[from].items.clear(), queues_[from].head = 0;  // storage kept
+        // All of the queue is due (the usual case): its entries move out to
+        // resume, and the queue takes the storage they leave.
+        const std::size_t first = queue.head;
+        drained_.swap(queue.items);
+        queue.items.clear();
+        queue.head = 0;
+        for (auto it = drained_.begin() + static_cast<std::ptrdiff_t>(first); it != drained_.end(); ++it) {
+            const Slot& s = slots_[it->slot];
+            if (s.generation == it->generation && s.handle) run(s.handle, it->slot, it->generation, now, static_cast<std::uint16_t>(from));
+        }
+        drained_.clear();
     }
     placeWaiting();
     for (TimedQueue& queue : queues_)

@@ -74,8 +74,8 @@ private:
         std::uint32_t generation;
     };
 
-    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now); }
-    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now);
+    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now, kNoQueue); }
+    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now, std::uint16_t draining);
     void ended(std::uint32_t slot);  // error, completion or cancellation after a step
     void finish(std::uint32_t slot);
     void cancel(std::uint32_t slot);
@@ -98,14 +98,14 @@ private:
     std::vector<Timed> timed_;         // heap, for waits without a queue
     std::vector<TimedQueue> queues_;   // at most kQueues
     std::vector<std::uint16_t> dueQueues_;  // scratch of resumeDue
-    // Began a timed wait since the last placing; in the order they began.
+    // Began a timed wait since the last placing (and did not go straight back
+    // into the queue being drained); in the order they began.
     struct Waiting {
-        double deadline;
+        Timed entry;
         double wait;
-        std::uint32_t slot;
-        std::uint32_t generation;
     };
     std::vector<Waiting> waiting_;
+    std::vector<Timed> drained_;  // scratch of resumeDue: a queue's entries while they resume
     std::size_t timedCount_ = 0;       // entries in the heap and the queues
     std::vector<Next> next_, due_;
     std::uint64_t order_ = 0;
