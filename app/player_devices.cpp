@@ -66,6 +66,7 @@ glm::vec2 PlayerDevices::pressPoint(const SDL_Event& e) const {
 
 bool PlayerDevices::deliver(const SDL_Event& e) {
     delivered_ = true;
+    if (sendTo_ && inFlight_ > 0 && (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP)) --inFlight_;
     if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) &&
         !e.key.repeat && ads_.backKey())
         return true;
@@ -106,6 +107,7 @@ bool PlayerDevices::touch(Touch phase, std::int64_t finger, glm::vec2 at) {
     }
     if (sendTo_) {
         sendTo_->push_back({phase, finger, at});
+        if (phase != Touch::Move) ++inFlight_;
         return true;
     }
     return deliver(e);

@@ -76,6 +76,10 @@ public:
         glm::vec2 at;
     };
     void sendTouchesTo(std::vector<SentTouch>* out) { sendTo_ = out; }
+    // Fingers sent out that went down or up and have not come back yet (the
+    // page sends them a frame or more later): until they have, the screen
+    // does not show what they did.
+    bool touchesInFlight() const { return inFlight_ > 0; }
     // Where a finger or the mouse now is, as a fraction of the screen.
     std::optional<glm::vec2> fingerAt(std::int64_t finger) const;
 
@@ -105,6 +109,7 @@ private:
     std::vector<Finger> fingers_;
     std::int64_t nextTapFinger_ = 1000;
     std::vector<SentTouch>* sendTo_ = nullptr;
+    int inFlight_ = 0;
     bool delivered_ = false;
     bool focused_ = true;
 };

@@ -171,7 +171,8 @@ bool WindowRun::freeFrame() {
     const Uint64 now = SDL_GetPerformanceCounter();
     const double real = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
-    if (bot_ && !bot_->finished()) {
+    // The bot looks again once its last touches came back from the page.
+    if (bot_ && !bot_->finished() && !devices_->touchesInFlight()) {
         bot_->beforeFrame();
         if (bot_->finished()) bot_->printSummary();
     }
