@@ -1,6 +1,10 @@
 #include "options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <type_traits>
 
 namespace app {
 
@@ -38,8 +42,20 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
+    if constexpr (std::is_floating_point_v<T>) {
+        // The browser build's library has from_chars for integers only;
+        // strtod in the "C" locale reads the same numbers.
+        if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+        char* stop = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &stop);
+        if (stop != end || errno == ERANGE) return false;
+        out = static_cast<T>(value);
+        return true;
+    } else {
+        auto [ptr, ec] = std::from_chars(text.data(), end, out);
+        return ec == std::errc() && ptr == end && !text.empty();
+    }
 }
 
 } // namespace
