@@ -32,7 +32,7 @@ constexpr float kStillShadowStep = 4.0f;
 // only shade themselves, and the ground is most of the shadow map's pixels.
 constexpr float kCastsAbove = 0.1f;
 // Shapes reaching farther than this (the land, long walls) are drawn after
-// the others: most of them lies behind something.
+// the others, smaller ones first: most of them lies behind something.
 constexpr float kWideReach = 20.0f;
 constexpr float kWideOrder = 1e6f;
 constexpr float kShadowAhead = 16.0f;     // the shadows' centre, this far in front of the camera
@@ -122,7 +122,8 @@ void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model,
     item.data.emissive = emissive;
     item.data.tiling = tiling;
     item.distance = glm::length(center - eye_);
-    item.depthOrder = reach > kWideReach ? kWideOrder + item.distance : item.distance;
+    // Wide shapes by their size: the ground before the land it lies on.
+    item.depthOrder = reach > kWideReach ? kWideOrder + reach : item.distance;
     if (casts) (moving ? movingCasters_ : casters_).push_back(item);
     if (!seen) return;
     if (emissive > 0.0f)
