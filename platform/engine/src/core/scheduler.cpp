@@ -53,7 +53,7 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
 // `draining`: the queue whose due entries are resuming, all of them taken out
 // of it; a routine that waits as long again goes straight back into it.
 [[gnu::always_inline]] inline void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t generation,
-                                                  double now, std::uint16_t draining) {
+                                                  double now, TimedQueue* draining) {
     slots_[index].running = true;
     h.resume();
     Slot& s = slots_[index];  // slots_ may have grown while the routine ran
@@ -71,14 +71,13 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
         return;
     }
     const Timed t{now + wait, order_++, index, generation};
-    if (draining != kNoQueue) {
+    if (draining) {
         // Only within the storage it has: the entries resuming are read from
         // elsewhere, but nothing in the queues may move while they do.
-        TimedQueue& queue = queues_[draining];
-        if (queue.wait == wait && queue.items.size() < queue.items.capacity()) {
-            queue.items.push_back(t);
+        if (draining->wait == wait && draining->items.size() < draining->items.capacity()) {
+            draining->items.push_back(t);
             ++timedCount_;
-            s.queue = draining;
+            s.queue = static_cast<std::uint16_t>(draining - queues_.data());
             return;
         }
     }
@@ -180,7 +179,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
 
 void Scheduler::resumeDue(double now) {
     for (const Next& n : due_)
-        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now, kNoQueue);
+        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now, nullptr);
     due_.clear();
 
     // Entries made while these run are due in a later frame (see run). They
@@ -228,7 +227,7 @@ void Scheduler::resumeDue(double now) {
                 const Timed t = timed_.back();
                 timed_.pop_back();
                 --timedCount_;
-                if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now, kNoQueue);
+                if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now, nullptr);
             }
             continue;
         }
@@ -245,7 +244,7 @@ void Scheduler::resumeDue(double now) {
             queue.head = static_cast<std::size_t>(end - queue.items.data());
             for (; t != end; ++t) {
                 const Slot& s = slots_[t->slot];
-                if (s.generation == t->generation && s.handle) run(s.handle, t->slot, t->generation, now, kNoQueue);
+                if (s.generation == t->generation && s.handle) run(s.handle, t->slot, t->generation, now, nullptr);
             }
             continue;
         }
@@ -255,9 +254,11 @@ void Scheduler::resumeDue(double now) {
         drained_.swap(queue.items);
         queue.items.clear();
         queue.head = 0;
-        for (auto it = drained_.begin() + static_cast<std::ptrdiff_t>(first); it != drained_.end(); ++it) {
+        // Pointers held across the resumes: nothing else uses drained_ or moves the queues meanwhile.
+        TimedQueue* const back = &queue;
+        for (const Timed *it = drained_.data() + first, *stop = drained_.data() + drained_.size(); it != stop; ++it) {
             const Slot& s = slots_[it->slot];
-            if (s.generation == it->generation && s.handle) run(s.handle, it->slot, it->generation, now, static_cast<std::uint16_t>(from));
+            if (s.generation == it->generation && s.handle) run(s.handle, it->slot, it->generation, now, back);
         }
         drained_.clear();
     }

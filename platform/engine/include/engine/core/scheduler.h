@@ -74,8 +74,8 @@ private:
         std::uint32_t generation;
     };
 
-    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now, kNoQueue); }
-    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now, std::uint16_t draining);
+    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now, nullptr); }
+    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now, TimedQueue* draining);
     void ended(std::uint32_t slot);  // error, completion or cancellation after a step
     void finish(std::uint32_t slot);
     void cancel(std::uint32_t slot);
