@@ -36,6 +36,17 @@ constexpr std::int64_t kLookFinger = 2;
 constexpr std::int64_t kFireFinger = 3;
 constexpr std::int64_t kAimFinger = 4;
 
+constexpr float kSightRange = 45.0f;  // metres: nearer enemies are fought
+constexpr float kExpertTurn = 20.0f;  // degrees a frame at most, like a quick thumb
+
+// The novice, as a new player on a touch screen.
+constexpr double kNoviceReaction = 0.4;    // seconds from an enemy coming into view to acting on it
+constexpr float kNoviceFirstError = 8.0f;  // degrees its first aim at an enemy lands off, at most
+constexpr float kNoviceSettle = 0.9f;      // seconds for that error to shrink to a third while it aims
+constexpr float kNoviceTurn = 4.0f;        // degrees its thumb turns the look in a frame, at most
+constexpr float kNoviceOnTarget = 2.0f;    // degrees from where it believes the enemy is: it fires
+constexpr double kNoviceForget = 2.5;      // seconds out of view after which an enemy takes a new reaction
+
 // Where the topmost shown, interactable button that calls `op` (with `arg`,
 // when given) is drawn; null when none is on screen.
 const engine::ScreenRect* buttonFor(const engine::UiLayout& layout, const std::string& op, const int* arg = nullptr) {
@@ -71,8 +82,8 @@ bool isWithin(const engine::SceneObject* hit, const engine::SceneObject& target)
 
 } // namespace
 
-Autoplay::Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions)
-    : world_(world), frames_(frames), out_(out), missions_(missions) {}
+Autoplay::Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions, Skill skill, std::uint32_t seed)
+    : world_(world), frames_(frames), out_(out), missions_(missions), skill_(skill), rng_(seed) {}
 
 bool Autoplay::tapButtonFor(const std::string& op, const int* arg) {
     PlayerDevices& devices = frames_.devices();
@@ -303,7 +314,26 @@ void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& mot
             enemy = &o;
         }
     }
-    if (enemy && best < 45.0f) {
+    if (enemy && best < kSightRange) {
+        if (skill_ == Skill::Novice) {
+            // It aims at the middle of the enemy's body, standing or crouched.
+            const auto* theirs = enemy->getComponent<kit::CharacterMotor>();
+            const glm::vec3 aimAt = theirs ? theirs->aimPoint() : enemy->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f);
+            // Nothing between its eyes and the enemy's chest.
+            engine::RaycastHit hit;
+            const glm::vec3 eye = motor.eyePosition(), to = aimAt - eye;
+            const bool seen = glm::length(to) > 1e-3f &&
+                              world_.part<engine::Physics>().raycast(eye, glm::normalize(to), kSightRange, &hit, player) &&
+                              isWithin(hit.object, *enemy);
+            // Until it has reacted, it goes on with what it was doing.
+            if (noviceFight(motor, *enemy, aimAt, seen)) return;
+        } else {
+            engaged_ = nullptr;
+        }
+    } else {
+        engaged_ = nullptr;
+    }
+    if (enemy && best < kSightRange && skill_ == Skill::Expert) {
         const glm::vec3 aimAt = enemy->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f);
         glm::vec2 move{0.0f};
         steerTo(motor, aimAt, false, &move);
@@ -348,26 +378,35 @@ void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& mot
     moveStick(move);
 }
 
-void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move) {
+glm::vec2 Autoplay::turnTowards(kit::CharacterMotor& motor, glm::vec3 target, glm::vec2 offset, float maxTurn) {
     const glm::vec3 wanted = target - motor.eyePosition();
-    if (glm::length(wanted) < 1e-3f) return;
+    if (glm::length(wanted) < 1e-3f) return {0.0f, 0.0f};
     const glm::vec3 dir = glm::normalize(wanted);
     // The motor's yaw turns forward (+z) towards +x; a positive pitch looks down.
     // The controller raises yaw (turns right) by "Mouse X" and lowers pitch
     // (looks up) by "Mouse Y", times their sensitivity.
-    const float wantedYaw = glm::degrees(std::atan2(dir.x, dir.z));
-    const float wantedPitch = -glm::degrees(std::asin(glm::clamp(dir.y, -1.0f, 1.0f)));
+    const float wantedYaw = glm::degrees(std::atan2(dir.x, dir.z)) + offset.x;
+    const float wantedPitch = -glm::degrees(std::asin(glm::clamp(dir.y, -1.0f, 1.0f))) + offset.y;
     const float yawError = std::remainder(wantedYaw - motor.yaw(), 360.0f);
+    const float pitchError = motor.pitch() - wantedPitch;
     auto* controller = motor.object().getComponent<kit::PlayerController>();
     const float perUnit = controller ? std::max(controller->lookSensitivity, 1e-3f) : 1.0f;
     float sensitivity = 0.15f;
     for (const engine::UiNode& node : frames_.devices().layout().nodes())
         if (const auto* area = node.object->getComponent<touch::TouchLookArea>(); area && area->isActiveAndEnabled())
             sensitivity = area->sensitivity;
-    // At most 20 degrees a frame, like a quick thumb.
-    look(glm::vec2(glm::clamp(yawError, -20.0f, 20.0f), glm::clamp(motor.pitch() - wantedPitch, -20.0f, 20.0f)) / perUnit,
+    look(glm::vec2(glm::clamp(yawError, -maxTurn, maxTurn), glm::clamp(pitchError, -maxTurn, maxTurn)) / perUnit,
          sensitivity);
-    if (!walk) return;
+    return {yawError, pitchError};
+}
+
+void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move) {
+    if (glm::length(target - motor.eyePosition()) < 1e-3f) return;
+    const float yawError = turnTowards(motor, target, {0.0f, 0.0f}, kExpertTurn).x;
+    if (walk) walkOn(motor, yawError, move);
+}
+
+void Autoplay::walkOn(const kit::CharacterMotor& motor, float yawError, glm::vec2* move) {
     const double now = world_.time().time;
     const glm::vec3 position = motor.object().worldPosition();
     if (glm::distance(position, lastPosition_) < 0.01f) stuckFor_ += world_.time().delta;
@@ -382,6 +421,41 @@ void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, 
         return;
     }
     if (std::abs(yawError) < 35.0f) move->y = 1.0f;
+}
+
+bool Autoplay::noviceFight(kit::CharacterMotor& motor, engine::SceneObject& enemy, glm::vec3 aimAt, bool seen) {
+    const double now = world_.time().time;
+    if (engaged_.get() != &enemy) {
+        // A new enemy: its first aim at it will land somewhere around it.
+        engaged_ = &enemy;
+        reactedAt_ = -1.0;
+        unseenSince_ = -1.0;
+        const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(rng_);
+        const float size = kNoviceFirstError * std::uniform_real_distribution<float>(0.6f, 1.0f)(rng_);
+        aimError_ = glm::vec2(std::cos(angle), std::sin(angle)) * size;
+    }
+    if (seen) {
+        if (reactedAt_ < 0.0) reactedAt_ = now + kNoviceReaction;  // it notices the enemy now, acts on it later
+        unseenSince_ = -1.0;
+    } else if (unseenSince_ < 0.0) {
+        unseenSince_ = now;
+    } else if (now - unseenSince_ > kNoviceForget) {
+        reactedAt_ = -1.0;  // gone from view: seeing it again takes another reaction
+    }
+    if (reactedAt_ < 0.0 || now < reactedAt_) {
+        hold(kFireFinger, nullptr);
+        return false;
+    }
+    // Aiming; the longer it aims, the nearer its aim comes to the enemy.
+    hold(kAimFinger, controls_.aim);
+    aimError_ *= std::exp(-static_cast<float>(world_.time().delta) / kNoviceSettle);
+    const glm::vec2 left = turnTowards(motor, aimAt, aimError_, kNoviceTurn);
+    hold(kFireFinger, seen && glm::length(left) < kNoviceOnTarget ? controls_.fire : nullptr);
+    // It stands to shoot; out of view, it walks on towards the enemy.
+    glm::vec2 move{0.0f};
+    if (!seen) walkOn(motor, left.x, &move);
+    moveStick(move);
+    return true;
 }
 
 void Autoplay::finishMission(const std::string& outcome) {

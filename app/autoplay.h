@@ -6,12 +6,22 @@
 // a virtual button nor calls into game objects, so a control that is missing,
 // hidden or covered makes it fail. It goes through consent and the menu, then
 // plays the missions in turn, printing a line per mission and a summary.
+//
+// Two skills (--skill). The expert swings its aim straight onto the nearest
+// enemy, fires the moment the screen's centre lies on it and strafes while
+// it shoots. The novice plays as a new player does: it takes 0.4 s to react
+// to an enemy coming into view, its aim first lands several degrees off and
+// closes in while it keeps aiming, it turns its thumb more slowly, and it
+// stands still to shoot. Both are repeatable: the novice's misjudgements come
+// from its own generator, seeded as the game is.
 #include "frames.h"
+#include "options.h"
 
 #include "engine/core/world.h"
 
 #include <cstdint>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,7 +41,14 @@ struct MissionResult {
 
 class Autoplay {
 public:
-    Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions = 10);
+    Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions = 10, Skill skill = Skill::Expert,
+             std::uint32_t seed = 0);
+    // Plays from mission `first` on, starting in the mission scene (loaded
+    // with that mission by the caller) rather than at consent and the menu.
+    void startAt(int first) {
+        mission_ = first;
+        phase_ = Phase::Briefing;
+    }
     // Saves a screenshot of each screen the bot meets in `folder` (window runs):
     // consent, menu, missions, briefing, fight, result, then the next
     // mission's briefing (next-briefing), where the run ends.
@@ -66,6 +83,14 @@ private:
     void playMission();
     void fight(engine::SceneObject& player, kit::CharacterMotor& motor);
     void steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move);
+    // Turns the look towards `target`, off by `offset` degrees (yaw, pitch), by
+    // at most `maxTurn` degrees a frame; returns the yaw and pitch still to turn.
+    glm::vec2 turnTowards(kit::CharacterMotor& motor, glm::vec3 target, glm::vec2 offset, float maxTurn);
+    // Walks on while the look is within 35 degrees of the way (yawError), sliding along what blocks it.
+    void walkOn(const kit::CharacterMotor& motor, float yawError, glm::vec2* move);
+    // The novice's fight with `enemy` (seen: nothing stands between them);
+    // false while it has not yet reacted to the enemy.
+    bool noviceFight(kit::CharacterMotor& motor, engine::SceneObject& enemy, glm::vec3 aimAt, bool seen);
     void finishMission(const std::string& outcome);
 
     engine::World& world_;
@@ -86,6 +111,14 @@ private:
     std::string shotsFolder_;
     std::vector<std::string> shotsTaken_;
     bool lastBriefing_ = false;  // on to the next mission's briefing only, for its screenshot
+    // The novice's state: the enemy it fights, when it has reacted to it, how
+    // far off its aim is (degrees, yaw and pitch), and since when it has not seen it.
+    Skill skill_;
+    std::mt19937 rng_;
+    engine::Ref<engine::SceneObject> engaged_;
+    double reactedAt_ = 0.0;
+    double unseenSince_ = -1.0;
+    glm::vec2 aimError_{0.0f};
     std::vector<MissionResult> results_;
 };
 

@@ -25,6 +25,8 @@ std::string usage() {
            "  --autoplay-runs N   autoplay N times in a row in one process, with memory and object counts\n"
            "  --autoplay-missions N  autoplay the first N missions (1-10), then the next one's briefing\n"
            "  --autoplay-shots DIR   window autoplay: save each screen the bot meets in DIR (consent.png, ...)\n"
+           "  --skill novice|expert  how the autoplay bot plays (default expert; a novice reacts late, aims\n"
+           "                      off at first and stands still to shoot)\n"
            "  --check-content     check every scene and template the game relies on, print the findings, exit\n"
            "  --screenshot FILE   window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
            "                      advance 1/60 s each, and with no display SDL's offscreen driver is used\n"
@@ -110,6 +112,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.autoplay = true;
         } else if (arg == "--autoplay-shots") {
             if (!takeValue(out.autoplayShots)) return fail("--autoplay-shots needs a folder");
+            out.autoplay = true;
+        } else if (arg == "--skill") {
+            std::string v;
+            if (!takeValue(v) || (v != "novice" && v != "expert")) return fail("--skill needs 'novice' or 'expert', got '" + v + "'");
+            out.skill = v == "novice" ? Skill::Novice : Skill::Expert;
             out.autoplay = true;
         } else if (arg == "--check-content") {
             if (!flag(out.checkContent)) return fail("--check-content takes no value");

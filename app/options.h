@@ -7,6 +7,10 @@
 
 namespace app {
 
+// How the autoplay bot plays: the expert turns fast, aims true and strafes;
+// the novice plays as a new player does (see autoplay.h).
+enum class Skill { Expert, Novice };
+
 struct Options {
     bool headless = false;
     bool help = false;
@@ -22,7 +26,8 @@ struct Options {
     bool autoplay = false;      // the bot plays the game (the default headless run)
     int autoplayMissions = 10;  // --autoplay-missions N: the first N missions only
     std::string autoplayShots;  // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
-    long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process  // check the content folder, print the findings, exit
+    long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process
+    Skill skill = Skill::Expert;  // --skill novice|expert
     std::string contentDir;     // empty: the content/ folder the game was built with
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
     // a PNG file and quit; runs in a window even without a display (offscreen).

@@ -11,7 +11,7 @@ TEST(Options, AcceptsEveryOptionInBothSpellings) {
     std::string error;
     ASSERT_TRUE(app::parseOptions({"--headless", "--scene", "Mission", "--frames=120", "--script", "a.scenario",
                                    "--prefs-dir=/tmp/p", "--log", "log.txt", "--verbose", "--seed", "42", "--dev-build",
-                                   "--content", "c"},
+                                   "--content", "c", "--skill=novice"},
                                   o, &error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -24,6 +24,8 @@ TEST(Options, AcceptsEveryOptionInBothSpellings) {
     EXPECT_TRUE(o.verbose);
     EXPECT_TRUE(o.devBuild);
     EXPECT_EQ(o.contentDir, "c");
+    EXPECT_EQ(o.skill, app::Skill::Novice);
+    EXPECT_TRUE(o.autoplay);
 }
 
 TEST(Options, RefusesBadArgumentsWithAMessage) {
@@ -43,6 +45,7 @@ TEST(Options, RefusesBadArgumentsWithAMessage) {
         {{"--scene", "--headless"}, "--scene needs a scene name"},
         {{"--scene="}, "--scene needs a scene name"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--skill", "master"}, "--skill needs 'novice' or 'expert', got 'master'"},
     };
     for (const Case& c : cases) {
         Options o;

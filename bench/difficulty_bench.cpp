@@ -1,0 +1,122 @@
+// Difficulty table: each mission played by the autoplay bot as a novice and
+// as an expert, ten seeded runs each, every run in a fresh game started in
+// that mission and judged on its first attempt. Prints
+// mission x profile -> wins of 10 and the mean game time of the attempts,
+// with the seeds. What the content aims at: the novice wins missions 0-2 in
+// at least 8 of 10 runs and fewer of the later ones; the expert wins every run.
+//
+// Usage: difficulty_bench [first seed, default 1] [one mission only]; DIFF_VERBOSE=1 prints every run
+// (outcome, kills, the health the player has left), DIFF_LOG=1 the game's log.
+#include "autoplay.h"
+#include "bench_world.h"
+
+#include "mission/player_data.h"
+
+#include "kit/health.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <typeindex>
+
+namespace {
+
+constexpr int kMissions = 10;
+constexpr int kRuns = 10;
+constexpr long kFrameLimit = 60L * 60 * 20;  // the bot times out after 300 s of game time
+
+struct Cell {
+    int wins = 0;
+    double seconds = 0.0;  // summed over the attempts
+    int attempts = 0;
+};
+
+// One run: a new game on a fresh preference folder, started in the mission
+// scene with `mission` chosen (as its button in the menu would; the menu
+// never opens the last one), played once by the bot.
+app::MissionResult playOnce(int mission, app::Skill skill, std::uint32_t seed) {
+    bench::BenchWorld bw(nullptr, NIGHTJAR_CONTENT_DIR);
+    engine::World& world = bw.world();
+    world.random().seed(seed);
+    if (std::getenv("DIFF_LOG")) world.log().addSink(std::make_shared<engine::ConsoleSink>(engine::LogLevel::Info));
+    std::string error;
+    // The consent scene's first frame sets up the run-wide objects (the ad
+    // orchestrator among them) that the mission relies on.
+    if (!world.readBuildOrder(&error) || !world.loadSceneNow("Consent", &error)) {
+        std::fprintf(stderr, "difficulty bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+    world.setLockstepLoads(true);
+    app::HeadlessFrames steps(world);
+    steps.step(1.0 / 60.0);
+    std::type_index type = typeid(void);
+    auto* record = static_cast<PlayerData*>(world.loadedAsset("assets/player_data.json", &type));
+    if (!record || type != typeid(PlayerData)) {
+        std::fprintf(stderr, "difficulty bench: the consent scene holds no player data record\n");
+        std::exit(1);
+    }
+    record->levelChosen = mission;
+    if (!world.loadSceneNow("Mission", &error)) {
+        std::fprintf(stderr, "difficulty bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+    std::ostringstream quiet;
+    app::Autoplay bot(world, steps, quiet, mission + 1, skill, seed);
+    bot.startAt(mission);
+    for (long i = 0; i < kFrameLimit && !bot.finished() && bot.results().empty(); ++i) {
+        bot.beforeFrame();
+        steps.step(1.0 / 60.0);
+    }
+    if (std::getenv("DIFF_VERBOSE"))
+        if (engine::SceneObject* p = world.findWithTag("Player"))
+            if (auto* h = p->getComponent<kit::Health>()) std::fprintf(stderr, "  health left %.0f\n", h->health);
+    world.shutdown();
+    if (bot.results().empty()) return {mission, "never started", 0.0, 0, 1};
+    return bot.results().front();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::uint32_t firstSeed = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1u;
+    // A second argument plays that one mission only (while tuning it).
+    const int only = argc > 2 ? std::atoi(argv[2]) : -1;
+    Cell table[kMissions][2];
+    const app::Skill skills[2] = {app::Skill::Novice, app::Skill::Expert};
+    for (int m = 0; m < kMissions; ++m) {
+        if (only >= 0 && m != only) continue;
+        for (int p = 0; p < 2; ++p) {
+            for (int r = 0; r < kRuns; ++r) {
+                const app::MissionResult result = playOnce(m, skills[p], firstSeed + static_cast<std::uint32_t>(r));
+                Cell& c = table[m][p];
+                if (std::getenv("DIFF_VERBOSE"))
+                    std::fprintf(stderr, "mission %d %s seed %u: %s after %.1f s, %d kills\n", m, p ? "expert" : "novice",
+                                 firstSeed + static_cast<std::uint32_t>(r), result.outcome.c_str(), result.gameSeconds, result.kills);
+                c.wins += result.outcome == "won" ? 1 : 0;
+                c.seconds += result.gameSeconds;
+                ++c.attempts;
+            }
+        }
+        std::fprintf(stderr, "mission %d played\n", m);
+    }
+    std::printf("Difficulty: %d runs a mission and profile, seeds %u to %u, first attempts\n", kRuns, firstSeed,
+                firstSeed + kRuns - 1);
+    std::printf("%-8s %-22s %-22s\n", "mission", "novice: wins, mean s", "expert: wins, mean s");
+    bool expertWinsAll = true, noviceWinsEarly = true;
+    for (int m = 0; m < kMissions; ++m) {
+        char cells[2][32];
+        for (int p = 0; p < 2; ++p) {
+            const Cell& c = table[m][p];
+            std::snprintf(cells[p], sizeof cells[p], "%2d/%d  %6.1f", c.wins, kRuns, c.attempts ? c.seconds / c.attempts : 0.0);
+        }
+        std::printf("%-8d %-22s %-22s\n", m, cells[0], cells[1]);
+        expertWinsAll = expertWinsAll && table[m][1].wins == kRuns;
+        if (m <= 2) noviceWinsEarly = noviceWinsEarly && table[m][0].wins >= 8;
+    }
+    int noviceEarly = 0, noviceLate = 0;
+    for (int m = 0; m < kMissions; ++m) (m < kMissions / 2 ? noviceEarly : noviceLate) += table[m][0].wins;
+    std::printf("novice wins missions 0-2 in >= 8 of 10: %s; novice wins, missions 0-4: %d, 5-9: %d; expert wins every run: %s\n",
+                noviceWinsEarly ? "yes" : "NO", noviceEarly, noviceLate, expertWinsAll ? "yes" : "NO");
+    return 0;
+}
