@@ -142,7 +142,8 @@ int WindowRun::run(const WindowDrive& drive) {
         // them; the bot decides in the page's frames instead, and the page
         // plays its touches as the browser's own.
         if (port::kBrowser && options_.autoplay) {
-            bot_ = std::make_unique<Autoplay>(world(), *this, std::cout, options_.autoplayMissions);
+            bot_ = std::make_unique<Autoplay>(world(), *this, std::cout, options_.autoplayMissions, options_.skill,
+                                              options_.seed.value_or(0));
             devices_->sendTouchesTo(&touchesForPage());
         }
         fixedSteps_ = !options_.screenshot.empty();
