@@ -119,6 +119,16 @@ void Autoplay::shot(const std::string& screen) {
     if (!frames_.screenshot(shotsFolder_ + "/" + screen + ".png", &error)) out_ << "autoplay: " << error << "\n";
 }
 
+void Autoplay::fightShot(const kit::CharacterMotor& motor, bool onEnemy) {
+    // The frame on screen is the one drawn after the last step: with a shot
+    // fired in it, its muzzle flash and tracer show. The third shot, so that
+    // the fight is on (the crosshair found, the aim settled).
+    const auto* controller = motor.object().getComponent<kit::PlayerController>();
+    const int fired = controller ? controller->shotsFired() : 0;
+    if (onEnemy && fired >= 3 && fired != shotsSeen_) shot("fight");
+    shotsSeen_ = fired;
+}
+
 void Autoplay::liftFingers() {
     for (std::int64_t f : {kStickFinger, kLookFinger, kFireFinger, kAimFinger}) hold(f, nullptr);
 }
@@ -342,7 +352,7 @@ void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& mot
         const bool clear = isWithin(seen, *enemy);
         hold(kAimFinger, controls_.aim);  // the tighter spread lands more shots
         hold(kFireFinger, clear ? controls_.fire : nullptr);
-        if (clear) shot("fight");
+        fightShot(motor, clear);
         // Keep moving sideways, as a player does, so the bursts miss more often.
         const double t = world_.time().time;
         move.x = std::fmod(t, 3.0) < 1.5 ? 1.0f : -1.0f;
@@ -451,6 +461,7 @@ bool Autoplay::noviceFight(kit::CharacterMotor& motor, engine::SceneObject& enem
     aimError_ *= std::exp(-static_cast<float>(world_.time().delta) / kNoviceSettle);
     const glm::vec2 left = turnTowards(motor, aimAt, aimError_, kNoviceTurn);
     hold(kFireFinger, seen && glm::length(left) < kNoviceOnTarget ? controls_.fire : nullptr);
+    fightShot(motor, seen);
     // It stands to shoot; out of view, it walks on towards the enemy.
     glm::vec2 move{0.0f};
     if (!seen) walkOn(motor, left.x, &move);

@@ -77,6 +77,8 @@ private:
     void hold(std::int64_t finger, const engine::ScreenRect* rect, glm::vec2 offset = {0.0f, 0.0f});
     void liftFingers();
     void shot(const std::string& screen);
+    // The fight's screenshot, on a frame in which the player fired at an enemy.
+    void fightShot(const kit::CharacterMotor& motor, bool onEnemy);
     bool findControls();
     void moveStick(glm::vec2 move);
     void look(glm::vec2 turn, float sensitivity);
@@ -110,6 +112,7 @@ private:
     Controls controls_;
     std::string shotsFolder_;
     std::vector<std::string> shotsTaken_;
+    int shotsSeen_ = 0;  // the player's shots fired, as of the last frame
     bool lastBriefing_ = false;  // on to the next mission's briefing only, for its screenshot
     // The novice's state: the enemy it fights, when it has reacted to it, how
     // far off its aim is (degrees, yaw and pitch), and since when it has not seen it.

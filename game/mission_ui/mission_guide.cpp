@@ -2,6 +2,7 @@
 
 #include "mission/enemy_manager.h"
 #include "mission/waypoint_trigger.h"
+#include "mission_ui/ui_manager.h"
 
 #include "engine/render/hud.h"
 #include "engine/core/transform.h"
@@ -36,7 +37,17 @@ engine::SceneObject* MissionGuide::nextGoal(const EnemyManager& manager) const {
     return nullptr;
 }
 
+void MissionGuide::showFightDisplay(bool shown) {
+    for (const auto& c : object().components())
+        if (dynamic_cast<engine::Crosshair*>(c.get()) || dynamic_cast<engine::TargetMarker*>(c.get()) ||
+            dynamic_cast<engine::DamageIndicator*>(c.get()))
+            if (c->enabled() != shown) c->setEnabled(shown);
+}
+
 void MissionGuide::onUpdate() {
+    const UIManager* screens = UIManager::Instance.get();
+    const auto up = [](const engine::Ref<engine::SceneObject>& panel) { return panel && panel->activeInHierarchy(); };
+    showFightDisplay(!(screens && (up(screens->LevelCompletePannel) || up(screens->LevelFailedPannel))));
     const EnemyManager* manager = EnemyManager::Instance.get();
     engine::TargetMarker* marker = object().getComponent<engine::TargetMarker>();
     if (manager && (--goalCheck_ <= 0 || !goal_ || !goal_->activeInHierarchy())) {

@@ -6,6 +6,11 @@
 // What comes next: the lowest-numbered waypoint still waiting for the player,
 // then the mission object while it is to be taken or destroyed, then the
 // character to protect. With none of them (only enemies left) the marker hides.
+//
+// While a result panel is up the fight's display is put away: the crosshair,
+// the marker and the hurt edge are switched off (a hurt just before the win
+// would otherwise stay red around the panel, the game being paused), and on
+// again when no result panel shows.
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui.h"
@@ -25,6 +30,7 @@ public:
 
 private:
     engine::SceneObject* nextGoal(const EnemyManager& manager) const;
+    void showFightDisplay(bool shown);
     engine::Ref<engine::SceneObject> goal_;
     int goalCheck_ = 0;          // frames until the goal is chosen again
     int shownDead_ = -1;

@@ -123,29 +123,53 @@ TEST_F(ControllerTest, TheScopeShowsOnlyWhileAiming) {
     EXPECT_FALSE(scope->enabled());
 }
 
+// How far the screen's centre line (from the camera along its view) passes
+// from the character's upright middle, on the ground plane, where it is nearest.
+float centreLineClearance(const engine::SceneObject& rig, glm::vec3 feet) {
+    glm::vec3 from = rig.worldPosition(), along = rig.worldRotation() * engine::kForward;
+    from.y = feet.y = along.y = 0.0f;
+    along = glm::normalize(along);
+    const glm::vec3 to = feet - from;
+    return glm::length(to - along * glm::dot(to, along));
+}
+
 TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) {
     engine::SceneObject& rig = object("Rig");
     auto& camera = rig.addComponent<kit::CameraController>();
     camera.target = motor;
     h.step();
-    const glm::vec3 pivot = glm::vec3(0, camera.pivotHeight, 0) + engine::kRight * camera.shoulder;
-    EXPECT_NEAR(glm::distance(rig.worldPosition(), pivot - engine::kForward * camera.distance), 0.0f, 1e-4);
+    // Behind the head by `distance`, out to the right by at least `shoulder`,
+    // far enough that the screen's centre passes the character by `clearance`.
+    const glm::vec3 head(0, camera.pivotHeight, 0);
+    const glm::vec3 offset = rig.worldPosition() - head;
+    EXPECT_NEAR(glm::dot(offset, engine::kForward), -camera.distance, 1e-4);
+    EXPECT_NEAR(offset.y, 0.0f, 1e-4);
+    EXPECT_GE(glm::dot(offset, engine::kRight), camera.shoulder);
+    EXPECT_GE(centreLineClearance(rig, {0, 0, 0}), camera.clearance * 0.999f);
     // The screen's centre is on the look ray (nothing in sight: its far end), not beside it.
     const glm::vec3 eye = motor->eyePosition();
     EXPECT_NEAR(glm::distance(camera.focus(), eye + engine::kForward * camera.focusRange), 0.0f, 1e-3);
     EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward,
                          glm::normalize(camera.focus() - rig.worldPosition())), 1.0f, 1e-5);
+    const float hipSide = glm::dot(offset, engine::kRight);
 
     // It comes along and turns with the target.
     motor->setLook(90.0f, 0.0f);
     player->transform.position = {5, 0, 0};
     h.step();
     const glm::vec3 forward = engine::fromEulerDegrees({0, 90, 0}) * engine::kForward;
+    const glm::vec3 right = engine::fromEulerDegrees({0, 90, 0}) * engine::kRight;
     EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, forward), 1.0f, 1e-3);
-    EXPECT_NEAR(glm::distance(rig.worldPosition(), glm::vec3(5, camera.pivotHeight, 0) +
-                                                       engine::fromEulerDegrees({0, 90, 0}) * engine::kRight * camera.shoulder -
-                                                       forward * camera.distance),
+    EXPECT_NEAR(glm::distance(rig.worldPosition(), glm::vec3(5, camera.pivotHeight, 0) + right * hipSide - forward * camera.distance),
                 0.0f, 1e-4);
+
+    // Aiming brings it in; the centre still passes the character as far.
+    input().setHeld("Aim", true);
+    h.runSeconds(0.5);
+    EXPECT_NEAR(glm::dot(rig.worldPosition() - glm::vec3(5, camera.pivotHeight, 0), forward), -camera.aimDistance, 1e-3);
+    EXPECT_GE(centreLineClearance(rig, {5, 0, 0}), camera.clearance * 0.999f);
+    input().setHeld("Aim", false);
+    h.runSeconds(0.5);
 
     // A wall a metre behind the pivot: the camera stays in front of it.
     motor->setLook(0.0f, 0.0f);
@@ -154,6 +178,13 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     box(wall, {10, 3, 1});
     h.step();
     EXPECT_NEAR(rig.worldPosition().z, -1.0f + camera.padding, 1e-4);
+
+    // A wall at the right shoulder: the camera comes in towards the head, not into the wall.
+    engine::SceneObject& side = object("Side", {1.0f, 1.5f, 0});
+    box(side, {0.2f, 3, 10});
+    h.step();
+    EXPECT_NEAR(rig.worldPosition().x, 0.9f - camera.padding, 1e-4);
+    side.setActive(false);
 
     // A wall close ahead: the centre stays minFocus out along the ray, past the character's own body.
     engine::SceneObject& near = object("Near", {0, 1.5f, 2.0f});

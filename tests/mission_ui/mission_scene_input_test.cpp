@@ -11,6 +11,7 @@
 #include "touch/device_input.h"
 #include "touch/virtual_buttons.h"
 
+#include "engine/render/hud.h"
 #include "engine/ui/ui_layout.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,13 @@ TEST_F(MissionSceneInput, ResultPanelsShowAboveTheFadeAndTheirButtonsWork) {
         EXPECT_GT(drawnAt(panel), drawnAt("Canvas/Fade")) << "the fade darkens the world, never the panel";
         EXPECT_GT(drawnAt(c.button), drawnAt("Canvas/PausePanel")) << "the result panel lies over the pause panel";
         EXPECT_FALSE(touch::DeviceInput::fightHasInput(layout)) << "a result panel gets the mouse back";
+        // A hit in the last frame before the pause: no red edge, no crosshair around the panel.
+        engine::SceneObject& hud = h.object("Canvas/Hud");
+        hud.requireComponent<engine::DamageIndicator>().hurt({0, 0, 0});
+        frame();
+        EXPECT_FALSE(hud.requireComponent<engine::DamageIndicator>().enabled());
+        EXPECT_FALSE(hud.requireComponent<engine::Crosshair>().enabled());
+        EXPECT_FALSE(hud.requireComponent<engine::TargetMarker>().enabled());
 
         const engine::Ref<engine::SceneObject> before(&h.object("UI"));
         click(rect(c.button).centre());

@@ -19,6 +19,7 @@ void CameraController::describe(engine::TypeBuilder<CameraController>& t) {
         .field("aimDistance", &CameraController::aimDistance)
         .field("pivotHeight", &CameraController::pivotHeight)
         .field("shoulder", &CameraController::shoulder)
+        .field("clearance", &CameraController::clearance)
         .field("padding", &CameraController::padding)
         .field("aimFieldOfView", &CameraController::aimFieldOfView)
         .field("aimSeconds", &CameraController::aimSeconds)
@@ -36,19 +37,28 @@ void CameraController::onUpdate() {
     const glm::quat look = engine::fromEulerDegrees({m->pitch(), m->yaw(), 0.0f});
     const glm::vec3 forward = look * engine::kForward;
     const glm::vec3 right = engine::fromEulerDegrees({0.0f, m->yaw(), 0.0f}) * engine::kRight;
-    const glm::vec3 pivot = m->object().worldPosition() + engine::kUp * pivotHeight + right * shoulder;
 
     const float dt = static_cast<float>(world().time().delta);
     const float ease = aimSeconds > 0.0f ? dt / aimSeconds : 1.0f;
     aimBlend_ = std::clamp(aimBlend_ + (m->aiming() ? ease : -ease), 0.0f, 1.0f);
     if (auto* camera = object().getComponent<engine::Camera>())
         camera->fieldOfView = hipFieldOfView_ + (aimFieldOfView - hipFieldOfView_) * aimBlend_;
+    float back = distance + (aimDistance - distance) * aimBlend_;
+
+    // The line from the camera to a focus `minFocus` out (the nearest it
+    // comes) passes the character at shoulder * minFocus / (back + minFocus)
+    // to the side: far enough out that this is `clearance`. Nearer walls at
+    // that side take the camera in.
+    const float focusNear = std::max(minFocus, 0.1f);
+    float side = std::max(shoulder, clearance * (back + focusNear) / focusNear);
+    const glm::vec3 head = m->object().worldPosition() + engine::kUp * pivotHeight;
+    engine::Physics& physics = world().part<engine::Physics>();
+    engine::RaycastHit hit;
+    if (physics.raycast(head, right, side + padding, &hit, &m->object())) side = std::max(0.0f, hit.distance - padding);
+    const glm::vec3 pivot = head + right * side;
 
     // Pulled in front of whatever would stand between the pivot and the camera.
-    float back = distance + (aimDistance - distance) * aimBlend_;
-    engine::RaycastHit hit;
-    if (world().part<engine::Physics>().raycast(pivot, -forward, back + padding, &hit, &m->object()))
-        back = std::max(0.0f, hit.distance - padding);
+    if (physics.raycast(pivot, -forward, back + padding, &hit, &m->object())) back = std::max(0.0f, hit.distance - padding);
 
     const glm::vec3 position = pivot - forward * back;
     object().setWorldPosition(position);
