@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui.h"
 #include "engine/core/world.h"
+#include "engine/services/log.h"
 
 #include <SDL_keyboard.h>
 #include <SDL_mouse.h>
@@ -51,6 +52,13 @@ void PlayerDevices::setScreen(glm::ivec2 pixels, glm::vec2 pixelsPerPoint) {
 // Until the devices have said something, the look axes stay as a script set them.
 void PlayerDevices::beginEvents() {
     if (delivered_) input_.beginEvents();
+    // A touch the page never sent back must not hold the bot for ever.
+    if (inFlight_ > 0 && ++framesInFlight_ > kLongestFlight) {
+        world_.log().warning("Devices: " + std::to_string(inFlight_) + " touches sent to the page did not come back in " +
+                             std::to_string(kLongestFlight) + " frames");
+        inFlight_ = 0;
+    }
+    if (inFlight_ == 0) framesInFlight_ = 0;
 }
 
 void PlayerDevices::layOut() {

@@ -110,6 +110,8 @@ private:
     std::int64_t nextTapFinger_ = 1000;
     std::vector<SentTouch>* sendTo_ = nullptr;
     int inFlight_ = 0;
+    int framesInFlight_ = 0;
+    static constexpr int kLongestFlight = 60;
     bool delivered_ = false;
     bool focused_ = true;
 };
