@@ -15,8 +15,6 @@
 namespace kit {
 
 namespace {
-constexpr int kHudSearchFrames = 30;  // a scene without a HUD is not searched every frame
-
 // Turns `from` towards `to` (degrees) by at most `step`, the short way round.
 float approachAngle(float from, float to, float step) {
     const float d = std::remainder(to - from, 360.0f);
@@ -61,8 +59,8 @@ void PlayerController::showScope(bool shown) {
 
 void PlayerController::findHud() {
     if (crosshair_ && damage_) return;
-    if (hudSearch_-- > 0) return;
-    hudSearch_ = kHudSearchFrames;
+    // The world keeps its answers until objects change, so a scene without a
+    // HUD costs nothing to ask every frame.
     engine::World& w = world();
     if (!crosshair_) crosshair_ = w.findFirst<engine::Crosshair>();
     if (!damage_) damage_ = w.findFirst<engine::DamageIndicator>();

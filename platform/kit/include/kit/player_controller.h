@@ -78,7 +78,6 @@ private:
     engine::Ref<engine::Crosshair> crosshair_;
     engine::Ref<engine::DamageIndicator> damage_;
     engine::Ref<CharacterMotor> aimedEnemy_;
-    int hudSearch_ = 0;      // frames until the HUD is looked for again
     bool aiming_ = false;
     float cooldown_ = 0.0f;
     int shotsFired_ = 0;
