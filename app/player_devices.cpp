@@ -64,7 +64,12 @@ void PlayerDevices::beginEvents() {
 void PlayerDevices::layOut() {
     layout_.build(world_, screen_.x, screen_.y);
     ads_.layout(screen_.x, screen_.y, layout_.scale());
-    input_.setMouseCaptured(focused_ && !ads_.covering() && touch::DeviceInput::fightHasInput(layout_));
+    // The fight must have the screen for a few frames in a row before the
+    // pointer is hidden: a mission's first frames come before its briefing
+    // panel has faded in far enough to cover the look area.
+    const bool fight = focused_ && !ads_.covering() && touch::DeviceInput::fightHasInput(layout_);
+    fightFrames_ = fight ? std::min(fightFrames_ + 1, kSettleFrames) : 0;
+    input_.setMouseCaptured(fightFrames_ == kSettleFrames);
 }
 
 glm::vec2 PlayerDevices::pressPoint(const SDL_Event& e) const {

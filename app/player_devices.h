@@ -114,6 +114,8 @@ private:
     static constexpr int kLongestFlight = 60;
     bool delivered_ = false;
     bool focused_ = true;
+    int fightFrames_ = 0;  // frames in a row the fight has had the input
+    static constexpr int kSettleFrames = 6;
 };
 
 } // namespace app

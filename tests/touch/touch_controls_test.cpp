@@ -18,7 +18,8 @@ constexpr float kWidth = 1280.0f;
 constexpr float kHeight = 720.0f;
 
 // Stick centre (180, 540), radius 90; look area the right half; Fire and Use
-// bottom right (inside the look area, above it); a plain button top left.
+// bottom right (inside the look area, above it); a plain button top left; a
+// hidden panel that covers the screen.
 constexpr const char* kScene = R"({"objects": [
   {"name": "cf", "children": [
     {"name": "Look", "components": [
@@ -40,7 +41,8 @@ constexpr const char* kScene = R"({"objects": [
     {"name": "Pause", "components": [
       {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "offsetMin": [0, 0], "offsetMax": [100, 100]},
       {"type": "Button", "onClick": [{"target": "Canvas/Paused", "op": "SetActive", "arg": true}]}]},
-    {"name": "Paused", "active": false}
+    {"name": "Paused", "active": false},
+    {"name": "Briefing", "active": false, "components": [{"type": "UiRect"}, {"type": "Image"}]}
   ]}
 ]})";
 
@@ -231,6 +233,11 @@ TEST_F(TouchControlsTest, TheCapturedMouseLooksRightAndUpFiresAndAimsAndLetsGoWh
     h.object("Canvas/Pause").setActive(false);
     frame();
     ASSERT_TRUE(touch::DeviceInput::fightHasInput(layout));
+    h.object("Canvas/Briefing").setActive(true);
+    frame();
+    EXPECT_FALSE(touch::DeviceInput::fightHasInput(layout)) << "a panel over the look area, even with no button yet";
+    h.object("Canvas/Briefing").setActive(false);
+    frame();
     input.setMouseCaptured(true);
 
     send(mouseMotion(640, 360, 20, -10));

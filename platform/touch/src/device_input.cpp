@@ -151,6 +151,11 @@ bool DeviceInput::fightHasInput(const engine::UiLayout& layout) {
     for (const engine::UiNode& n : layout.nodes()) {
         const TouchLookArea* look = n.object->getComponent<TouchLookArea>();
         if (look && look->isActiveAndEnabled() && n.rect.w > 0.0f && n.rect.h > 0.0f) {
+            // A panel drawn over the look area (a briefing still typing, with
+            // no button yet) has the screen even though it asks for no click.
+            const engine::Pointer probe{0, engine::PointerKind::Touch,
+                                        {n.rect.x + n.rect.w * 0.5f, n.rect.y + n.rect.h * 0.5f}};
+            if (engine::UiPointer::controlAt(layout, probe) != look) return false;
             controls = n.object->parent() ? n.object->parent() : n.object;
             break;
         }

@@ -98,6 +98,10 @@ bool UiPointer::isPressed(const Button& button) const {
                        [&](const Held& h) { return h.button && h.control.get() == &button; });
 }
 
+const Component* UiPointer::controlAt(const UiLayout& layout, const Pointer& pointer) {
+    return hitTest(layout, pointer).control;
+}
+
 bool UiPointer::down(const UiLayout& layout, const Pointer& pointer) {
     if (Held* stale = find(pointer.id)) {  // its release never came
         release(*stale, pointer, false);

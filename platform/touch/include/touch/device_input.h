@@ -45,10 +45,11 @@ public:
     // Focus lost: lets go of every key, button and pointer held.
     void releaseAll();
 
-    // True while the touch controls' look area is shown and nothing else on
-    // screen asks for a click: every shown, interactable Button lies under the
-    // look area's root (the pause button does; the objective, pause and result
-    // panels' buttons do not).
+    // True while the touch controls' look area is shown, uncovered (a press at
+    // its centre would reach it) and nothing else on screen asks for a click:
+    // every shown, interactable Button lies under the look area's root (the
+    // pause button does; the objective, pause and result panels' buttons do
+    // not).
     static bool fightHasInput(const engine::UiLayout& layout);
     // Captured: clicks fire and motion looks, nothing goes to the interface.
     // Released: the mouse points at the interface; what it held as fire stops.

@@ -141,8 +141,8 @@ TEST_F(InputTest, LosingFocusPausesTheApplicationAndRegainingItResumes) {
 
 // The shipped mission in the window, played by a script through the
 // player's devices: the fight takes the X pointer (relative mode, so turning
-// never stops at the window's edge) once the briefing closes, and the pause
-// panel gives it back.
+// never stops at the window's edge) once the briefing closes, not before, and
+// the pause panel gives it back.
 class MouseCaptureTest : public InputTest {
 protected:
     std::vector<std::string> arguments() override {
@@ -152,7 +152,7 @@ protected:
                                  "key up Space\n"
                                  "frames 2\n"
                                  "tap OK\n"
-                                 "frames 3\n"
+                                 "frames 10\n"
                                  "expect active Canvas/ObjectivePanel false\n"
                                  "key down Escape\n"
                                  "key up Escape\n"
@@ -170,6 +170,8 @@ TEST_F(MouseCaptureTest, TheFightTakesThePointerAndThePausePanelGivesItBack) {
     ASSERT_NE(ok, std::string::npos) << log;
     const std::size_t captured = log.find("info: Window: mouse captured", ok);
     ASSERT_NE(captured, std::string::npos) << "the fight takes the pointer once the briefing is closed: " << log;
+    EXPECT_EQ(log.find("info: Window: mouse captured"), captured)
+        << "the pointer stays while the mission starts and its briefing is up: " << log;
     EXPECT_NE(log.find("info: Window: mouse released", captured), std::string::npos) << log;
     EXPECT_EQ(log.find("the mouse cannot be captured"), std::string::npos) << log;
 }

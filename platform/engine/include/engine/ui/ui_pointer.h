@@ -79,6 +79,9 @@ public:
     bool holds(std::int64_t pointerId) const;
     // A Button held down by some pointer now (drawn pressed).
     bool isPressed(const Button& button) const;
+    // The control a press of `pointer` would go to now; null when nothing
+    // takes it there or a shown image covers that point.
+    static const Component* controlAt(const UiLayout& layout, const Pointer& pointer);
 
 private:
     struct Held {
