@@ -310,46 +310,53 @@ void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& mot
     engine::SceneObject* player = &playerObject;
     const double now = world_.time().unscaledTime;
 
-    // The nearest living enemy in sight range comes first.
+    // The nearest living enemy in view comes first, as a player fights what
+    // is on screen; with none in view, the nearest one (to go and find).
     engine::SceneObject* enemy = nullptr;
+    glm::vec3 aimAt{0.0f};
+    bool seen = false;
     float best = 1e9f;
+    engine::SceneObject* nearest = nullptr;  // in range or not
+    float nearestAt = 1e9f;
+    const glm::vec3 eye = motor.eyePosition();
     for (MissionActor* a : world_.findAll<MissionActor>()) {
         engine::SceneObject& o = a->object();
         if (o.tag == "Player" || o.tag == "Companion") continue;
         auto* h = o.getComponent<kit::Health>();
         if (!h || h->isDead()) continue;
         const float d = glm::distance(o.worldPosition(), player->worldPosition());
-        if (d < best) {
-            best = d;
-            enemy = &o;
+        if (d < nearestAt) {
+            nearestAt = d;
+            nearest = &o;
         }
+        // The novice keeps to the enemy it fights until that one has been
+        // out of view a while; the expert takes whichever is nearest.
+        const bool kept = &o == engaged_.get() && (unseenSince_ < 0.0 || world_.time().time - unseenSince_ <= kNoviceForget);
+        if (d >= kSightRange || (seen && d >= best && !kept)) continue;
+        // Aimed at the middle of the body, standing or crouched; in view when
+        // nothing stands between the player's eyes and that point.
+        const auto* theirs = o.getComponent<kit::CharacterMotor>();
+        const glm::vec3 at = theirs ? theirs->aimPoint() : o.worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f);
+        engine::RaycastHit hit;
+        const glm::vec3 to = at - eye;
+        const bool inView = glm::length(to) > 1e-3f &&
+                            world_.part<engine::Physics>().raycast(eye, glm::normalize(to), kSightRange, &hit, player) &&
+                            isWithin(hit.object, o);
+        if (!inView && (seen || d >= best) && !kept) continue;
+        best = d;
+        enemy = &o;
+        aimAt = at;
+        seen = inView;
+        if (kept) break;
     }
-    if (enemy && best < kSightRange) {
-        if (skill_ == Skill::Novice) {
-            // It aims at the middle of the enemy's body, standing or crouched.
-            const auto* theirs = enemy->getComponent<kit::CharacterMotor>();
-            const glm::vec3 aimAt = theirs ? theirs->aimPoint() : enemy->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f);
-            // Nothing between its eyes and the enemy's chest.
-            engine::RaycastHit hit;
-            const glm::vec3 eye = motor.eyePosition(), to = aimAt - eye;
-            const bool seen = glm::length(to) > 1e-3f &&
-                              world_.part<engine::Physics>().raycast(eye, glm::normalize(to), kSightRange, &hit, player) &&
-                              isWithin(hit.object, *enemy);
-            // Until it has reacted, it goes on with what it was doing.
-            if (noviceFight(motor, *enemy, aimAt, seen)) return;
-        } else {
-            engaged_ = nullptr;
-        }
-    } else {
-        engaged_ = nullptr;
-    }
-    if (enemy && best < kSightRange && skill_ == Skill::Expert) {
-        const glm::vec3 aimAt = enemy->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f);
+    if (!enemy || skill_ == Skill::Expert) engaged_ = nullptr;
+    // Until it has reacted, the novice goes on with what it was doing.
+    if (enemy && skill_ == Skill::Novice && noviceFight(motor, *enemy, aimAt, seen)) return;
+    if (enemy && skill_ == Skill::Expert) {
         glm::vec2 move{0.0f};
         steerTo(motor, aimAt, false, &move);
         engine::RaycastHit hit;
-        engine::SceneObject* seen = motor.lookTarget(80.0f, &hit);
-        const bool clear = isWithin(seen, *enemy);
+        const bool clear = isWithin(motor.lookTarget(80.0f, &hit), *enemy);
         hold(kAimFinger, controls_.aim);  // the tighter spread lands more shots
         hold(kFireFinger, clear ? controls_.fire : nullptr);
         fightShot(motor, clear);
@@ -381,7 +388,7 @@ void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& mot
             phaseTime_ = now;
         }
     }
-    if (!goal && enemy) goal = enemy;  // someone still out there
+    if (!goal) goal = nearest;  // someone still out there
     glm::vec2 move{0.0f};
     if (goal) steerTo(motor, goal->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f), true, &move);
     else look({0.0f, 0.0f}, 1.0f);

@@ -7,12 +7,14 @@
 // hidden or covered makes it fail. It goes through consent and the menu, then
 // plays the missions in turn, printing a line per mission and a summary.
 //
-// Two skills (--skill). The expert swings its aim straight onto the nearest
-// enemy, fires the moment the screen's centre lies on it and strafes while
-// it shoots. The novice plays as a new player does: it takes 0.4 s to react
-// to an enemy coming into view, its aim first lands several degrees off and
-// closes in while it keeps aiming, it turns its thumb more slowly, and it
-// stands still to shoot. Both are repeatable: the novice's misjudgements come
+// Two skills (--skill). Both fight the nearest enemy in view (with none in
+// view, the nearest one, to go and find). The expert swings its aim straight
+// onto the enemy's chest, fires the moment the screen's centre lies on it and
+// strafes while it shoots. The novice plays as a new player does: it keeps to
+// the enemy it fights until that one has been out of view a while, it takes
+// 0.4 s to react to an enemy coming into view, its aim first lands several
+// degrees off and closes in while it keeps aiming, it turns its thumb more
+// slowly, and it stands still to shoot. Both are repeatable: the novice's misjudgements come
 // from its own generator, seeded as the game is.
 #include "frames.h"
 #include "options.h"
