@@ -6,7 +6,8 @@
 // at least 8 of 10 runs and fewer of the later ones; the expert wins every run.
 //
 // Usage: difficulty_bench [first seed, default 1] [one mission only]; DIFF_VERBOSE=1 prints every run
-// (outcome, kills, the health the player has left), DIFF_LOG=1 the game's log.
+// (outcome, kills, the health the player has left), DIFF_LOG=1 the game's log,
+// DIFF_CONTENT=DIR plays the content in DIR (a copy being tuned) instead of content/.
 #include "autoplay.h"
 #include "bench_world.h"
 
@@ -36,7 +37,8 @@ struct Cell {
 // scene with `mission` chosen (as its button in the menu would; the menu
 // never opens the last one), played once by the bot.
 app::MissionResult playOnce(int mission, app::Skill skill, std::uint32_t seed) {
-    bench::BenchWorld bw(nullptr, NIGHTJAR_CONTENT_DIR);
+    const char* content = std::getenv("DIFF_CONTENT");
+    bench::BenchWorld bw(nullptr, content ? content : NIGHTJAR_CONTENT_DIR);
     engine::World& world = bw.world();
     world.random().seed(seed);
     if (std::getenv("DIFF_LOG")) world.log().addSink(std::make_shared<engine::ConsoleSink>(engine::LogLevel::Info));
