@@ -108,11 +108,16 @@ Navigation::Navigation(engine::World& world) : world_(world) {}
 Navigation::~Navigation() = default;
 
 std::uint64_t Navigation::geometryKey() const {
+    // Asked every frame a route is: the physics' own list of colliders is a
+    // few hundred entries, where the scene's objects and their components
+    // are thousands. Its order changes when a collider goes, which changes
+    // the key and bakes once more from the same boxes: the same mesh.
     std::uint64_t h = 1469598103934665603ull;
-    forEachSolidBox(world_, [&](const engine::BoxCollider& box) {
-        const engine::WorldShape s = box.worldShape();
+    for (const engine::Collider* c : world_.part<engine::Physics>().colliders()) {
+        if (c->shape() != engine::ColliderShape::Box || c->isTrigger || !c->takesPart()) continue;
+        const engine::WorldShape s = c->worldShape();
         for (int i = 0; i < 3; ++i) h = mix(mix(h, s.boundsMin[i]), s.boundsMax[i]);
-    });
+    }
     return h;
 }
 

@@ -188,8 +188,10 @@ public:
     // True when the two shapes touch or overlap.
     static bool overlaps(const WorldShape& a, const WorldShape& b);
 
-    // Colliders created and not yet removed (active or not).
+    // Colliders created and not yet removed (active or not); the list's
+    // order changes when one is removed.
     std::size_t colliderCount() const { return colliders_.size(); }
+    const std::vector<Collider*>& colliders() const { return colliders_; }
 
     // On by default; off, every query scans every collider (the reference the
     // broad phase is tested and measured against). Takes effect at the next step.
