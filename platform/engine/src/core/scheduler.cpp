@@ -70,14 +70,13 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
         next_.push_back({h, index, generation});
         return;
     }
-    const Timed t{now + wait, order_++, index, generation};
+    const Timed t{now + wait, order_++, h, index, generation};
     if (draining) {
         // Only within the storage it has: the entries resuming are read from
         // elsewhere, but nothing in the queues may move while they do.
+        // Its slot already names this queue; the drain counts what came back.
         if (draining->wait == wait && draining->items.size() < draining->items.capacity()) {
             draining->items.push_back(t);
-            ++timedCount_;
-            s.queue = static_cast<std::uint16_t>(draining - queues_.data());
             return;
         }
     }
@@ -220,31 +219,31 @@ void Scheduler::resumeDue(double now) {
             }
         }
         if (!best) break;
-        const Timed bound = second ? *second : Timed{limit, ~std::uint64_t{0}, 0, 0};
+        const Timed bound = second ? *second : Timed{limit, ~std::uint64_t{0}, {}, 0, 0};
         if (from == kHeap) {
             while (!timed_.empty() && !later(timed_.front(), bound)) {
                 std::pop_heap(timed_.begin(), timed_.end(), later);
                 const Timed t = timed_.back();
                 timed_.pop_back();
                 --timedCount_;
-                if (current(t.slot, t.generation)) run(slots_[t.slot].handle, t.slot, t.generation, now, nullptr);
+                if (slots_[t.slot].generation == t.generation) run(t.handle, t.slot, t.generation, now, nullptr);
             }
             continue;
         }
-        // The run's end is found first, in a loop without calls.
+        // A queue stands in the order its entries are due, so the run's end
+        // is found by looking at its back, or by halving when some stay.
         TimedQueue& queue = queues_[from];
         const Timed* t = queue.items.data() + queue.head;
         const Timed* last = queue.items.data() + queue.items.size();
-        const Timed* end = t;
-        while (end != last && !later(*end, bound)) ++end;
+        const Timed* end =
+            !later(last[-1], bound) ? last : std::partition_point(t, last, [&](const Timed& e) { return !later(e, bound); });
         timedCount_ -= static_cast<std::size_t>(end - t);
         if (end != last) {
             // Some of the queue stays: the run resumes in place, and the waits
             // it starts are placed after it.
             queue.head = static_cast<std::size_t>(end - queue.items.data());
             for (; t != end; ++t) {
-                const Slot& s = slots_[t->slot];
-                if (s.generation == t->generation && s.handle) run(s.handle, t->slot, t->generation, now, nullptr);
+                if (slots_[t->slot].generation == t->generation) run(t->handle, t->slot, t->generation, now, nullptr);
             }
             continue;
         }
@@ -257,9 +256,9 @@ void Scheduler::resumeDue(double now) {
         // Pointers held across the resumes: nothing else uses drained_ or moves the queues meanwhile.
         TimedQueue* const back = &queue;
         for (const Timed *it = drained_.data() + first, *stop = drained_.data() + drained_.size(); it != stop; ++it) {
-            const Slot& s = slots_[it->slot];
-            if (s.generation == it->generation && s.handle) run(s.handle, it->slot, it->generation, now, back);
+            if (slots_[it->slot].generation == it->generation) run(it->handle, it->slot, it->generation, now, back);
         }
+        timedCount_ += back->items.size();
         drained_.clear();
     }
     placeWaiting();

@@ -55,6 +55,7 @@ private:
     struct Timed {
         double deadline;
         std::uint64_t order;  // equal deadlines resume in the order they started waiting
+        Routine::Handle handle;  // valid while the slot still has `generation`
         std::uint32_t slot;
         std::uint32_t generation;
     };
