@@ -17,6 +17,8 @@ namespace {
 
 // Looking again for the nearest target this often (seconds) keeps fifty AIs cheap.
 constexpr float kLookAgain = 0.5f;
+// A target that moved less than this (metres) since its route was asked keeps the route.
+constexpr float kRouteKept = 0.5f;
 // A cover point this close to the target is no cover.
 constexpr float kMinCoverToTarget = 4.0f;
 // Fire only when turned to within this of the target (degrees).
@@ -210,11 +212,13 @@ void AIFiring::onUpdate() {
     } else if (state_ == State::Open) {
         const glm::vec3 here = object().worldPosition();
         // Close in along a route (round the crates, not into them), asked
-        // again as the target moves.
+        // again as the target moves: a target still where the route goes
+        // keeps it, which spares a crowd's routes while the player stands.
         reroute_ -= dt;
         if (flatDistance(here, targetPosition) > approachDistance) {
-            if (!m->hasDestination() || reroute_ <= 0.0f) {
+            if (!m->hasDestination() || (reroute_ <= 0.0f && flatDistance(targetPosition, routedTo_) > kRouteKept)) {
                 m->moveTo(targetPosition);
+                routedTo_ = targetPosition;
                 reroute_ = kLookAgain;
             }
         } else if (m->hasDestination()) {

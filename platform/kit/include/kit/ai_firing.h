@@ -58,6 +58,7 @@ private:
     float timer_ = 0.0f;
     float lookAgain_ = 0.0f;
     float reroute_ = 0.0f;
+    glm::vec3 routedTo_{0.0f};  // where the target was when the route towards it was asked
     int shotsLeft_ = 0;
     bool burstFromCover_ = false;
     int shotsFired_ = 0;
