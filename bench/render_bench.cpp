@@ -6,8 +6,12 @@
 // fifty characters' worth of plain shapes (body, head, arms, gun, muzzle
 // flash) with a HUD; and how a frame's time splits between game logic
 // (World::step) and rendering (layout, drawing and waiting for the GPU). An
-// empty frame in the same run is the baseline. For the figures with two
-// render threads: LP_NUM_THREADS=2 taskset -c 0,1 build/bench/render_bench.
+// empty frame in the same run is the baseline. Run as it is, it measures
+// twice, each in a process of its own (the software renderer reads its thread
+// count once): with two render threads on two cores (LP_NUM_THREADS=2 and the
+// process held to the first two cores it may use), then with every core. With
+// LP_NUM_THREADS (or NIGHTJAR_RENDER_BENCH_ONCE) set it measures once, as it
+// is run.
 // Build optimised: scripts/bench builds it next to engine_bench.
 #include "bench_world.h"
 #include "fight.h"
@@ -24,7 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -250,9 +257,44 @@ BENCHMARK(BM_FightFrameFullSize)->Unit(benchmark::kMillisecond)->MinTime(3.0)->U
 
 } // namespace
 
+// Runs this program again with the same arguments, with `threads` render
+// threads (0: the driver's default, every core) on that many of the cores
+// it may use (0: all); false when it could not be run or failed.
+bool measureIn(char** argv, int threads) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (threads > 0) {
+            cpu_set_t allowed, first;
+            CPU_ZERO(&first);
+            if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+                for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < threads; ++cpu)
+                    if (CPU_ISSET(cpu, &allowed)) {
+                        CPU_SET(cpu, &first);
+                        ++taken;
+                    }
+                sched_setaffinity(0, sizeof first, &first);
+            }
+            ::setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+        }
+        ::setenv("NIGHTJAR_RENDER_BENCH_ONCE", "1", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("render_bench: cannot run itself again");
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int main(int argc, char** argv) {
     // No display needed: Mesa renders through SDL's offscreen driver.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!std::getenv("LP_NUM_THREADS") && !std::getenv("NIGHTJAR_RENDER_BENCH_ONCE")) {
+        const bool two = measureIn(argv, 2);
+        const bool all = measureIn(argv, 0);
+        return two && all ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]).starts_with("--frame-png=")) framePng = argv[i] + 12;
@@ -277,8 +319,11 @@ int main(int argc, char** argv) {
         return f;
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("\nAt %dx%d, %u cores, LP_NUM_THREADS=%s; median of the repetitions (fastest - slowest):\n", kWidth,
-                kHeight, std::thread::hardware_concurrency(), threads ? threads : "(all)");
+    cpu_set_t cores;
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    std::printf("\nAt %dx%d, on %d of %u cores, LP_NUM_THREADS=%s; median of the repetitions (fastest - slowest):\n",
+                kWidth, kHeight, usable, std::thread::hardware_concurrency(),
+                threads ? threads : "(every core)");
     const Figures empty = figures("BM_EmptyFrame");
     if (empty.median > 0)
         std::printf("  %-44s %7.2f ms (%.2f - %.2f), processor %.2f ms\n", "empty frame (clear, present)", empty.median * 1e3,

@@ -67,6 +67,7 @@ namespace engine::render {
     X(void, PixelStorei, (GLenum name, GLint value))                                                           \
     X(void, RenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h))                         \
     X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels))    \
+    X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height))                                        \
     X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* source, const GLint* length))     \
     X(void, TexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border, \
                          GLenum format, GLenum type, const void* pixels))                                     \

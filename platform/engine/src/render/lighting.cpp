@@ -42,18 +42,22 @@ void main() {}
 )";
 
 // One triangle over the screen at the far plane; each pixel looks along its
-// own view ray.
+// own view ray. The far plane's points, before their divide, are linear over
+// the screen, and so is the ray from the eye to them when scaled by the same
+// w: the corners' rays interpolate exactly, and a pixel only normalises.
 constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uEye;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+    vRay = far.xyz - uEye * far.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
+in vec3 vRay;
 uniform vec3 uTowardsSun;
 uniform vec3 uSunColor;
 uniform vec3 uHorizon;
@@ -61,9 +65,7 @@ uniform vec3 uZenith;
 uniform vec3 uBelow;
 out vec4 fragColor;
 void main() {
-    vec4 near = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+    vec3 dir = normalize(vRay);
     vec3 sky = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uBelow, min(-dir.y * 6.0, 1.0));
     float sun = max(dot(dir, uTowardsSun), 0.0);
     sky += uSunColor * (smoothstep(0.9994, 0.9997, sun) * 1.5 + pow(sun, 24.0) * 0.35);
@@ -121,6 +123,10 @@ void ShadowMap::begin(glm::vec3 focus, float reach) {
     gl_.Viewport(0, 0, size_, size_);
     gl_.DepthMask(GL_TRUE);
     gl_.Clear(GL_DEPTH_BUFFER_BIT);
+    // The outermost texels stay clear: looked up beyond the square, the
+    // clamped edge says lit.
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.Scissor(1, 1, size_ - 2, size_ - 2);
     gl_.Enable(GL_POLYGON_OFFSET_FILL);
     gl_.PolygonOffset(2.0f, 4.0f);
     gl_.UseProgram(program_);
@@ -129,6 +135,7 @@ void ShadowMap::begin(glm::vec3 focus, float reach) {
 
 void ShadowMap::end(GLuint target, int width, int height) {
     gl_.Disable(GL_POLYGON_OFFSET_FILL);
+    gl_.Disable(GL_SCISSOR_TEST);
     gl_.BindFramebuffer(GL_FRAMEBUFFER, target);
     gl_.Viewport(0, 0, width, height);
 }
@@ -140,6 +147,7 @@ Sky::Sky(const Gl& gl, RenderApi api) : gl_(gl) {
     gl_.GenVertexArrays(1, &vao_);
     auto at = [&](const char* name) { return gl_.GetUniformLocation(program_, name); };
     inverse_ = at("uInverseViewProjection");
+    eye_ = at("uEye");
     towardsSun_ = at("uTowardsSun");
     sunColor_ = at("uSunColor");
     horizon_ = at("uHorizon");
@@ -152,12 +160,13 @@ Sky::~Sky() {
     if (program_) gl_.DeleteProgram(program_);
 }
 
-void Sky::draw(const glm::mat4& viewProjection) {
+void Sky::draw(const glm::mat4& viewProjection, glm::vec3 eye) {
     if (!program_) return;
     const Sunlight& s = sunlight();
     const glm::mat4 inverse = glm::inverse(viewProjection);
     gl_.UseProgram(program_);
     gl_.UniformMatrix4fv(inverse_, 1, GL_FALSE, glm::value_ptr(inverse));
+    gl_.Uniform3fv(eye_, 1, glm::value_ptr(eye));
     gl_.Uniform3fv(towardsSun_, 1, glm::value_ptr(s.towardsSun));
     gl_.Uniform3fv(sunColor_, 1, glm::value_ptr(s.sunColor));
     gl_.Uniform3fv(horizon_, 1, glm::value_ptr(s.horizon));

@@ -58,13 +58,14 @@ public:
     ~Sky();
     Sky(const Sky&) = delete;
     Sky& operator=(const Sky&) = delete;
-    // Fills every pixel still at the far plane (draw it after opaque shapes).
-    void draw(const glm::mat4& viewProjection);
+    // Fills every pixel still at the far plane (draw it after opaque shapes)
+    // seen from `eye` through `viewProjection`.
+    void draw(const glm::mat4& viewProjection, glm::vec3 eye);
 
 private:
     const Gl& gl_;
     GLuint program_ = 0, vao_ = 0;
-    GLint inverse_ = -1, towardsSun_ = -1, sunColor_ = -1, horizon_ = -1, zenith_ = -1, below_ = -1;
+    GLint inverse_ = -1, eye_ = -1, towardsSun_ = -1, sunColor_ = -1, horizon_ = -1, zenith_ = -1, below_ = -1;
 };
 
 } // namespace engine::render

@@ -60,6 +60,7 @@ struct Renderer::Impl {
         texts.reset();
         textures.reset();
         if (meshProgram.id) gl.DeleteProgram(meshProgram.id);
+        if (meshProgram.glow) gl.DeleteProgram(meshProgram.glow);
         if (uiProgram.id) gl.DeleteProgram(uiProgram.id);
     }
 

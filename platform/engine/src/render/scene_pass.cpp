@@ -36,6 +36,10 @@ constexpr float kCastsAbove = 0.1f;
 constexpr float kWideReach = 20.0f;
 constexpr float kWideOrder = 1e6f;
 constexpr float kShadowAhead = 16.0f;     // the shadows' centre, this far in front of the camera
+// A shape that moved casts into the moving map until it has stood still this
+// many frames, so a rolling barrel or a swinging door does not draw the large
+// still map again every frame.
+constexpr std::uint64_t kSettleFrames = 30;
 const glm::vec4 kUnskinnedWeapon{0.24f, 0.24f, 0.25f, 1.0f};  // a rifle with no skin: gunmetal
 
 glm::vec4 toVec(Color c) { return {c.r, c.g, c.b, c.a}; }
@@ -140,6 +144,7 @@ void ScenePass::gather(const World& world) {
     movingCasters_.clear();
     culled_ = 0;
     const GLuint white = textures_.white();
+    ++frame_;
     for (const auto& o : world.objects()) {
         if (!o->activeInHierarchy() || o->removalPending()) continue;
         for (const auto& c : o->components()) {
@@ -154,14 +159,15 @@ void ScenePass::gather(const World& world) {
                     tiling = m->tiling;
                 }
                 const GLuint texture = textures_.sprite(baseMap);
+                const bool moving = moved(mr, o->worldMatrix());
                 if (auto model = mr->model.shared()) {
                     const glm::mat4 at = glm::scale(o->worldMatrix(), mr->size);
                     for (std::size_t i = 0; i < model->parts.size(); ++i)
-                        add(meshes_.part(model, i), texture, at, color, 0.0f, tiling);
+                        add(meshes_.part(model, i), texture, at, color, 0.0f, tiling, moving);
                 } else {
                     glm::vec3 scale{1.0f};
                     const GpuMesh& mesh = meshes_.get(mr->shapeKind(), mr->size, &scale);
-                    add(mesh, texture, glm::scale(o->worldMatrix(), scale), color, 0.0f, tiling);
+                    add(mesh, texture, glm::scale(o->worldMatrix(), scale), color, 0.0f, tiling, moving);
                 }
             } else if (auto* rig = dynamic_cast<const RigRenderer*>(c.get())) {
                 auto model = rig->model.shared();
@@ -188,6 +194,7 @@ void ScenePass::gather(const World& world) {
             }
         }
     }
+    std::erase_if(placements_, [&](const auto& p) { return p.second.seen != frame_; });
     // Opaque shapes grouped by mesh and texture, for the fewest calls; the
     // groups from near to far, the land and other wide shapes last, so the
     // depth test spares hidden pixels their shading. The others from far to
@@ -213,6 +220,16 @@ void ScenePass::gather(const World& world) {
     instances_.clear();
     for (const auto* list : {&opaque_, &blended_, &flashes_, &casters_, &movingCasters_})
         for (const Item& item : *list) instances_.push_back(item.data);
+}
+
+bool ScenePass::moved(const void* shape, const glm::mat4& at) {
+    auto [it, first] = placements_.try_emplace(shape);
+    Placement& p = it->second;
+    // A shape seen for the first time counts as standing: the level as it loads.
+    if (!first && p.at != at) p.moved = frame_;
+    p.at = at;
+    p.seen = frame_;
+    return p.moved != 0 && frame_ - p.moved < kSettleFrames;
 }
 
 void ScenePass::draw(const World& world, const Camera& camera, GLuint target, int width, int height,
@@ -285,14 +302,19 @@ void ScenePass::draw(const World& world, const Camera& camera, GLuint target, in
     gl_.ActiveTexture(GL_TEXTURE0);
 
     drawItems(opaque_, 0, stats);
-    sky_.draw(viewProjection);
+    sky_.draw(viewProjection, eye);
     gl_.UseProgram(program_.id);
     gl_.Enable(GL_BLEND);
     gl_.DepthMask(GL_FALSE);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     drawItems(blended_, opaque_.size(), stats);
     gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    drawItems(flashes_, opaque_.size() + blended_.size(), stats);
+    if (!flashes_.empty()) {
+        gl_.UseProgram(program_.glow);
+        gl_.UniformMatrix4fv(program_.glowViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        gl_.Uniform1i(program_.glowBaseMap, 0);
+        drawItems(flashes_, opaque_.size() + blended_.size(), stats);
+    }
     gl_.DepthMask(GL_TRUE);
     gl_.BindVertexArray(0);
     for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
@@ -323,6 +345,7 @@ void ScenePass::drawStillShadows(std::size_t firstInstance, RenderStats& stats) 
     key |= 1;  // never the "nothing yet" key
     if (key == stillKey_) return;
     stillKey_ = key;
+    stats.stillShadowsDrawn = true;
     shadows_.begin(stillFocus_, kShadowReach);
     drawItems(casters_, firstInstance, stats);
     shadows_.end(0, 0, 0);  // the moving map binds next

@@ -2,8 +2,9 @@
 // The 3D part of a frame: every enabled MeshRenderer, RigRenderer and burning
 // Flash of the active objects, through the first active, enabled Camera.
 // Shadows from the sun first (two maps: still shapes, drawn again only when
-// they or the view's stretch of ground change, and the moving figures, every
-// frame), then opaque shapes (those outside the view
+// they or the view's stretch of ground change, and the moving ones, every
+// frame: the figures, and any other shape for a while after it last moved),
+// then opaque shapes (those outside the view
 // left out), the sky behind them, see-through ones from far to near, then
 // flashes (and the shots' flashes, tracers and puffs) added on top.
 #include "engine/render/renderer.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -68,6 +70,15 @@ private:
     Sky sky_;
     std::vector<Item> opaque_, blended_, flashes_, casters_, movingCasters_;
     std::uint64_t stillKey_ = 0;  // what the still casters' map was drawn from (0: nothing yet)
+    // Where each plain shape stood last frame, to tell the moving ones.
+    struct Placement {
+        glm::mat4 at{1.0f};
+        std::uint64_t seen = 0;   // frame last drawn
+        std::uint64_t moved = 0;  // frame it last stood somewhere new
+    };
+    bool moved(const void* shape, const glm::mat4& at);
+    std::unordered_map<const void*, Placement> placements_;
+    std::uint64_t frame_ = 0;
     std::vector<glm::mat4> bones_;
     std::array<glm::vec4, 6> planes_{};
     glm::vec3 eye_{0.0f}, focus_{0.0f}, stillFocus_{0.0f};

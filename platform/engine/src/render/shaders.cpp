@@ -15,6 +15,13 @@ const char* versionLine(RenderApi api) {
 // colour, above 0 its brightness as an unlit flash, and above 0 the metres
 // its texture repeats over, laid on it in world space (ground, walls). Per
 // vertex: models carry a colour.
+//
+// One sun casting shadows plus a sky/ground ambient and a soft highlight,
+// fading into the horizon's colour with distance: enough to read shapes
+// without any light set up in the scene. The shapes are faceted, so the light
+// of a face is worked out at its corners: a software renderer spends most of a
+// frame per pixel, where only the texture, the shadow look-ups and the fog are
+// left. The shadow maps are orthographic, so their coordinates need no divide.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -33,87 +40,79 @@ layout(location = 13) in vec3 aVertexColor;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;
 uniform mat4 uMovingShadowMatrix;
-out vec4 vShadow;
-out vec4 vMovingShadow;
-out float vTiling;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uCameraPos;
 out vec2 vUv;
-out vec3 vWorld;
 out vec4 vColor;
 out float vEmissive;
+out vec3 vAmbient;
+out vec2 vLight;  // the sun's diffuse share, the highlight's
+out vec3 vToEye;
+out vec3 vShadow;
+out vec3 vMovingShadow;
 void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
     vUv = aUv;
+    if (aTiling > 0.0) {
+        vec3 m = abs(n);
+        vUv = (m.y >= m.x && m.y >= m.z ? world.xz : (m.x >= m.z ? world.zy : world.xy)) / aTiling;
+    }
     vColor = aColor * vec4(aVertexColor, 1.0);
     vEmissive = aEmissive;
-    vTiling = aTiling;
-    vShadow = uShadowMatrix * world;
-    vMovingShadow = uMovingShadowMatrix * world;
+    vToEye = uCameraPos - world.xyz;
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(uLightDir + normalize(vToEye))), 0.0), 32.0) * 0.15 : 0.0;
+    vLight = vec2(diffuse, highlight);
+    vAmbient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+    vShadow = (uShadowMatrix * world).xyz * 0.5 + 0.5;
+    vMovingShadow = (uMovingShadowMatrix * world).xyz * 0.5 + 0.5;
     gl_Position = uViewProjection * world;
 }
 )";
 
-// One sun casting shadows plus a sky/ground ambient and a soft highlight,
-// fading into the horizon's colour with distance: enough to read shapes
-// without any light set up in the scene.
+// The sun's share is the lower of the still casters' map and the moving
+// figures' one; beyond either map's square its edge (kept clear) says lit.
+// One look-up each: the linear filter compares the four nearest texels,
+// which softens the edge enough at a few centimetres a texel.
 constexpr const char* kMeshFragment = R"(
-in vec3 vNormal;
 in vec2 vUv;
-in vec3 vWorld;
 in vec4 vColor;
-in float vEmissive;
-in vec4 vShadow;
-in vec4 vMovingShadow;
-in float vTiling;
+in vec3 vAmbient;
+in vec2 vLight;
+in vec3 vToEye;
+in vec3 vShadow;
+in vec3 vMovingShadow;
 uniform sampler2D uBaseMap;
 uniform highp sampler2DShadow uShadowMap;
 uniform highp sampler2DShadow uMovingShadowMap;
 uniform float uShadowStrength;
+uniform vec3 uLightColor;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
-uniform vec3 uCameraPos;
 out vec4 fragColor;
-// 1 in the sun, 0 in the shadow of `map`'s casters. One look-up: the linear
-// filter compares the four nearest texels, which softens the edge enough at a
-// few centimetres a texel.
-float lit(highp sampler2DShadow map, vec4 at) {
-    vec3 p = at.xyz / at.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    return texture(map, p);
-}
-// The still casters' map and the moving figures' one, each drawn on its own.
-float sunlight() {
-    if (uShadowStrength <= 0.0) return 1.0;
-    return mix(1.0, min(lit(uShadowMap, vShadow), lit(uMovingShadowMap, vMovingShadow)), uShadowStrength);
-}
 void main() {
-    vec2 uv = vUv;
-    if (vTiling > 0.0) {
-        vec3 m = abs(vNormal);
-        uv = (m.y >= m.x && m.y >= m.z ? vWorld.xz : (m.x >= m.z ? vWorld.zy : vWorld.xy)) / vTiling;
-    }
-    vec4 base = texture(uBaseMap, uv) * vColor;
-    if (vEmissive > 0.0) {
-        // As bright as the colour goes without losing its hue.
-        vec3 glow = base.rgb * vEmissive;
-        fragColor = vec4(glow / max(1.0, max(glow.r, max(glow.g, glow.b))), base.a);
-        return;
-    }
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
-    vec3 toEye = normalize(uCameraPos - vWorld);
-    float highlight = pow(max(dot(n, normalize(uLightDir + toEye)), 0.0), 32.0) * 0.15;
-    float sun = diffuse > 0.0 ? sunlight() : 0.0;
-    vec3 lit = base.rgb * (ambient + uLightColor * diffuse * sun) + uLightColor * highlight * sun;
-    float far = length(uCameraPos - vWorld) * uFogDensity;
-    fragColor = vec4(mix(lit, uFogColor, 1.0 - exp(-far * far)), base.a);
+    vec4 base = texture(uBaseMap, vUv) * vColor;
+    float sun = mix(1.0, min(texture(uShadowMap, vShadow), texture(uMovingShadowMap, vMovingShadow)), uShadowStrength);
+    vec3 lit = base.rgb * (vAmbient + uLightColor * (vLight.x * sun)) + uLightColor * (vLight.y * sun);
+    float clear = exp(-dot(vToEye, vToEye) * (uFogDensity * uFogDensity));
+    fragColor = vec4(mix(uFogColor, lit, clear), base.a);
+}
+)";
+
+// Flashes: as bright as the colour goes without losing its hue.
+constexpr const char* kGlowFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vEmissive;
+uniform sampler2D uBaseMap;
+out vec4 fragColor;
+void main() {
+    vec4 base = texture(uBaseMap, vUv) * vColor;
+    vec3 glow = base.rgb * vEmissive;
+    fragColor = vec4(glow / max(1.0, max(glow.r, max(glow.g, glow.b))), base.a);
 }
 )";
 
@@ -191,6 +190,10 @@ GLuint linkProgram(const Gl& gl, RenderApi api, const char* vertex, const char* 
 bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string* error) {
     out.id = linkProgram(gl, api, kMeshVertex, kMeshFragment, "shape", error);
     if (!out.id) return false;
+    out.glow = linkProgram(gl, api, kMeshVertex, kGlowFragment, "flash", error);
+    if (!out.glow) return false;
+    out.glowViewProjection = gl.GetUniformLocation(out.glow, "uViewProjection");
+    out.glowBaseMap = gl.GetUniformLocation(out.glow, "uBaseMap");
     auto at = [&](const char* name) { return gl.GetUniformLocation(out.id, name); };
     out.viewProjection = at("uViewProjection");
     out.baseMap = at("uBaseMap");

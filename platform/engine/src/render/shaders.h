@@ -1,5 +1,5 @@
 #pragma once
-// The renderer's two shader programs, written once in the GLSL that OpenGL
+// The renderer's shape, flash and interface programs, written once in the GLSL that OpenGL
 // 3.3 core and OpenGL ES 3.0 share; only the version line differs.
 #include "engine/render/renderer.h"
 #include "render/gl_api.h"
@@ -8,9 +8,10 @@
 
 namespace engine::render {
 
-// Lit (or, with an emissive strength above 0, bright unlit) shapes, drawn
-// instanced: each shape's matrices, colour and emissive strength are vertex
-// attributes from location kFirstInstanceAttribute on (see InstanceData).
+// Lit shapes, and with an emissive strength above 0 bright unlit ones (the
+// glow program, same vertices), drawn instanced: each shape's matrices,
+// colour and emissive strength are vertex attributes from location
+// kFirstInstanceAttribute on (see InstanceData).
 inline constexpr GLuint kFirstInstanceAttribute = 3;
 struct InstanceData {
     float model[16];
@@ -27,6 +28,8 @@ struct MeshProgram {
     GLint lightDir = -1, lightColor = -1, skyColor = -1, groundColor = -1, cameraPos = -1;
     GLint shadowMatrix = -1, shadowMap = -1, movingShadowMatrix = -1, movingShadowMap = -1;
     GLint shadowStrength = -1, fogColor = -1, fogDensity = -1;
+    GLuint glow = 0;
+    GLint glowViewProjection = -1, glowBaseMap = -1;
 };
 
 // Textured, coloured 2D quads in window pixels.

@@ -2,8 +2,10 @@
 // fades play over a second of real time, flashes burn in their own colour
 // and go, a material's texture change shows on every shape using it, text
 // keeps its colour and alignment, what is hidden or disabled is not drawn,
-// held and disabled buttons look apart, and the scene drawn at a lower
-// resolution fills the window under an interface drawn at full size.
+// held and disabled buttons look apart, the scene drawn at a lower
+// resolution fills the window under an interface drawn at full size, and a
+// plain shape that moves casts its shadow without the still shapes' shadow
+// map being drawn again every frame.
 #include "harness.h"
 #include "picture.h"
 
@@ -15,6 +17,7 @@
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_pointer.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,6 +242,55 @@ TEST_F(RendererTest, TheSceneDrawnSmallerFillsTheWindowUnderAnInterfaceDrawnAtFu
         EXPECT_TRUE(Picture::close(p.at(160, 90), {255, 255, 255}, 3)) << p.at(160, 90);
         for (int x : {159, 161}) EXPECT_TRUE(red(p.at(x, 90))) << "sharp: " << p.at(x, 90);
     }
+}
+
+TEST_F(RendererTest, AMovingShapeCastsItsShadowWithoutTheStillShadowMapDrawnAgain) {
+    // A crate high above the camera, out of view, whose shadow falls on the
+    // grey ground ahead; a pillar that stays put.
+    h.loadText(R"({"objects": [
+      {"name": "Camera", "position": [0, 2, -6], "components": [{"type": "Camera"}]},
+      {"name": "Ground", "components": [
+        {"type": "MeshRenderer", "shape": "plane", "size": [60, 1, 60], "color": {"r": 0.6, "g": 0.6, "b": 0.6}}]},
+      {"name": "Pillar", "position": [-4, 1, 8], "components": [{"type": "MeshRenderer", "size": [1, 2, 1]}]},
+      {"name": "Crate", "position": [-3, 8, -4], "components": [{"type": "MeshRenderer", "size": [1.5, 1.5, 1.5]}]}
+    ]})");
+    engine::SceneObject& crate = h.object("Crate");
+    // Where the sun throws the crate's middle on the ground, on the window.
+    auto shadowOnScreen = [&] {
+        const glm::vec3 sun = glm::normalize(glm::vec3(-0.45f, 0.62f, -0.64f));
+        const glm::vec3 c = crate.transform.position;
+        const glm::vec3 ground = c - sun * (c.y / sun.y);
+        const glm::vec3 eye{0, 2, -6};
+        const glm::vec4 clip = glm::perspectiveLH_NO(glm::radians(60.0f), float(kW) / float(kH), 0.1f, 500.0f) *
+                               glm::lookAtLH(eye, eye + glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)) * glm::vec4(ground, 1);
+        return glm::ivec2((clip.x / clip.w * 0.5f + 0.5f) * kW, (0.5f - clip.y / clip.w * 0.5f) * kH);
+    };
+    auto brightness = [](Rgb c) { return c.r + c.g + c.b; };
+    frame();
+    EXPECT_TRUE(renderer->stats().stillShadowsDrawn) << "the first frame draws it";
+    crate.setActive(false);
+    const glm::ivec2 at = shadowOnScreen();
+    ASSERT_TRUE(at.x > 20 && at.x < kW - 20 && at.y > 20 && at.y < kH - 2) << at.x << ", " << at.y;
+    const Rgb open = frame().average({at.x - 2, at.y - 1, at.x + 2, at.y + 1});
+    crate.setActive(true);
+    frame();
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        crate.transform.position.x += 0.05f;
+        const Picture p = frame();
+        // Leaving the still shapes draws their map once.
+        EXPECT_EQ(renderer->stats().stillShadowsDrawn, i == 0);
+        const glm::ivec2 s = shadowOnScreen();
+        const Rgb shade = p.average({s.x - 2, s.y - 1, s.x + 2, s.y + 1});
+        EXPECT_LT(brightness(shade) * 10, brightness(open) * 8) << shade << " under the crate, " << open << " without it";
+    }
+    // Once it has stood a while it joins the still shapes: one more drawing, then none.
+    int drawn = 0;
+    for (int i = 0; i < 40; ++i) {
+        frame();
+        drawn += renderer->stats().stillShadowsDrawn;
+    }
+    EXPECT_EQ(drawn, 1);
 }
 
 } // namespace

@@ -80,6 +80,7 @@ struct RenderStats {
     int uiElements = 0;   // images, texts and button frames
     int drawCalls = 0;
     int textTextures = 0; // text labels kept rendered
+    bool stillShadowsDrawn = false;  // the still shapes' shadow map was drawn again (else kept from before)
 };
 
 class Renderer {
