@@ -122,6 +122,31 @@ TEST_F(RoutineTest, EqualDeadlinesResumeInTheOrderTheyBeganWaiting) {
     EXPECT_EQ(w.log, (std::vector<std::string>{"P 4", "Q 4", "P 8", "Q 8", "P 12", "Q 12"}));
 }
 
+// Routines due together from one queue, one of which stops a later one and
+// starts another as they resume: the stopped one never resumes, and the new
+// one, which began waiting inside the step of the one that started it, comes
+// before that one from then on.
+TEST_F(RoutineTest, StopsAndStartsAmongRoutinesDueTogetherKeepTheirOrder) {
+    struct Chain : engine::Component {
+        std::vector<std::string> log;
+        engine::Routine run(std::string name) {
+            for (int i = 0; i < 3; ++i) {
+                co_await engine::waitSeconds(0.25);
+                log.push_back(name + " " + std::to_string(world().time().frame));
+                if (name == "r2" && i == 1) {
+                    stopRoutine("r3");
+                    startRoutine("n", run("n"));
+                }
+            }
+        }
+    };
+    auto& c = h.object("T").addComponent<Chain>();
+    for (const char* name : {"r0", "r1", "r2", "r3", "r4"}) c.startRoutine(name, c.run(name));
+    h.step(6, 0.125);
+    EXPECT_EQ(c.log, (std::vector<std::string>{"r0 2", "r1 2", "r2 2", "r3 2", "r4 2", "r0 4", "r1 4", "r2 4", "r4 4",
+                                               "r0 6", "r1 6", "n 6", "r2 6", "r4 6"}));
+}
+
 TEST_F(RoutineTest, FirstStepRunsInsideTheStartCall) {
     ticker->startRoutine("run", ticker->run(1.0, 3));
     EXPECT_EQ(ticker->ticks, 1);

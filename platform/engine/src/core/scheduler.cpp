@@ -49,11 +49,8 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
     run(index, world_.time().time);
 }
 
-// Inlined into the loops that resume: it is most of a resume's cost.
-// `draining`: the queue whose due entries are resuming, all of them taken out
-// of it; a routine that waits as long again goes straight back into it.
-[[gnu::always_inline]] inline void Scheduler::run(Routine::Handle h, std::uint32_t index, std::uint32_t generation,
-                                                  double now, TimedQueue* draining) {
+// Inlined into the loops that resume: with file(), most of a resume's cost.
+[[gnu::always_inline]] inline bool Scheduler::step(Routine::Handle h, std::uint32_t index) {
     slots_[index].running = true;
     h.resume();
     Slot& s = slots_[index];  // slots_ may have grown while the routine ran
@@ -61,26 +58,20 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
     // A step that threw ends at its final suspend point too, so done() covers faults.
     if (h.done() || s.cancelled) [[unlikely]] {
         ended(index);
-        return;
+        return false;
     }
+    return true;
+}
+
+[[gnu::always_inline]] inline void Scheduler::file(Routine::Handle h, std::uint32_t index, std::uint32_t generation,
+                                                   double now) {
     const double wait = h.promise().waitSeconds;
     // A wait too short to tell from "now" is a wait for the next frame; so a
     // timed entry is never due in the frame that made it.
-    if (wait <= kEpsilon) {
+    if (wait <= kEpsilon)
         next_.push_back({h, index, generation});
-        return;
-    }
-    const Timed t{now + wait, order_++, h, index, generation};
-    if (draining) {
-        // Only within the storage it has: the entries resuming are read from
-        // elsewhere, but nothing in the queues may move while they do.
-        // Its slot already names this queue; the drain counts what came back.
-        if (draining->wait == wait && draining->items.size() < draining->items.capacity()) {
-            draining->items.push_back(t);
-            return;
-        }
-    }
-    waiting_.push_back({t, wait});
+    else
+        waiting_.push_back({{now + wait, order_++, h, index, generation}, wait});
 }
 
 std::uint16_t Scheduler::queueFor(double wait) {
@@ -176,15 +167,17 @@ void Scheduler::stop(Component& owner, std::string_view name) {
     }
 }
 
-void Scheduler::resumeDue(double now) {
+// Aligned to a cache line: where the linker puts it would otherwise move its
+// loops across fetch boundaries and change a resume's cost by a tenth.
+[[gnu::aligned(64)]] void Scheduler::resumeDue(double now) {
     for (const Next& n : due_)
-        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now, nullptr);
+        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
     due_.clear();
 
-    // Entries made while these run are due in a later frame (see run). They
-    // wait in waiting_ until the next placing, but for waits as long as the
-    // queue being drained, which go straight back into it: nothing in the
-    // queues or the heap moves while their due entries resume. Each turn finds the source with
+    // Entries made while these run are due in a later frame (see file). They
+    // wait in waiting_ until the next placing, but for those of a queue due
+    // whole that wait as long again, which are written back into it: nothing
+    // in the queues or the heap moves while their due entries resume. Each turn finds the source with
     // the earliest front and the earliest front among the others, then resumes
     // from that source up to it: sources are compared once per run of entries,
     // not once per entry, and a source due alone is drained with one
@@ -226,7 +219,7 @@ void Scheduler::resumeDue(double now) {
                 const Timed t = timed_.back();
                 timed_.pop_back();
                 --timedCount_;
-                if (slots_[t.slot].generation == t.generation) run(t.handle, t.slot, t.generation, now, nullptr);
+                if (slots_[t.slot].generation == t.generation) run(t.handle, t.slot, t.generation, now);
             }
             continue;
         }
@@ -243,22 +236,30 @@ void Scheduler::resumeDue(double now) {
             // it starts are placed after it.
             queue.head = static_cast<std::size_t>(end - queue.items.data());
             for (; t != end; ++t) {
-                if (slots_[t->slot].generation == t->generation) run(t->handle, t->slot, t->generation, now, nullptr);
+                if (slots_[t->slot].generation == t->generation) run(t->handle, t->slot, t->generation, now);
             }
             continue;
         }
         // All of the queue is due (the usual case): its entries move out to
-        // resume, and the queue takes the storage they leave.
+        // resume, and those that wait as long again are written back over the
+        // ones already resumed (never ahead of the one resuming), then become
+        // the queue. Nothing else writes to drained_ or to this queue meanwhile.
         const std::size_t first = queue.head;
         drained_.swap(queue.items);
-        queue.items.clear();
         queue.head = 0;
-        // Pointers held across the resumes: nothing else uses drained_ or moves the queues meanwhile.
-        TimedQueue* const back = &queue;
+        const double wait = queue.wait;
+        Timed* out = drained_.data();
         for (const Timed *it = drained_.data() + first, *stop = drained_.data() + drained_.size(); it != stop; ++it) {
-            if (slots_[it->slot].generation == it->generation) run(it->handle, it->slot, it->generation, now, back);
+            const Timed e = *it;
+            if (slots_[e.slot].generation != e.generation || !step(e.handle, e.slot)) continue;
+            if (e.handle.promise().waitSeconds == wait)
+                *out++ = {now + wait, order_++, e.handle, e.slot, e.generation};  // its slot already names this queue
+            else
+                file(e.handle, e.slot, e.generation, now);
         }
-        timedCount_ += back->items.size();
+        drained_.resize(static_cast<std::size_t>(out - drained_.data()));
+        timedCount_ += drained_.size();
+        drained_.swap(queue.items);
         drained_.clear();
     }
     placeWaiting();

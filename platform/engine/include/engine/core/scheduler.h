@@ -75,8 +75,15 @@ private:
         std::uint32_t generation;
     };
 
-    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now, nullptr); }
-    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now, TimedQueue* draining);
+    void run(std::uint32_t slot, double now) { run(slots_[slot].handle, slot, slots_[slot].generation, now); }
+    void run(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now) {
+        if (step(h, slot)) file(h, slot, generation, now);
+    }
+    // Runs one step of the routine; false when it ended with it.
+    bool step(Routine::Handle h, std::uint32_t slot);
+    // A routine that began a wait: into the list for the next frame, or to be
+    // placed among the timed ones.
+    void file(Routine::Handle h, std::uint32_t slot, std::uint32_t generation, double now);
     void ended(std::uint32_t slot);  // error, completion or cancellation after a step
     void finish(std::uint32_t slot);
     void cancel(std::uint32_t slot);
