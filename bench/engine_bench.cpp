@@ -354,7 +354,11 @@ BENCHMARK(BM_Spawn);
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::initialize(argc, argv);
+    // Many short samples, each benchmark's taken in turn with the others' in a
+    // random order: a baseline and its subject see the same load on a shared
+    // machine, not one quiet minute and one busy one.
+    bench::initialize(argc, argv,
+                      {"--benchmark_repetitions=30", "--benchmark_min_time=0.05", "--benchmark_enable_random_interleaving=true"});
     bench::RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     auto& c = collector;

@@ -82,14 +82,21 @@ private:
     std::map<std::string, std::vector<double>> samples_;
 };
 
-// Google Benchmark's arguments with `--benchmark_repetitions` added unless given.
-inline void initialize(int& argc, char**& argv) {
+// Google Benchmark's arguments with `defaults` added where the command line
+// gives none of the same name.
+inline void initialize(int& argc, char**& argv,
+                       std::vector<std::string> defaults = {"--benchmark_repetitions=" + std::to_string(kRepetitions)}) {
     static std::vector<char*> args;
-    static std::string repetitions = "--benchmark_repetitions=" + std::to_string(kRepetitions);
+    static std::vector<std::string> added;
     args.assign(argv, argv + argc);
-    bool given = false;
-    for (char* a : args) given = given || std::string(a).rfind("--benchmark_repetitions", 0) == 0;
-    if (!given) args.push_back(repetitions.data());
+    added.clear();
+    for (std::string& d : defaults) {
+        const std::string name = d.substr(0, d.find('='));
+        bool given = false;
+        for (char* a : args) given = given || std::string(a).rfind(name, 0) == 0;
+        if (!given) added.push_back(std::move(d));
+    }
+    for (std::string& a : added) args.push_back(a.data());
     argc = static_cast<int>(args.size());
     args.push_back(nullptr);
     argv = args.data();
