@@ -3,7 +3,8 @@
 // that mission and judged on its first attempt. Prints
 // mission x profile -> wins of 10 and the mean game time of the attempts,
 // with the seeds. What the content aims at: the novice wins missions 0-2 in
-// at least 8 of 10 runs and fewer of the later ones; the expert wins every run.
+// at least 8 of 10 runs, and from mission 3 on no more of a mission than of
+// the one before, fewer than all of the last; the expert wins every run.
 //
 // Usage: difficulty_bench [first seed, default 1] [one mission only]; DIFF_VERBOSE=1 prints every run
 // (outcome, kills, the health the player has left), DIFF_LOG=1 the game's log,
@@ -116,9 +117,11 @@ int main(int argc, char** argv) {
         expertWinsAll = expertWinsAll && table[m][1].wins == kRuns;
         if (m <= 2) noviceWinsEarly = noviceWinsEarly && table[m][0].wins >= 8;
     }
-    int noviceEarly = 0, noviceLate = 0;
-    for (int m = 0; m < kMissions; ++m) (m < kMissions / 2 ? noviceEarly : noviceLate) += table[m][0].wins;
-    std::printf("novice wins missions 0-2 in >= 8 of 10: %s; novice wins, missions 0-4: %d, 5-9: %d; expert wins every run: %s\n",
-                noviceWinsEarly ? "yes" : "NO", noviceEarly, noviceLate, expertWinsAll ? "yes" : "NO");
+    // From mission 3 on the missions get harder: the novice wins no more of
+    // a mission than of the one before, and fewer than all of the last.
+    bool noviceFalls = table[kMissions - 1][0].wins < kRuns;
+    for (int m = 4; m < kMissions; ++m) noviceFalls = noviceFalls && table[m][0].wins <= table[m - 1][0].wins;
+    std::printf("novice wins missions 0-2 in >= 8 of 10: %s; novice's wins fall from mission 3 to 9: %s; expert wins every run: %s\n",
+                noviceWinsEarly ? "yes" : "NO", noviceFalls ? "yes" : "NO", expertWinsAll ? "yes" : "NO");
     return 0;
 }
