@@ -43,6 +43,7 @@ void SceneTarget::release() {
     if (depth_) gl_.DeleteRenderbuffers(1, &depth_);
     framebuffer_ = color_ = depth_ = 0;
     width_ = height_ = 0;
+    filter_ = 0;
 }
 
 bool SceneTarget::bind(int width, int height, std::string* error) {
@@ -58,8 +59,6 @@ bool SceneTarget::bind(int width, int height, std::string* error) {
     gl_.GenTextures(1, &color_);
     gl_.BindTexture(GL_TEXTURE_2D, color_);
     gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_.BindTexture(GL_TEXTURE_2D, 0);
@@ -81,7 +80,7 @@ bool SceneTarget::bind(int width, int height, std::string* error) {
     return true;
 }
 
-void SceneTarget::present(GLuint window, int width, int height) const {
+void SceneTarget::present(GLuint window, int width, int height) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, window);
     gl_.Viewport(0, 0, width, height);
     gl_.Disable(GL_DEPTH_TEST);
@@ -91,6 +90,17 @@ void SceneTarget::present(GLuint window, int width, int height) const {
     gl_.UseProgram(program_);
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindTexture(GL_TEXTURE_2D, color_);
+    // A stretch by a whole number keeps every scene pixel a square block
+    // with the nearest texel, about a third cheaper on a software renderer
+    // than blending four; any other stretch blends, so no column or row of
+    // blocks comes out wider than its neighbours.
+    const bool whole = width % width_ == 0 && height % height_ == 0 && width / width_ == height / height_;
+    const GLint filter = whole ? GL_NEAREST : GL_LINEAR;
+    if (filter != filter_) {
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        filter_ = filter;
+    }
     gl_.BindVertexArray(vao_);
     gl_.DrawArrays(GL_TRIANGLES, 0, 3);
     gl_.BindVertexArray(0);

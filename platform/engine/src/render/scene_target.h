@@ -1,7 +1,8 @@
 #pragma once
 // The lower internal resolution: the 3D scene drawn into a smaller colour and
-// depth target, then stretched over the window with a linear filter before
-// the interface is drawn at the window's own size (so text and icons stay
+// depth target, then stretched over the window (each pixel a square block
+// when the stretch is by a whole number, blended otherwise) before the
+// interface is drawn at the window's own size (so text and icons stay
 // sharp). On a software renderer or a phone's fill-bound GPU the scene's
 // pixels are most of a frame's cost. The stretch is a drawn triangle, not a
 // framebuffer blit: Mesa's software blit with filtering costs as much as
@@ -25,7 +26,7 @@ public:
     bool bind(int width, int height, std::string* error);
     GLuint framebuffer() const { return framebuffer_; }
     // Stretches what was drawn over `window` (its framebuffer) of `width` x `height`, and binds it.
-    void present(GLuint window, int width, int height) const;
+    void present(GLuint window, int width, int height);
 
 private:
     void release();
@@ -34,6 +35,7 @@ private:
     std::string programError_;
     GLuint framebuffer_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
+    GLint filter_ = 0;  // the colour's filter, set when the stretch changes
 };
 
 } // namespace engine::render

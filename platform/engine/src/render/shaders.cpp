@@ -75,8 +75,6 @@ void main() {
 
 // The sun's share is the lower of the still casters' map and the moving
 // figures' one; beyond either map's square its edge (kept clear) says lit.
-// One look-up each: the linear filter compares the four nearest texels,
-// which softens the edge enough at a few centimetres a texel.
 constexpr const char* kMeshFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
