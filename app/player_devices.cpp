@@ -52,13 +52,6 @@ void PlayerDevices::setScreen(glm::ivec2 pixels, glm::vec2 pixelsPerPoint) {
 // Until the devices have said something, the look axes stay as a script set them.
 void PlayerDevices::beginEvents() {
     if (delivered_) input_.beginEvents();
-    // A touch the page never sent back must not hold the bot for ever.
-    if (inFlight_ > 0 && ++framesInFlight_ > kLongestFlight) {
-        world_.log().warning("Devices: " + std::to_string(inFlight_) + " touches sent to the page did not come back in " +
-                             std::to_string(kLongestFlight) + " frames");
-        inFlight_ = 0;
-    }
-    if (inFlight_ == 0) framesInFlight_ = 0;
 }
 
 void PlayerDevices::layOut() {
@@ -67,7 +60,8 @@ void PlayerDevices::layOut() {
     // The fight must have the screen for a few frames in a row before the
     // pointer is hidden: a mission's first frames come before its briefing
     // panel has faded in far enough to cover the look area.
-    const bool fight = focused_ && !ads_.covering() && touch::DeviceInput::fightHasInput(layout_);
+    const bool fight = focused_ && !ads_.covering() && (mouseClicked_ || !touchScreenFirst_) &&
+                       touch::DeviceInput::fightHasInput(layout_);
     fightFrames_ = fight ? std::min(fightFrames_ + 1, kSettleFrames) : 0;
     input_.setMouseCaptured(fightFrames_ == kSettleFrames);
 }
@@ -79,13 +73,41 @@ glm::vec2 PlayerDevices::pressPoint(const SDL_Event& e) const {
 
 bool PlayerDevices::deliver(const SDL_Event& e) {
     delivered_ = true;
-    if (sendTo_ && inFlight_ > 0 && (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP)) --inFlight_;
+    if (sendTo_) cameBack(e);
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID) mouseClicked_ = true;
     if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) &&
         !e.key.repeat && ads_.backKey())
         return true;
     if (isPress(e) && ads_.press(pressPoint(e))) return true;
     if (ads_.covering() && isPointer(e)) return true;
     return input_.handle(e, layout_, pixelsPerPoint_);
+}
+
+// A finger event of the page's: one of the sent touches came back.
+void PlayerDevices::cameBack(const SDL_Event& e) {
+    if (e.type != SDL_FINGERDOWN && e.type != SDL_FINGERUP && e.type != SDL_FINGERMOTION) return;
+    if (e.type != SDL_FINGERMOTION && inFlight_ > 0) --inFlight_;
+    auto back = std::find_if(pageFingers_.begin(), pageFingers_.end(),
+                             [&](const Finger& f) { return f.id == e.tfinger.fingerId; });
+    const glm::vec2 at(e.tfinger.x, e.tfinger.y);
+    if (e.type == SDL_FINGERUP) {
+        if (back != pageFingers_.end()) pageFingers_.erase(back);
+    } else if (back != pageFingers_.end()) {
+        back->at = at;
+    } else {
+        pageFingers_.push_back({e.tfinger.fingerId, at});
+    }
+}
+
+bool PlayerDevices::touchesInFlight() const {
+    if (inFlight_ > 0) return true;
+    // The page reports a finger's place in whole points (a move within one
+    // point may not come at all), rounded through the device's pixels.
+    const glm::vec2 slack = (1.5f * pixelsPerPoint_ + 1.0f) / glm::vec2(screen_);
+    for (const Finger& sent : fingers_)
+        for (const Finger& back : pageFingers_)
+            if (back.id == sent.id && glm::any(glm::greaterThan(glm::abs(back.at - sent.at), slack))) return true;
+    return false;
 }
 
 // --- events made as SDL makes them ------------------------------------------------

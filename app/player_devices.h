@@ -10,6 +10,7 @@
 #include "ad_overlay.h"
 
 #include "engine/ui/ui_layout.h"
+#include "port/host.h"
 #include "touch/device_input.h"
 
 #include <SDL_events.h>
@@ -50,6 +51,11 @@ public:
     // asks for a click and the window has the focus.
     void layOut();
     void setFocused(bool focused) { focused_ = focused; }
+    // A touch screen first (a phone or a browser, the default there): the
+    // fight takes the mouse only once a mouse button was pressed. A browser
+    // grants the pointer lock inside the next event it handles, a touch too,
+    // and then reports the jump from that touch's place as the mouse's turn.
+    void setTouchScreenFirst(bool first) { touchScreenFirst_ = first; }
     // One event, as the window gets it. True when something took it.
     bool deliver(const SDL_Event& event);
     // Focus lost: nothing stays held.
@@ -76,10 +82,11 @@ public:
         glm::vec2 at;
     };
     void sendTouchesTo(std::vector<SentTouch>* out) { sendTo_ = out; }
-    // Fingers sent out that went down or up and have not come back yet (the
-    // page sends them a frame or more later): until they have, the screen
-    // does not show what they did.
-    bool touchesInFlight() const { return inFlight_ > 0; }
+    // Touches sent out that have not come back yet (the page sends them a
+    // frame or more later): a finger down or up whose event has not come, or
+    // a finger the page has not yet moved to where it was sent. Until they
+    // have, the screen does not show what they did.
+    bool touchesInFlight() const;
     // Where a finger or the mouse now is, as a fraction of the screen.
     std::optional<glm::vec2> fingerAt(std::int64_t finger) const;
 
@@ -94,6 +101,7 @@ public:
 private:
     glm::vec2 toPixels(glm::vec2 fraction) const;
     glm::vec2 pressPoint(const SDL_Event& e) const;
+    void cameBack(const SDL_Event& e);
 
     engine::World& world_;
     touch::DeviceInput input_;
@@ -106,16 +114,17 @@ private:
         std::int64_t id;
         glm::vec2 at;  // fraction of the screen
     };
-    std::vector<Finger> fingers_;
+    std::vector<Finger> fingers_;  // as made here (and sent, when they are sent)
     std::int64_t nextTapFinger_ = 1000;
     std::vector<SentTouch>* sendTo_ = nullptr;
-    int inFlight_ = 0;
-    int framesInFlight_ = 0;
-    static constexpr int kLongestFlight = 60;
+    std::vector<Finger> pageFingers_;  // the sent fingers as they came back from the page
+    int inFlight_ = 0;  // downs and ups sent that have not come back
     bool delivered_ = false;
     bool focused_ = true;
     int fightFrames_ = 0;  // frames in a row the fight has had the input
     static constexpr int kSettleFrames = 6;
+    bool touchScreenFirst_ = port::kPhone;
+    bool mouseClicked_ = false;
 };
 
 } // namespace app

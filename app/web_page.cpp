@@ -17,6 +17,7 @@ namespace app {
 namespace {
 
 const engine::UiLayout* shownLayout = nullptr;
+long framesShown = 0;
 std::vector<PlayerDevices::SentTouch> pageTouches;
 
 // The button's own text, else the first text among its children.
@@ -31,6 +32,7 @@ std::string labelOf(const engine::SceneObject& o) {
 
 void showOnPage(const engine::UiLayout& layout) {
     shownLayout = &layout;
+    ++framesShown;
 }
 
 std::string buttonsOnScreen(const engine::UiLayout& layout) {
@@ -71,6 +73,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_buttons() {
     answer = app::shownLayout ? app::buttonsOnScreen(*app::shownLayout) : "[]";
     return answer.c_str();
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE double nightjar_frames() { return static_cast<double>(app::framesShown); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_touches() {
     static std::string answer;

@@ -10,6 +10,7 @@
 
 namespace app {
 
+// Every frame drawn, as laid out (the page also counts them: nightjarFrames()).
 void showOnPage(const engine::UiLayout& layout);
 
 // [{"text", "path", "ops", "x", "y", "w", "h"}] in drawable pixels, for every

@@ -65,6 +65,7 @@ private:
     engine::Log& log() { return runtime_.log(); }
     bool open();
     bool freeFrame();
+    void botFrame();
     void resetRenderer();
     void handle(const SDL_Event& e);
     void windowEvent(const SDL_WindowEvent& e);
@@ -172,10 +173,9 @@ bool WindowRun::freeFrame() {
     const Uint64 now = SDL_GetPerformanceCounter();
     const double real = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
-    // The bot looks again once its last touches came back from the page.
-    if (bot_ && !bot_->finished() && !devices_->touchesInFlight()) {
-        bot_->beforeFrame();
-        if (bot_->finished()) bot_->printSummary();
+    if (bot_ && !bot_->finished()) {
+        botFrame();
+        return true;
     }
     step(fixedSteps_ ? kFixedStep : std::min(real, kLongestStep));
     ++frame_;
@@ -192,6 +192,25 @@ bool WindowRun::freeFrame() {
         running_ = false;
     }
     return true;
+}
+
+// One of the page's frames while the bot plays in a browser. Its touches
+// went out to the page, which sends them back as the browser's own; the world
+// steps once they are all back, by a fixed step, and the bot decides again
+// after it. Decisions, input and steps come in the order of the desktop's
+// autoplay, so the page's frame rate (a software renderer's, a busy
+// machine's) does not decide how the bot plays. A frame that waits draws
+// nothing: the page goes on showing the last one.
+void WindowRun::botFrame() {
+    pollEvents();
+    if (devices_->touchesInFlight()) return;
+    world().step(kFixedStep);
+    ++frame_;
+    draw();
+    window_->swap();
+    devices_->beginEvents();
+    bot_->beforeFrame();
+    if (bot_->finished()) bot_->printSummary();
 }
 
 // The GL context lost its objects (a phone's or a browser's context was

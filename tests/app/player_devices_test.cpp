@@ -1,0 +1,128 @@
+// The player's devices: when the fight takes the mouse, and when touches sent
+// out to a browser's page have come back.
+#include "frames.h"
+#include "harness.h"
+#include "register.h"
+#include "runtime.h"
+
+#include "adnet/networks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The mission headless, its briefing closed by a tap on OK: the fight has the input.
+struct Fight {
+    test::TempDir prefs;
+    app::Runtime runtime;
+    std::unique_ptr<app::HeadlessFrames> frames;
+
+    explicit Fight(bool touchScreenFirst) {
+        game::resetRunState();
+        adnet::resetNetworks();
+        app::Options o;
+        o.headless = true;
+        o.scene = "Mission";
+        o.prefsDir = prefs.path().string();
+        std::string error;
+        EXPECT_TRUE(runtime.start(o, false, &error)) << error;
+        runtime.world().setLockstepLoads(true);
+        frames = std::make_unique<app::HeadlessFrames>(runtime.world());
+        devices().setTouchScreenFirst(touchScreenFirst);
+        std::optional<engine::ScreenRect> ok;
+        for (int frame = 0; frame < 600 && !ok; ++frame) {  // once the briefing has typed its text
+            step(1);
+            ok = devices().controlLabelled("OK");
+        }
+        EXPECT_TRUE(ok) << "the briefing's OK button is on screen";
+        if (ok) devices().tap(*ok);
+        step(10);  // the fight has had the screen long enough
+    }
+    ~Fight() {
+        runtime.world().shutdown();
+        adnet::resetNetworks();
+        game::resetRunState();
+    }
+    app::PlayerDevices& devices() { return frames->devices(); }
+    void step(int n) {
+        for (int i = 0; i < n; ++i) {
+            frames->step(1.0 / 60.0);
+            frames->devices();  // laid out as each frame is drawn
+        }
+    }
+    bool captured() { return devices().input().mouseCaptured(); }
+};
+
+// On a desktop the fight takes the mouse as soon as it has the input. A touch
+// screen's fight never does for fingers (a browser would lock the pointer in
+// the touch's own event and turn the view by the jump from the touch's place),
+// and does once the player clicks with a mouse.
+TEST(PlayerDevices, TheFightTakesTheMouseOnATouchScreenOnlyOnceAMouseIsClicked) {
+    {
+        Fight desktop(false);
+        EXPECT_TRUE(desktop.captured());
+    }
+    Fight phone(true);
+    EXPECT_FALSE(phone.captured());
+    phone.devices().touch(app::PlayerDevices::Touch::Down, 7, {0.7f, 0.4f});
+    phone.step(1);
+    phone.devices().touch(app::PlayerDevices::Touch::Up, 7, {0.7f, 0.4f});
+    phone.step(10);
+    EXPECT_FALSE(phone.captured()) << "a finger on the look area leaves the mouse alone";
+    phone.devices().mouseButton("left", true);
+    phone.devices().mouseButton("left", false);
+    phone.step(10);
+    EXPECT_TRUE(phone.captured());
+}
+
+// The bot's touches in a browser go out to the page, which sends them back as
+// the browser's own: the screen shows what they did only once they are back.
+// The page reports places in whole points (915x412 points on 2379x1071
+// pixels) and leaves out a move that stays within one.
+TEST(PlayerDevices, SentTouchesAreInFlightUntilThePageSendsThemBack) {
+    test::Harness h;
+    app::PlayerDevices devices(h.world());
+    devices.setScreen({2379, 1071}, {2.6f, 2.6f});
+    std::vector<app::PlayerDevices::SentTouch> out;
+    devices.sendTouchesTo(&out);
+    using Touch = app::PlayerDevices::Touch;
+    const auto pageSendsBack = [&] {
+        for (const app::PlayerDevices::SentTouch& t : out) {
+            SDL_Event e{};
+            e.type = t.phase == Touch::Down ? SDL_FINGERDOWN : t.phase == Touch::Up ? SDL_FINGERUP : SDL_FINGERMOTION;
+            e.tfinger.fingerId = t.finger;
+            e.tfinger.x = std::floor(t.at.x * 915.0f) / 915.0f;
+            e.tfinger.y = std::floor(t.at.y * 412.0f) / 412.0f;
+            devices.deliver(e);
+        }
+        out.clear();
+    };
+
+    devices.touch(Touch::Down, 2, {0.7f, 0.5f});
+    EXPECT_TRUE(devices.touchesInFlight()) << "a finger down, not back";
+    pageSendsBack();
+    EXPECT_FALSE(devices.touchesInFlight());
+
+    devices.touch(Touch::Move, 2, {0.75f, 0.45f});
+    EXPECT_TRUE(devices.touchesInFlight()) << "a look drag the page has not sent yet";
+    pageSendsBack();
+    EXPECT_FALSE(devices.touchesInFlight()) << "back, a fraction of a point off";
+
+    devices.touch(Touch::Move, 2, {0.7505f, 0.45f});
+    out.clear();  // within a point: the page sends nothing
+    EXPECT_FALSE(devices.touchesInFlight());
+
+    devices.touch(Touch::Up, 2, {0.7505f, 0.45f});
+    const engine::ScreenRect button{100, 100, 200, 100};
+    devices.tap(button);
+    pageSendsBack();
+    EXPECT_FALSE(devices.touchesInFlight());
+    devices.tap(button);
+    EXPECT_TRUE(devices.touchesInFlight()) << "a tap made within a frame, not back";
+    pageSendsBack();
+    EXPECT_FALSE(devices.touchesInFlight());
+}
+
+} // namespace
