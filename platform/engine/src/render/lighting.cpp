@@ -5,6 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine::render {
 
 const Sunlight& sunlight() {
@@ -121,7 +124,31 @@ void ShadowMap::begin(glm::vec3 focus, float reach) {
     glm::vec4 origin = view * glm::vec4(focus, 1.0f);
     const glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
     view = glm::translate(glm::mat4(1.0f), glm::vec3(-snap, 0.0f)) * view;
-    lightViewProjection_ = glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, 140.0f) * view;
+    bind(glm::orthoLH_NO(-reach, reach, -reach, reach, 1.0f, 140.0f) * view);
+}
+
+void ShadowMap::begin(glm::vec3 low, glm::vec3 high) {
+    const glm::vec3 towards = sunlight().towardsSun;
+    const glm::vec3 middle = (low + high) * 0.5f;
+    const float away = glm::length(high - low) * 0.5f + 1.0f;
+    const glm::mat4 view = glm::lookAtLH(middle + towards * away, middle, glm::vec3(0, 1, 0));
+    // The box's corners seen from the sun: a square about its middle holds
+    // them all, and so every shadow they throw.
+    float reach = 0.01f, nearest = away, farthest = away;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 corner{i & 1 ? high.x : low.x, i & 2 ? high.y : low.y, i & 4 ? high.z : low.z};
+        const glm::vec3 seen(view * glm::vec4(corner, 1.0f));
+        reach = std::max({reach, std::abs(seen.x), std::abs(seen.y)});
+        nearest = std::min(nearest, seen.z);
+        farthest = std::max(farthest, seen.z);
+    }
+    // One texel more each way: the outermost stay clear.
+    reach *= static_cast<float>(size_) / static_cast<float>(size_ - 4);
+    bind(glm::orthoLH_NO(-reach, reach, -reach, reach, std::max(nearest - 1.0f, 0.01f), farthest + 1.0f) * view);
+}
+
+void ShadowMap::bind(const glm::mat4& lightViewProjection) {
+    lightViewProjection_ = lightViewProjection;
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl_.Viewport(0, 0, size_, size_);
     gl_.DepthMask(GL_TRUE);

@@ -35,6 +35,8 @@ public:
     // `reach` metres around `focus`; draw the casters with program() and
     // lightViewProjection(), then end().
     void begin(glm::vec3 focus, float reach);
+    // The same over the whole world box `low` to `high`, fit to it as the sun sees it.
+    void begin(glm::vec3 low, glm::vec3 high);
     // Binds `target` (the framebuffer the scene is drawn into) with a viewport of `width` x `height`.
     void end(GLuint target, int width, int height);
     GLuint program() const { return program_; }
@@ -44,6 +46,8 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    void bind(const glm::mat4& lightViewProjection);
+
     const Gl& gl_;
     int size_;
     GLuint framebuffer_ = 0, texture_ = 0, program_ = 0;

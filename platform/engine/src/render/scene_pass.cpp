@@ -21,13 +21,10 @@ namespace {
 
 constexpr float kOpaqueAlpha = 0.999f;
 constexpr int kShadowMapSize = 2048;
-constexpr float kShadowReach = 30.0f;     // metres each way from the shadows' centre
-// The moving figures' map: a smaller square about the view, as sharp.
+// The moving figures' map: a small square about the view. The still shapes'
+// map holds the whole level's, so moving the view never draws it again.
 constexpr int kMovingShadowMapSize = 512;
 constexpr float kMovingShadowReach = 12.0f;
-// The still casters' map moves in steps of this many metres, so it is drawn
-// again only when the view has gone some way.
-constexpr float kStillShadowStep = 4.0f;
 // Nothing lower casts a shadow: the ground and what lies flat on it would
 // only shade themselves, and the ground is most of the shadow map's pixels.
 constexpr float kCastsAbove = 0.1f;
@@ -53,11 +50,18 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
     return planes;
 }
 
-// The world height of the highest corner of `mesh`'s box placed by `model`.
-float topOf(const GpuMesh& mesh, const glm::mat4& model) {
-    float top = model[3].y;
-    for (int i = 0; i < 3; ++i) top += std::max(model[i].y * mesh.low[i], model[i].y * mesh.high[i]);
-    return top;
+// The world box about `mesh`'s box placed by `model`.
+struct Box {
+    glm::vec3 low, high;
+};
+Box boxOf(const GpuMesh& mesh, const glm::mat4& model) {
+    Box box{glm::vec3(model[3]), glm::vec3(model[3])};
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec3 a = glm::vec3(model[i]) * mesh.low[i], b = glm::vec3(model[i]) * mesh.high[i];
+        box.low += glm::min(a, b);
+        box.high += glm::max(a, b);
+    }
+    return box;
 }
 
 bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 center, float radius) {
@@ -106,11 +110,9 @@ void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model,
     const glm::vec3 center(model[3]);
     const float reach = mesh.radius * std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
     const bool opaque = emissive <= 0.0f && color.a >= kOpaqueAlpha;
-    const glm::vec3 shadowCentre = moving ? focus_ : stillFocus_;
-    const float shadowReach = moving ? kMovingShadowReach : kShadowReach;
-    const bool casts = opaque && shadowsOn_ && topOf(mesh, model) > kCastsAbove &&
-                       glm::length(glm::vec2(center.x - shadowCentre.x, center.z - shadowCentre.z)) <
-                           shadowReach * 1.5f + reach;
+    const bool casts = opaque && shadowsOn_ && boxOf(mesh, model).high.y > kCastsAbove &&
+                       (!moving || glm::length(glm::vec2(center.x - focus_.x, center.z - focus_.z)) <
+                                       kMovingShadowReach * 1.5f + reach);
     const bool seen = !outside(planes_, center, reach);
     if (!seen && !casts) {
         ++culled_;
@@ -245,7 +247,6 @@ void ScenePass::draw(const World& world, const Camera& camera, GLuint target, in
     ahead.y = 0.0f;
     focus_ = eye + (glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3(0, 0, 1)) * kShadowAhead;
     focus_.y = 0.0f;
-    stillFocus_ = glm::round(focus_ / kStillShadowStep) * kStillShadowStep;
     gather(world);
     const Sunlight& light = sunlight();
 
@@ -329,13 +330,12 @@ void ScenePass::draw(const World& world, const Camera& camera, GLuint target, in
 }
 
 void ScenePass::drawStillShadows(std::size_t firstInstance, RenderStats& stats) {
-    // FNV-1a over where the map stands and every still caster: equal keys, equal maps.
+    // FNV-1a over every still caster: equal keys, equal maps.
     std::uint64_t key = 14695981039346656037ull;
     auto mix = [&](const void* data, std::size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
         for (std::size_t i = 0; i < size; ++i) key = (key ^ bytes[i]) * 1099511628211ull;
     };
-    mix(&stillFocus_, sizeof stillFocus_);
     for (const Item& item : casters_) {
         mix(&item.mesh, sizeof item.mesh);
         mix(&item.mesh->vao, sizeof item.mesh->vao);  // a model's parts made again
@@ -346,7 +346,12 @@ void ScenePass::drawStillShadows(std::size_t firstInstance, RenderStats& stats) 
     if (key == stillKey_) return;
     stillKey_ = key;
     stats.stillShadowsDrawn = true;
-    shadows_.begin(stillFocus_, kShadowReach);
+    Box level{glm::vec3(-1.0f), glm::vec3(1.0f)};
+    for (std::size_t i = 0; i < casters_.size(); ++i) {
+        const Box box = boxOf(*casters_[i].mesh, glm::make_mat4(casters_[i].data.model));
+        level = i == 0 ? box : Box{glm::min(level.low, box.low), glm::max(level.high, box.high)};
+    }
+    shadows_.begin(level.low, level.high);
     drawItems(casters_, firstInstance, stats);
     shadows_.end(0, 0, 0);  // the moving map binds next
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The 3D part of a frame: every enabled MeshRenderer, RigRenderer and burning
 // Flash of the active objects, through the first active, enabled Camera.
-// Shadows from the sun first (two maps: still shapes, drawn again only when
-// they or the view's stretch of ground change, and the moving ones, every
+// Shadows from the sun first (two maps: the whole level's still shapes, drawn
+// again only when they change, and the moving ones about the view, every
 // frame: the figures, and any other shape for a while after it last moved),
 // then opaque shapes (those outside the view
 // left out), the sky behind them, see-through ones from far to near, then
@@ -54,7 +54,7 @@ private:
     // `moving` (a figure's part) casts into the moving figures' map.
     void add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive,
              float tiling, bool moving = false);
-    // Draws the still casters' map unless it already holds them, seen from the same place.
+    // Draws the still casters' map, fit to their bounds, unless it already holds them.
     void drawStillShadows(std::size_t firstInstance, RenderStats& stats);
     // The live flashes, tracers and puffs of `effects`, added to the flashes (shot_effects_pass.cpp).
     void gatherShotEffects(const ShotEffects& effects, glm::vec3 eye);
@@ -81,7 +81,7 @@ private:
     std::uint64_t frame_ = 0;
     std::vector<glm::mat4> bones_;
     std::array<glm::vec4, 6> planes_{};
-    glm::vec3 eye_{0.0f}, focus_{0.0f}, stillFocus_{0.0f};
+    glm::vec3 eye_{0.0f}, focus_{0.0f};
     bool shadowsOn_ = false;
     int culled_ = 0;
     std::vector<InstanceData> instances_;
