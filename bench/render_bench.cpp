@@ -151,6 +151,7 @@ struct Split {
     double render = 0;
     double cpu = 0;  // processor time of every thread of the process (the renderer's too)
     long frames = 0;
+    long stillShadows = 0;  // frames that drew the still shapes' shadow map again: each a spike
 };
 
 // User and system time of the whole process so far, in seconds.
@@ -230,6 +231,7 @@ void runFrames(benchmark::State& state, Scene scene, const char* name, float sce
         split.logic += std::chrono::duration<double>(t1 - t0).count();
         split.render += std::chrono::duration<double>(t2 - t1).count();
         ++split.frames;
+        split.stillShadows += win.renderer->stats().stillShadowsDrawn;
     }
     if (scene == Scene::Fight && !framePng.empty()) {
         std::string error;
@@ -303,6 +305,7 @@ int main(int argc, char** argv) {
     // The median repetition's frame time, with the fastest and slowest.
     struct Figures {
         double median = 0, low = 0, high = 0, logicShare = 0, cpu = 0;
+        long frames = 0, stillShadows = 0;
     };
     auto figures = [&](const char* name) {
         Figures f;
@@ -316,6 +319,8 @@ int main(int argc, char** argv) {
         f.high = perFrame(runs.back());
         f.logicShare = mid.logic + mid.render > 0 ? mid.logic / (mid.logic + mid.render) : 0;
         f.cpu = mid.frames ? mid.cpu / static_cast<double>(mid.frames) : 0;
+        f.frames = mid.frames;
+        f.stillShadows = mid.stillShadows;
         return f;
     };
     const char* threads = std::getenv("LP_NUM_THREADS");
@@ -340,6 +345,7 @@ int main(int argc, char** argv) {
         if (empty.median > 0) std::printf(", %.1fx an empty frame", f.median / empty.median);
         // Processor time does not grow when other programs share the cores, so it compares runs on a busy machine.
         std::printf(", processor %.2f ms a frame over all threads", f.cpu * 1e3);
+        std::printf(", still shadow map drawn in %ld of %ld frames", f.stillShadows, f.frames);
         std::printf("%s\n", std::string_view(name) == "BM_FightFrame" ? (1.0 / f.median >= 60.0 ? "  (target >= 60 fps: ok)" : "  (target >= 60 fps: UNDER)") : "");
     }
     benchmark::Shutdown();
