@@ -46,6 +46,7 @@ protected:
         ai.openBurstWait = 0.8f;
         ai.burstShots = 3;
         ai.shotInterval = 0.1f;
+        ai.aimTime = 0.3f;
         ai.spread = 0.0f;
         ai.damage = 1.0f;
         ai.turnSpeed = 720.0f;
@@ -80,9 +81,10 @@ TEST_F(AITest, TakesCoverFacingThePlayerAndFiresBurstsWithItsWaitBetween) {
         if (i + 1 < groups.size()) {
             EXPECT_EQ(groups[i].size(), 3u);
         }
+        // The wait crouched, then the aim time standing before the first shot.
         const double gap = groups[i].front() - groups[i - 1].back();
-        EXPECT_GE(gap, 1.0 - 1e-6);
-        EXPECT_LE(gap, 1.0 + kStep + 1e-6);
+        EXPECT_GE(gap, 1.3 - 1e-6);
+        EXPECT_LE(gap, 1.3 + kStep + 1e-6);
     }
     // Over the crate standing, every shot of a spread-free gun hits.
     EXPECT_EQ(player.requireComponent<kit::Health>().health, 1e6f - static_cast<float>(ai.shotsFired()));
@@ -92,19 +94,30 @@ TEST_F(AITest, TakesCoverFacingThePlayerAndFiresBurstsWithItsWaitBetween) {
     EXPECT_TRUE(motor.crouching());
     h.step();
     EXPECT_TRUE(motor.crouching());
+
+    // It rises with the rifle raised a whole aim time before it fires.
+    while (ai.state() != State::Burst) h.step();
+    const double rose = h.world().time().time;
+    const int fired = ai.shotsFired();
+    while (ai.shotsFired() == fired) {
+        ASSERT_FALSE(motor.crouching());
+        ASSERT_TRUE(motor.aiming());
+        h.step();
+    }
+    EXPECT_GE(h.world().time().time - rose, 0.3 - kStep - 1e-6);  // counted from within the frame it rose in
 }
 
 TEST_F(AITest, WithoutCoverItClosesInAndFiresFromTheOpen) {
     character("Player", {0, 0, 0}, 0, 1e6f);
     AIFiring& ai = enemyAt({0, 0, 30}, 5.0f);
     ai.approachDistance = 12.0f;
-    const auto times = shotTimes(h, ai, 8.0);
+    const auto times = shotTimes(h, ai, 10.0);
     EXPECT_EQ(ai.state() == State::Open || ai.state() == State::Burst, true);
     EXPECT_EQ(ai.cover(), nullptr);
     EXPECT_NEAR(ai.object().worldPosition().z, 12.0f, 0.1f);
     const auto groups = bursts(times, 0.2);
     ASSERT_GE(groups.size(), 3u);
-    EXPECT_NEAR(groups[2].front() - groups[1].back(), 0.8, kStep + 1e-6);  // the open wait, not the cover wait
+    EXPECT_NEAR(groups[2].front() - groups[1].back(), 0.8 + 0.3, kStep + 1e-6);  // the open wait and the aim, not the cover wait
 }
 
 TEST_F(AITest, FightsOnlyTheLivingOfOtherTeams) {

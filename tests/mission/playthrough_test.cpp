@@ -139,7 +139,9 @@ TEST_F(PlaythroughTest, ThePartnerFightsBesideThePlayer) {
     health(partner).maxHealth = health(partner).health = 1e6f;
     walkTo({0, 0, -10});
     ASSERT_EQ(enemies().size(), 2u);
-    h.runSeconds(8.0);  // a real exchange of fire
+    // A real exchange of fire: long enough for one of the partner's bursts to
+    // come while an enemy is up from its cover to aim and fire.
+    h.runSeconds(20.0);
     EXPECT_GT(partnerAi.shotsFired(), 0);
     EXPECT_NE(partnerAi.target(), nullptr);
     int hurt = 0;

@@ -35,6 +35,7 @@ void AIFiring::describe(engine::TypeBuilder<AIFiring>& t) {
         .field("openBurstWait", &AIFiring::openBurstWait)
         .field("burstShots", &AIFiring::burstShots)
         .field("shotInterval", &AIFiring::shotInterval)
+        .field("aimTime", &AIFiring::aimTime)
         .field("damage", &AIFiring::damage)
         .field("spread", &AIFiring::spread)
         .field("range", &AIFiring::range)
@@ -136,7 +137,7 @@ void AIFiring::beginBurst(bool fromCover) {
     burstFromCover_ = fromCover;
     motor()->stop();  // bursts are fired standing
     shotsLeft_ = burstShots;
-    timer_ = 0.0f;
+    timer_ = aimTime;
     motor()->setCrouching(false);
     motor()->setAiming(true);
 }
@@ -174,7 +175,7 @@ void AIFiring::onUpdate() {
     turnTowards(targetMotor->aimPoint(), dt);
 
     // One state may lead into the next within the frame: a wait that ends
-    // fires the burst's first shot in the same frame.
+    // stands the AI up and starts its aim time in the same frame.
     if (state_ == State::Idle) {
         CoverPoint* c = findCover(targetPosition);
         // A cover point with no walking route to it (behind a wall with no

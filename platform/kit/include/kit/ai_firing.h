@@ -1,13 +1,16 @@
 #pragma once
 // The AI's fight: find the nearest living character of another team, take the
 // nearest free cover point and fire bursts from it, crouching between bursts
-// for `burstWait` seconds. With no cover in reach it fires from the open,
+// for `burstWait` seconds. Before a burst's first shot it stands with the
+// rifle raised for `aimTime` seconds, so whoever watches sees it coming and
+// can answer. With no cover in reach it fires from the open,
 // closing in while it waits. It walks along the level's navigation mesh:
 // to cover round the crates, and towards its target by a route asked again as
 // the target moves. Shots are hit-scan with a spread.
 //
 // States: Idle (no target) -> MovingToCover -> InCover <-> Burst; or Idle ->
-// Open <-> Burst. A dead target sends it back to Idle; a dead AI does nothing.
+// Open <-> Burst; the aim time is the start of Burst. A dead target sends it
+// back to Idle; a dead AI does nothing.
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
 
@@ -23,6 +26,7 @@ public:
     float openBurstWait = 1.5f;      // seconds between bursts fired from the open
     int burstShots = 3;
     float shotInterval = 0.15f;      // seconds between the shots of a burst
+    float aimTime = 0.4f;            // seconds standing with the rifle raised before a burst's first shot
     float damage = 6.0f;
     float spread = 4.0f;             // degrees
     float range = 60.0f;
