@@ -34,6 +34,7 @@ void BroadPhase::clear() {
     big_.clear();
     loose_.clear();
     filedCells_ = 0;
+    mostCells_ = 0;
     minX_ = minZ_ = 0;
     maxX_ = maxZ_ = -1;
 }
@@ -56,6 +57,7 @@ std::uint32_t BroadPhase::insert(Collider* c, glm::vec2 min, glm::vec2 max) {
         maxX_ = std::max(maxX_, x1), maxZ_ = std::max(maxZ_, z1);
     }
     filedCells_ += static_cast<std::size_t>(cells);
+    mostCells_ += static_cast<std::size_t>((std::int64_t(x1) - x0 + 2) * (std::int64_t(z1) - z0 + 2));
     return entry;
 }
 
@@ -74,6 +76,10 @@ void BroadPhase::build() {
     std::size_t buckets = 16;
     while (buckets < filedCells_) buckets *= 2;
     mask_ = static_cast<std::uint32_t>(buckets - 1);
+    std::size_t mostBuckets = buckets;
+    while (mostBuckets < mostCells_) mostBuckets *= 2;
+    if (start_.capacity() < mostBuckets + 1) start_.reserve(std::max(mostBuckets + 1, 2 * start_.capacity()));
+    if (items_.capacity() < mostCells_) items_.reserve(std::max(mostCells_, 2 * items_.capacity()));
     // Counting sort: sizes, then starts, then each bucket filled from its start.
     start_.assign(buckets + 1, 0);
     items_.resize(filedCells_);

@@ -59,6 +59,11 @@ private:
     std::uint32_t mask_ = 0;
     std::uint32_t mark_ = 0;
     std::size_t filedCells_ = 0;
+    // The cells the filed entries could cover wherever they stood: an extent
+    // covering n cells covers at most n + 1 once moved. Rebuilt every frame
+    // from moving characters, the lists are sized for that, so a frame with
+    // more cells covered than before does not allocate.
+    std::size_t mostCells_ = 0;
     // Cells that hold anything, inclusive; a query outside them finds only the lists.
     std::int32_t minX_ = 0, minZ_ = 0, maxX_ = -1, maxZ_ = -1;
 };
