@@ -147,3 +147,18 @@ TEST_F(NavigationTest, ASwitchedOnWallIsBakedInAndTheSameBoxesGiveTheSameRoute) 
     EXPECT_EQ(nav().bakes(), bakes + 2);
     EXPECT_EQ(routeCorners(), throughGap);
 }
+
+TEST_F(NavigationTest, ACharacterGoneBakesNothingAgain) {
+    const Layout& l = kLayouts[2];
+    // Made before the level: when its collider goes, the physics moves the
+    // level's last box into its place in the list.
+    engine::SceneObject& fallen = character("Fallen", {10, 0, 10});
+    level(l.walls);
+    h.step();
+    ASSERT_EQ(route(l.from, l.to), Route::Full);
+    const int bakes = nav().bakes();
+    h.world().remove(&fallen);
+    h.step();
+    ASSERT_EQ(route(l.from, l.to), Route::Full);
+    EXPECT_EQ(nav().bakes(), bakes) << "the same boxes, listed in another order";
+}

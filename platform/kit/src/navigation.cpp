@@ -110,13 +110,16 @@ Navigation::~Navigation() = default;
 std::uint64_t Navigation::geometryKey() const {
     // Asked every frame a route is: the physics' own list of colliders is a
     // few hundred entries, where the scene's objects and their components
-    // are thousands. Its order changes when a collider goes, which changes
-    // the key and bakes once more from the same boxes: the same mesh.
-    std::uint64_t h = 1469598103934665603ull;
+    // are thousands. That list changes order when any collider goes (a
+    // fallen character's), so the boxes' hashes are summed, not chained: the
+    // same boxes in another order are the same mesh.
+    std::uint64_t h = 0;
     for (const engine::Collider* c : world_.part<engine::Physics>().colliders()) {
         if (c->shape() != engine::ColliderShape::Box || c->isTrigger || !c->takesPart()) continue;
         const engine::WorldShape s = c->worldShape();
-        for (int i = 0; i < 3; ++i) h = mix(mix(h, s.boundsMin[i]), s.boundsMax[i]);
+        std::uint64_t box = 1469598103934665603ull;
+        for (int i = 0; i < 3; ++i) box = mix(mix(box, s.boundsMin[i]), s.boundsMax[i]);
+        h += box;
     }
     return h;
 }
