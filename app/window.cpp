@@ -66,6 +66,7 @@ private:
     bool open();
     bool freeFrame();
     void botFrame();
+    void advance(double seconds);
     void resetRenderer();
     void handle(const SDL_Event& e);
     void windowEvent(const SDL_WindowEvent& e);
@@ -204,11 +205,8 @@ bool WindowRun::freeFrame() {
 void WindowRun::botFrame() {
     pollEvents();
     if (devices_->touchesInFlight()) return;
-    world().step(kFixedStep);
+    advance(kFixedStep);
     ++frame_;
-    draw();
-    window_->swap();
-    devices_->beginEvents();
     bot_->beforeFrame();
     if (bot_->finished()) bot_->printSummary();
 }
@@ -230,6 +228,11 @@ void WindowRun::resetRenderer() {
 // One frame: the window's events (the frame's input), the world, the picture.
 void WindowRun::step(double seconds) {
     pollEvents();
+    advance(seconds);
+}
+
+// The frame after its events: the world, the picture, the next frame's input.
+void WindowRun::advance(double seconds) {
     world().step(seconds);
     draw();
     window_->swap();
