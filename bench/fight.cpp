@@ -10,6 +10,7 @@
 
 #include "engine/render/hud.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "engine/data/field_codec.h"
@@ -76,11 +77,26 @@ Fight::Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
     auto& motor = player->requireComponent<kit::CharacterMotor>();
     engine::SceneObject& rig = w.spawn(w.loadTemplate("templates/camera_rig.json"), {0, 0, 0}, identity());
     rig.requireComponent<kit::CameraController>().target = &motor;
-    engine::SceneObject& bars = w.createObject("Bars");
-    bars.addComponent<engine::Image>();
-    bars.addComponent<kit::HealthDisplay>().target = player;
-    auto& enemyBar = bars.addComponent<kit::EnemyHealthDisplay>();
+    // The health bars where the mission's HUD has them: the player's at the
+    // top left, the aimed enemy's at the top middle, shown only while aimed.
+    auto bar = [&](const char* name, engine::UiVector2 low, engine::UiVector2 high, engine::Color color) -> engine::Image& {
+        engine::SceneObject& o = w.createObject(name);
+        auto& rect = o.addComponent<engine::UiRect>();
+        rect.anchorMin = low;
+        rect.anchorMax = high;
+        auto& image = o.addComponent<engine::Image>();
+        image.color = color;
+        return image;
+    };
+    bar("PlayerHealth", {0.02f, 0.03f}, {0.3f, 0.06f}, {0.2f, 0.8f, 0.3f, 1.0f})
+        .object()
+        .addComponent<kit::HealthDisplay>()
+        .target = player;
+    engine::Image& enemyFill = bar("EnemyHealth", {0.35f, 0.03f}, {0.65f, 0.06f}, {0.85f, 0.15f, 0.1f, 1.0f});
+    auto& enemyBar = w.createObject("EnemyHealthDisplay").addComponent<kit::EnemyHealthDisplay>();
     enemyBar.motor = &motor;
+    enemyBar.fill = &enemyFill;
+    enemyBar.bar = &enemyFill.object();
     // The fight's display: crosshair and markers, the hurt edge.
     engine::SceneObject& hud = w.createObject("Hud");
     hud.addComponent<engine::Crosshair>();

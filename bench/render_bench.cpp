@@ -252,10 +252,17 @@ void BM_EmptyFrame(benchmark::State& state) { runFrames(state, Scene::Empty, "BM
 void BM_MissionFrame(benchmark::State& state) { runFrames(state, Scene::Shapes, "BM_MissionFrame"); }
 void BM_FightFrame(benchmark::State& state) { runFrames(state, Scene::Fight, "BM_FightFrame"); }
 void BM_FightFrameFullSize(benchmark::State& state) { runFrames(state, Scene::Fight, "BM_FightFrameFullSize", 1.0f); }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(3);
-BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
-BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
-BENCHMARK(BM_FightFrameFullSize)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime()->Repetitions(3);
+// A fixed count of frames, so every repetition draws the same frames (the
+// fight is the same from its seed): a count found by timing would also be
+// recorded for the short runs that find it, and the player's sweep shows
+// far more of the level at one end than at the other. The fight's frames
+// are one sweep there and back.
+constexpr int kSweepFrames = 480;
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_FightFrameFullSize)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
 
 } // namespace
 

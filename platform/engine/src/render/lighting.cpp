@@ -69,9 +69,12 @@ uniform vec3 uBelow;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vRay);
-    vec3 sky = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uBelow, min(-dir.y * 6.0, 1.0));
+    vec3 sky = dir.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(dir.y)) : mix(uHorizon, uBelow, min(-dir.y * 6.0, 1.0));
     float sun = max(dot(dir, uTowardsSun), 0.0);
-    sky += uSunColor * (smoothstep(0.9994, 0.9997, sun) * 1.5 + pow(sun, 24.0) * 0.35);
+    // The glow is sun^24, multiplied out: a power is a logarithm and an
+    // exponential per pixel on a software renderer.
+    float s2 = sun * sun, s4 = s2 * s2, s8 = s4 * s4;
+    sky += uSunColor * (smoothstep(0.9994, 0.9997, sun) * 1.5 + s8 * s8 * s8 * 0.35);
     fragColor = vec4(min(sky, vec3(1.0)), 1.0);
 }
 )";

@@ -79,6 +79,17 @@ GpuMesh MeshCache::upload(const MeshData& data) {
         m.low = glm::min(m.low, v.position);
         m.high = glm::max(m.high, v.position);
     }
+    glm::vec3 painted{0.0f};
+    float area = 0.0f;
+    for (std::size_t i = 0; i + 2 < data.indices.size(); i += 3) {
+        const Vertex& a = data.vertices[data.indices[i]];
+        const Vertex& b = data.vertices[data.indices[i + 1]];
+        const Vertex& c = data.vertices[data.indices[i + 2]];
+        const float face = glm::length(glm::cross(b.position - a.position, c.position - a.position));
+        painted += (a.color + b.color + c.color) * (face / 3.0f);
+        area += face;
+    }
+    if (area > 0.0f) m.color = painted / area;
     return m;
 }
 

@@ -37,6 +37,7 @@ constexpr float kShadowAhead = 16.0f;     // the shadows' centre, this far in fr
 // many frames, so a rolling barrel or a swinging door does not draw the large
 // still map again every frame.
 constexpr std::uint64_t kSettleFrames = 30;
+constexpr float kFigureHeight = 2.0f;  // what kFigureDetailPixels measures
 const glm::vec4 kUnskinnedWeapon{0.24f, 0.24f, 0.25f, 1.0f};  // a rifle with no skin: gunmetal
 
 glm::vec4 toVec(Color c) { return {c.r, c.g, c.b, c.a}; }
@@ -144,7 +145,7 @@ void ScenePass::gather(const World& world) {
     flashes_.clear();
     casters_.clear();
     movingCasters_.clear();
-    culled_ = 0;
+    culled_ = blockFigures_ = 0;
     const GLuint white = textures_.white();
     ++frame_;
     for (const auto& o : world.objects()) {
@@ -178,12 +179,23 @@ void ScenePass::gather(const World& world) {
                 const glm::mat4& at = o->worldMatrix();
                 const Material* skin = rig->weapon.get();
                 const GLuint skinTexture = skin ? textures_.sprite(skin->GetTexture("_BaseMap").shared()) : white;
+                // Far off, every figure's boxes share one mesh, so they all go in one call.
+                const bool blocks = glm::length(glm::vec3(at[3]) - eye_) > blockDistance_;
+                blockFigures_ += blocks;
                 for (std::size_t i = 0; i < model->parts.size(); ++i) {
                     const int bone = i < model->partBones.size() ? model->partBones[i] : -1;
                     const glm::mat4 part = bone >= 0 ? at * bones_[static_cast<std::size_t>(bone)] : at;
                     const bool weapon = model->parts[i].weapon;
                     const glm::vec4 color = !weapon ? glm::vec4(1.0f) : skin ? toVec(skin->baseColor) : kUnskinnedWeapon;
-                    add(meshes_.part(model, i), weapon ? skinTexture : white, part, color, 0.0f, 0.0f, true);
+                    const GpuMesh& mesh = meshes_.part(model, i);
+                    if (!blocks) {
+                        add(mesh, weapon ? skinTexture : white, part, color, 0.0f, 0.0f, true);
+                        continue;
+                    }
+                    glm::vec3 scale{1.0f};
+                    const GpuMesh& box = meshes_.get(Shape::Box, glm::max(mesh.high - mesh.low, glm::vec3(0.01f)), &scale);
+                    add(box, white, glm::scale(glm::translate(part, (mesh.low + mesh.high) * 0.5f), scale),
+                        color * glm::vec4(mesh.color, 1.0f), 0.0f, 0.0f, true);
                 }
             } else if (auto* flash = dynamic_cast<const Flash*>(c.get()); flash && flash->burning()) {
                 glm::vec3 scale{1.0f};
@@ -247,6 +259,8 @@ void ScenePass::draw(const World& world, const Camera& camera, GLuint target, in
     ahead.y = 0.0f;
     focus_ = eye + (glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3(0, 0, 1)) * kShadowAhead;
     focus_.y = 0.0f;
+    const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
+    blockDistance_ = kFigureHeight * static_cast<float>(height) / (kFigureDetailPixels * 2.0f * std::tan(fov * 0.5f));
     gather(world);
     const Sunlight& light = sunlight();
 
@@ -327,6 +341,7 @@ void ScenePass::draw(const World& world, const Camera& camera, GLuint target, in
     stats.shapes = static_cast<int>(opaque_.size() + blended_.size());
     stats.flashes = static_cast<int>(flashes_.size());
     stats.culled = culled_;
+    stats.blockFigures = blockFigures_;
 }
 
 void ScenePass::drawStillShadows(std::size_t firstInstance, RenderStats& stats) {

@@ -83,7 +83,8 @@ private:
     std::array<glm::vec4, 6> planes_{};
     glm::vec3 eye_{0.0f}, focus_{0.0f};
     bool shadowsOn_ = false;
-    int culled_ = 0;
+    float blockDistance_ = 0.0f;  // figures farther from the eye are drawn a box a part
+    int culled_ = 0, blockFigures_ = 0;
     std::vector<InstanceData> instances_;
     GLuint instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0;

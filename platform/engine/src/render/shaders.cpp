@@ -64,7 +64,13 @@ void main() {
     vEmissive = aEmissive;
     vToEye = uCameraPos - world.xyz;
     float diffuse = max(dot(n, uLightDir), 0.0);
-    float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(uLightDir + normalize(vToEye))), 0.0), 32.0) * 0.15 : 0.0;
+    // The highlight's power of 32 as five squarings, cheaper than pow.
+    float h = max(dot(n, normalize(uLightDir + normalize(vToEye))), 0.0);
+    h *= h;
+    h *= h;
+    h *= h;
+    h *= h;
+    float highlight = diffuse > 0.0 ? h * h * 0.15 : 0.0;
     vLight = vec2(diffuse, highlight);
     vAmbient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
     vShadow = (uShadowMatrix * world).xyz * 0.5 + 0.5;

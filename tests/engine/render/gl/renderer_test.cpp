@@ -5,7 +5,8 @@
 // held and disabled buttons look apart, the scene drawn at a lower
 // resolution fills the window under an interface drawn at full size, and a
 // plain shape that moves casts its shadow without the still shapes' shadow
-// map being drawn again every frame.
+// map being drawn again every frame, and a figure far enough to be drawn a
+// box a part keeps its size and colours.
 #include "harness.h"
 #include "picture.h"
 
@@ -19,6 +20,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -291,6 +294,54 @@ TEST_F(RendererTest, AMovingShapeCastsItsShadowWithoutTheStillShadowMapDrawnAgai
         drawn += renderer->stats().stillShadowsDrawn;
     }
     EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(RendererTest, AFarFigureIsDrawnABoxAPartAndStillLooksLikeItself) {
+    remake(1.0f);  // the scene as tall as the window: 180 pixels
+    h.loadText(R"({"objects": [
+      {"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera", "fieldOfView": 60}]},
+      {"name": "Figure", "rotation": [0, 180, 0],
+       "components": [{"type": "RigRenderer", "model": "models/soldier_rifleman.json"}]}
+    ]})");
+    engine::SceneObject& figure = h.object("Figure");
+    // Where a figure's 2 m stand kFigureDetailPixels tall.
+    const float edge = 2.0f * kH / (engine::kFigureDetailPixels * 2.0f * std::tan(glm::radians(30.0f)));
+    figure.setActive(false);
+    const Picture sky = frame();
+    figure.setActive(true);
+    // The figure's pixels: those the sky does not show, their count and mean colour.
+    struct Seen {
+        long pixels = 0;
+        Rgb mean;
+        int blocks = 0;
+    };
+    auto look = [&](float distance) {
+        figure.transform.position = {0.0f, 0.0f, distance};
+        const Picture p = frame();
+        Seen s;
+        s.blocks = renderer->stats().blockFigures;
+        long r = 0, g = 0, b = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const Rgb c = p.at(x, y);
+                if (Picture::close(c, sky.at(x, y), 12)) continue;
+                ++s.pixels;
+                r += c.r;
+                g += c.g;
+                b += c.b;
+            }
+        if (s.pixels) s.mean = {static_cast<int>(r / s.pixels), static_cast<int>(g / s.pixels), static_cast<int>(b / s.pixels)};
+        return s;
+    };
+    const Seen full = look(edge * 0.97f);
+    const Seen blocks = look(edge * 1.03f);
+    EXPECT_EQ(full.blocks, 0);
+    EXPECT_EQ(blocks.blocks, 1);
+    ASSERT_GT(full.pixels, 100) << "the figure in full, about 32 pixels tall";
+    // About as many pixels, of about the same colours, scaled for the 6 % farther.
+    EXPECT_NEAR(static_cast<double>(blocks.pixels) * 1.03 * 1.03 / 0.97 / 0.97, static_cast<double>(full.pixels),
+                full.pixels * 0.3) << "the boxes cover about what the parts do";
+    EXPECT_TRUE(Picture::close(blocks.mean, full.mean, 25)) << blocks.mean << " in boxes, " << full.mean << " in full";
 }
 
 } // namespace

@@ -41,6 +41,10 @@ inline constexpr const char* kFontFile = "fonts/LeagueSpartan-SemiBold.otf";
 // a software renderer spends most of a frame, and still sharp on a phone's
 // dense screen.
 inline constexpr float kDefaultSceneScale = 0.5f;
+// A rigged figure whose 2 m would stand fewer scene pixels tall than this is
+// drawn as one box per part, in the part's colour seen from afar: a few
+// pixels each, where the full parts cost a software renderer dearly.
+inline constexpr float kFigureDetailPixels = 32.0f;
 
 // 2D drawing in window pixels from the top-left corner, on top of the frame.
 class Painter {
@@ -81,6 +85,7 @@ struct RenderStats {
     int drawCalls = 0;
     int textTextures = 0; // text labels kept rendered
     bool stillShadowsDrawn = false;  // the still shapes' shadow map was drawn again (else kept from before)
+    int blockFigures = 0;  // rigged figures far enough to be drawn a box a part
 };
 
 class Renderer {
