@@ -188,6 +188,7 @@ void ScenePass::gather(const World& world) {
                     const bool weapon = model->parts[i].weapon;
                     const glm::vec4 color = !weapon ? glm::vec4(1.0f) : skin ? toVec(skin->baseColor) : kUnskinnedWeapon;
                     const GpuMesh& mesh = meshes_.part(model, i);
+                    if (mesh.count == 0) continue;  // nothing to draw, not even its box
                     if (!blocks) {
                         add(mesh, weapon ? skinTexture : white, part, color, 0.0f, 0.0f, true);
                         continue;

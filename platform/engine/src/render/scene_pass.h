@@ -5,7 +5,8 @@
 // again only when they change, and the moving ones about the view, every
 // frame: the figures, and any other shape for a while after it last moved),
 // then opaque shapes (those outside the view
-// left out), the sky behind them, see-through ones from far to near, then
+// left out; a rigged figure too far off to show its parts' detail drawn as
+// one box per part), the sky behind them, see-through ones from far to near, then
 // flashes (and the shots' flashes, tracers and puffs) added on top.
 #include "engine/render/renderer.h"
 #include "render/lighting.h"
