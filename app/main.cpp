@@ -110,9 +110,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (options.checkContent) {
-        const auto content = options.contentDir.empty() ? std::filesystem::path(NIGHTJAR_CONTENT_DIR)
-                                                        : std::filesystem::path(options.contentDir);
-        const auto findings = app::checkContent(content);
+        const auto findings = app::checkContent(app::contentFolder(options));
         for (const auto& f : findings) std::cout << f << "\n";
         std::cout << "content check: " << findings.size() << " finding" << (findings.size() == 1 ? "" : "s") << "\n";
         return findings.empty() ? 0 : 1;

@@ -6,7 +6,27 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include <SDL.h>
+
+#include "port/host.h"
+
 namespace app {
+
+std::filesystem::path defaultContentFolder() {
+    if constexpr (!port::kPhone) {
+        if (char* base = SDL_GetBasePath()) {
+            const std::filesystem::path installed = std::filesystem::path(base) / NIGHTJAR_INSTALLED_CONTENT;
+            SDL_free(base);
+            std::error_code ec;
+            if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal();
+        }
+    }
+    return std::filesystem::path(NIGHTJAR_CONTENT_DIR);
+}
+
+std::filesystem::path contentFolder(const Options& options) {
+    return options.contentDir.empty() ? defaultContentFolder() : std::filesystem::path(options.contentDir);
+}
 
 std::string usage() {
     return "Usage: nightjar [options]\n"

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line options of the game executable.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct Options {
     std::string autoplayShots;  // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
     long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process
     Skill skill = Skill::Expert;  // --skill novice|expert
-    std::string contentDir;     // empty: the content/ folder the game was built with
+    std::string contentDir;     // empty: defaultContentFolder()
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
     // a PNG file and quit; runs in a window even without a display (offscreen).
     std::string screenshot;
@@ -42,6 +43,15 @@ struct Options {
     // 0: the renderer's default.
     float sceneScale = 0.0f;
 };
+
+// Where the game reads content when no --content is given: an installed game's
+// own copy beside it (<prefix>/share/nightjar/content for <prefix>/bin/nightjar),
+// else the content/ folder the game was built from. An installed game must not
+// depend on its source tree still being there.
+std::filesystem::path defaultContentFolder();
+
+// The folder the game reads content from: --content, else the default.
+std::filesystem::path contentFolder(const Options& options);
 
 // Parses argv; returns false with *error set (a message for the player) on bad arguments.
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string* error);

@@ -91,8 +91,8 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
 bool Runtime::startRun(std::string* error) {
     prefs_ = std::make_unique<engine::PreferenceStore>(
         options_.prefsDir.empty() ? userDataFolder() : std::filesystem::path(options_.prefsDir), log_);
-    const std::filesystem::path content = options_.contentDir.empty() ? std::filesystem::path(NIGHTJAR_CONTENT_DIR)
-                                                                      : std::filesystem::path(options_.contentDir);
+    const std::filesystem::path content = contentFolder(options_);
+    log_.info("Content: " + content.string());
     world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, content),
                                              engine::WorldServices{&log_, prefs_.get(), browser_.get(), audio_.get(), &device_});
     if (options_.seed) world_->random().seed(*options_.seed);

@@ -115,7 +115,7 @@ bool WindowRun::open() {
         // content folder without one (a test's) uses the game's own folder's.
         rendererSettings_.fontFile = world().contentRoot() / engine::kFontFile;
         if (!port::kPhone && !std::filesystem::exists(rendererSettings_.fontFile))
-            rendererSettings_.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
+            rendererSettings_.fontFile = defaultContentFolder() / engine::kFontFile;
         renderer_ = engine::Renderer::create(rendererSettings_, &error);
     }
     if (!renderer_) {
