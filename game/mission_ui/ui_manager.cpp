@@ -59,8 +59,12 @@ void UIManager::onUpdate() {
     if (touch::VirtualButtons::BackKeyDown(world())) PauseMenu();
 }
 
+// Leaving the game (another app, the home screen, a minimised window) pauses
+// a mission whatever it was doing, so the player comes back to the pause
+// panel. No ad: an ad asked for now would be the first thing the player sees
+// on coming back, and one asked for on return would greet every switch.
 void UIManager::onApplicationPause(bool paused) {
-    if (paused && !pause) PauseMenu();
+    if (paused) enterPause();
 }
 
 void UIManager::setTimeScale(float scale) { world().time().timeScale = scale; }
@@ -89,18 +93,25 @@ void UIManager::showObjectiveOnPause() {
 void UIManager::PauseMenu() {
     MorlendAds::Instance->ShowInterstitial();
     log().info("Clicked");
-    if (!pause) {
-        PausePannel->setActive(true);
-        showObjectiveOnPause();
-        setTimeScale(0.0f);
-        cf->setActive(false);
-        pause = true;
-    } else {
-        cf->setActive(true);
-        PausePannel->setActive(false);
-        setTimeScale(1.0f);
-        pause = false;
-    }
+    if (!pause)
+        enterPause();
+    else
+        leavePause();
+}
+
+void UIManager::enterPause() {
+    PausePannel->setActive(true);
+    showObjectiveOnPause();
+    setTimeScale(0.0f);
+    cf->setActive(false);
+    pause = true;
+}
+
+void UIManager::leavePause() {
+    cf->setActive(true);
+    PausePannel->setActive(false);
+    setTimeScale(1.0f);
+    pause = false;
 }
 
 void UIManager::PauseButton() { OnGamePausePannelShow(); }
@@ -111,10 +122,10 @@ void UIManager::OnGamePausePannelShow() {
     setTimeScale(0.0f);
 }
 
-void UIManager::OnGameResume() {
-    setTimeScale(1.0f);
-    PausePannel->setActive(false);
-}
+// The on-screen Resume ends any pause as the back key does (without its ad):
+// leaving `pause` set would make the next back press resume a game that is
+// already running, and the next app switch find it "paused" already.
+void UIManager::OnGameResume() { leavePause(); }
 
 void UIManager::OnMainMenuButtonClick() {
     MorlendAds::Instance->ShowVideoAd();

@@ -48,13 +48,18 @@ public:
     void onCreate() override;
     void onStart() override;
     void onUpdate() override;
-    // Focus lost or the window minimised: pause through the back key's path, so
-    // the player comes back to the pause panel; nothing happens on return.
+    // Focus lost, the window minimised or the app sent to the background: the
+    // back key's pause without its ad, whatever state the mission was in;
+    // nothing happens on return (the pause panel waits for the player).
     void onApplicationPause(bool paused) override;
 
 private:
     engine::Routine LevelComplete();
     engine::Routine Intro();
+    // The back key's two halves, without its ad: the pause panel up, time
+    // stopped, the touch controls away; and back again.
+    void enterPause();
+    void leavePause();
     void setTimeScale(float scale);
     void reloadMissionScene();
     // The pause panel's "Objective" label (if it has one) shows the mission's objective again.

@@ -160,10 +160,29 @@ TEST(MissionScreens, PauseButtonThenBackKeyPausesAgain) {
     expectState(s, {false, true, false, false, false, 0.0f, true}, "back after pause button");
     s.back();
     expectState(s, {false, false, false, false, true, 1.0f, false}, "second back");
-    // Resume leaves the flag and the touch controls alone.
-    s.back();
-    s.ui().OnGameResume();
-    expectState(s, {false, false, false, false, false, 1.0f, true}, "resume after back");
+}
+
+// The on-screen Resume ends every kind of pause as the back key's resume
+// does: the touch controls back, the flag down, time running, and no ad; so
+// the next back press pauses again.
+TEST(MissionScreens, ResumeEndsAnyPauseAsTheBackKeyDoes) {
+    const std::pair<const char*, std::function<void(Screens&)>> pauses[] = {
+        {"back key", [](Screens& s) { s.back(); }},
+        {"pause button", [](Screens& s) { s.ui().PauseButton(); }},
+        {"back key after pause button", [](Screens& s) { s.ui().PauseButton(); s.back(); }},
+        {"app switch", [](Screens& s) { s.h.world().setApplicationPaused(true); s.h.world().setApplicationPaused(false); }},
+    };
+    for (const auto& [how, pause] : pauses) {
+        Screens s;
+        s.ui().ObjectPannelOKBtnClick();
+        pause(s);
+        s.h.captured().clear();
+        s.ui().OnGameResume();
+        expectState(s, {false, false, false, false, true, 1.0f, false}, std::string(how) + ", then Resume");
+        EXPECT_EQ(s.ads(), std::vector<std::string>{}) << how;
+        s.back();
+        expectState(s, {false, true, false, false, false, 0.0f, true}, std::string(how) + ", Resume, then back");
+    }
 }
 
 TEST(MissionScreens, ObjectivePanelShowsTheChosenMissionAndLeavesTheTimeScale) {
@@ -279,13 +298,32 @@ TEST(MissionScreens, MainMenuKeepsTheMissionRunningUntilTheMenuReplacesIt) {
     EXPECT_FLOAT_EQ(s.timeScale(), 1.0f);
 }
 
-TEST(MissionScreens, LosingFocusPausesThroughTheBackKeysPath) {
-    Screens s;
-    s.ui().ObjectPannelOKBtnClick();
-    s.h.world().setApplicationPaused(true);
-    expectState(s, {false, true, false, false, false, 0.0f, true}, "focus lost");
-    s.h.world().setApplicationPaused(false);
-    expectState(s, {false, true, false, false, false, 0.0f, true}, "focus back: still paused for the player");
-    s.back();
-    EXPECT_FLOAT_EQ(s.timeScale(), 1.0f);
+// Leaving the app pauses whatever the mission was doing and asks for no ad,
+// going or coming back; the player returns to the pause panel.
+TEST(MissionScreens, LeavingTheAppPausesWithoutAnAd) {
+    const std::pair<const char*, std::function<void(Screens&)>> before[] = {
+        {"briefing", [](Screens&) {}},
+        {"playing", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); }},
+        {"paused by back key", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.back(); }},
+        {"paused by button", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.ui().PauseButton(); }},
+        {"resumed behind a result panel", [](Screens& s) {
+             s.ui().ObjectPannelOKBtnClick();
+             s.ui().OnLevelFailedPannelShow();
+             s.back();
+         }},
+    };
+    for (const auto& [state, enter] : before) {
+        Screens s;
+        enter(s);
+        const bool objective = s.shown("Canvas/ObjectivePanel"), failed = s.shown("Canvas/LevelFailed");
+        s.h.captured().clear();
+        s.h.world().setApplicationPaused(true);
+        s.h.step(3);
+        s.h.world().setApplicationPaused(false);
+        s.h.step(3);
+        expectState(s, {objective, true, false, failed, false, 0.0f, true}, std::string(state) + ": away and back");
+        EXPECT_EQ(s.ads(), std::vector<std::string>{}) << state;
+        s.back();
+        EXPECT_FLOAT_EQ(s.timeScale(), 1.0f) << state << ": back resumes";
+    }
 }
