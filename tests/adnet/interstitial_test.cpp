@@ -121,3 +121,40 @@ TEST_F(InterstitialTest, FailedLoadReportsItsErrorText) {
     EXPECT_EQ(names(), std::vector<std::string>{"failed: Network error"});
     EXPECT_FALSE(ad->show());
 }
+
+// A frequency cap counts from the last interstitial shown: requests answered
+// within it get no fill, and an ad loaded before it does not show inside it.
+// Without a cap, the next one loads and shows at once.
+TEST(InterstitialCap, NoFillAndNoShowWithinTheCapOfTheLastShown) {
+    for (const double cap : {60.0, 0.0}) {
+        SCOPED_TRACE(cap);
+        AdnetWorld w;
+        w.settings.interstitial.answer = Answer::filled(0.5);
+        w.settings.interstitial.showSeconds = 2.0;
+        w.settings.interstitial.frequencyCap = cap;
+        w.start();
+        auto first = makeLoaded(w);
+        auto early = makeLoaded(w);  // loaded before the first is shown
+        w.h.runSeconds(0.6);
+        ASSERT_TRUE(first->show());
+        w.h.runSeconds(3.0);  // the first one closed by itself
+        EXPECT_EQ(early->show(), cap == 0.0) << "a loaded ad waits out the cap";
+        w.h.step();  // its impression, if it showed
+        w.arrivals.clear();
+        auto next = makeLoaded(w);
+        w.h.runSeconds(0.6);
+        EXPECT_EQ(w.names(), std::vector<std::string>{cap > 0.0 ? "failed: No fill (frequency cap)" : "loaded"});
+        if (cap == 0.0) continue;
+        w.h.runSeconds(cap - 4.5);
+        w.arrivals.clear();
+        auto still = makeLoaded(w);
+        w.h.runSeconds(0.6);  // answered just inside the cap
+        EXPECT_EQ(w.names(), std::vector<std::string>{"failed: No fill (frequency cap)"});
+        w.arrivals.clear();
+        auto later = makeLoaded(w);
+        w.h.runSeconds(0.6);
+        EXPECT_EQ(w.names(), std::vector<std::string>{"loaded"});
+        EXPECT_TRUE(later->show());
+        EXPECT_FALSE(early->show()) << "one shown again starts the cap again";
+    }
+}

@@ -18,15 +18,17 @@ TEST(AdnetSettings, ShippedFileLoads) {
     EXPECT_EQ(s.video.placements[0].name, "video");
     EXPECT_TRUE(s.video.placements[0].skippable);
     EXPECT_EQ(s.video.placements[1].name, "rewardedVideo");
+    EXPECT_EQ(s.interstitial.frequencyCap, 60.0);
+    EXPECT_EQ(s.video.frequencyCap, 90.0);
 }
 
 TEST(AdnetSettings, ReadsEveryKeyAndAnswersInheritTheirSection) {
     const char* text = R"({
       "banner": {"fill": false, "error": "No inventory", "loadDelay": 0.5, "impression": false,
                  "impressionDelay": 2, "answers": [{"fill": true, "delay": 0}, {}]},
-      "interstitial": {"loadDelay": 3, "showSeconds": 4, "ending": "screenDestroyed",
+      "interstitial": {"loadDelay": 3, "showSeconds": 4, "ending": "screenDestroyed", "frequencyCap": 30,
                        "answers": [{"ending": "closed", "error": "Busy", "fill": false}]},
-      "video": {"supported": false, "readyDelay": 1, "length": 9, "skippableAfter": 3,
+      "video": {"supported": false, "readyDelay": 1, "length": 9, "skippableAfter": 3, "frequencyCap": 0,
                 "placements": [{"name": "only", "skippable": true, "fill": false}],
                 "outcomes": ["skipped", "failed", "finished"]}})";
     adnet::Settings s;
@@ -46,6 +48,7 @@ TEST(AdnetSettings, ReadsEveryKeyAndAnswersInheritTheirSection) {
 
     EXPECT_EQ(s.interstitial.answer.delay, 3.0);
     EXPECT_EQ(s.interstitial.showSeconds, 4.0);
+    EXPECT_EQ(s.interstitial.frequencyCap, 30.0);
     EXPECT_EQ(s.interstitial.answer.ending, InterstitialEnding::ScreenDestroyed);
     ASSERT_EQ(s.interstitial.answers.size(), 1u);
     EXPECT_EQ(s.interstitial.answers[0].ending, InterstitialEnding::Closed);
@@ -62,6 +65,8 @@ TEST(AdnetSettings, ReadsEveryKeyAndAnswersInheritTheirSection) {
     ASSERT_TRUE(adnet::parseSettings("{}", "empty.json", defaults, &error)) << error;
     EXPECT_TRUE(defaults.banner.answer.fill);
     EXPECT_EQ(defaults.video.placements.size(), 2u);
+    EXPECT_EQ(defaults.interstitial.frequencyCap, 0.0) << "no cap unless the file sets one";
+    EXPECT_EQ(defaults.video.frequencyCap, 0.0);
 }
 
 TEST(AdnetSettings, BadInputNamesTheFileTheObjectAndTheField) {
@@ -79,6 +84,8 @@ TEST(AdnetSettings, BadInputNamesTheFileTheObjectAndTheField) {
          "my.json: interstitial.answers[1]: field \"ending\": expected \"closed\" or \"screenDestroyed\""},
         {R"({"interstitial": {"answers": {"fill": true}}})", "my.json: interstitial: field \"answers\": expected an array"},
         {R"({"video": {"supported": 1}})", "my.json: video: field \"supported\": expected true or false"},
+        {R"({"interstitial": {"frequencyCap": -60}})", "my.json: interstitial: field \"frequencyCap\": expected seconds"},
+        {R"({"video": {"frequencyCap": "90 s"}})", "my.json: video: field \"frequencyCap\": expected seconds"},
         {R"({"video": {"placements": [{"skippable": true}]}})", "my.json: video.placements[0]: field \"name\": missing"},
         {R"({"video": {"placements": [{"name": "a"}, {"name": "a"}]}})",
          "my.json: video.placements[1]: field \"name\": placement \"a\" is listed twice"},

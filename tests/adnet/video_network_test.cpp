@@ -168,3 +168,33 @@ TEST_F(VideoNetworkTest, ResultIsDroppedWhenTheObjectItGoesThroughIsGone) {
     EXPECT_TRUE(arrivals.empty());
     EXPECT_EQ(video->shown().size(), 2u);
 }
+
+// Within the frequency cap of the last video shown no placement is ready,
+// whichever was shown; 0 turns the cap off.
+TEST(VideoCap, NoPlacementIsReadyWithinTheCapOfTheLastVideoShown) {
+    for (const double cap : {90.0, 0.0}) {
+        SCOPED_TRACE(cap);
+        AdnetWorld w;
+        w.settings.video.readyDelay = 0.5;
+        w.settings.video.length = 5.0;
+        w.settings.video.frequencyCap = cap;
+        w.start();
+        w.video->initialize("game", false);
+        w.h.runSeconds(0.6);
+        ASSERT_TRUE(w.video->isReady("video"));
+        adnet::ShowOptions o;
+        o.deliverThrough = w.host;
+        w.video->show("video", o);
+        w.h.runSeconds(6.0);  // finished, and the placements' own delay is past
+        EXPECT_EQ(w.video->isReady("video"), cap == 0.0);
+        EXPECT_EQ(w.video->isReady("rewardedVideo"), cap == 0.0);
+        w.video->show("rewardedVideo", o);  // not ready within the cap: fails, shows nothing
+        EXPECT_EQ(w.video->shown().size(), cap == 0.0 ? 2u : 1u);
+        if (cap == 0.0) continue;
+        w.h.runSeconds(cap - 6.0 - 0.1);
+        EXPECT_FALSE(w.video->isReady("rewardedVideo")) << "just inside the cap";
+        w.h.runSeconds(0.2);
+        EXPECT_TRUE(w.video->isReady("rewardedVideo"));
+        EXPECT_TRUE(w.video->isReady("video"));
+    }
+}

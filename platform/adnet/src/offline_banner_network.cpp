@@ -42,6 +42,11 @@ void OfflineBannerNetwork::update(double realSeconds) { timeline_->advance(realS
 
 double OfflineBannerNetwork::now() const { return timeline_->now(); }
 
+bool OfflineBannerNetwork::interstitialCapped() const {
+    const double cap = interstitialSettings_.frequencyCap;
+    return cap > 0.0 && lastInterstitialShown_ >= 0.0 && now() - lastInterstitialShown_ < cap;
+}
+
 void OfflineBannerNetwork::queueBannerAnswer(Answer answer) { bannerAnswers_.push_back(std::move(answer)); }
 
 void OfflineBannerNetwork::queueInterstitialAnswer(Answer answer) { interstitialAnswers_.push_back(std::move(answer)); }

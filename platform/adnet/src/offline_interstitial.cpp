@@ -18,8 +18,11 @@ void OfflineInterstitial::loadAd() {
     net->timeline_->after(a.delay, [self = shared_from_this(), a] { self->answer(a); });
 }
 
-void OfflineInterstitial::answer(const Answer& a) {
+void OfflineInterstitial::answer(const Answer& given) {
     if (disposed_) return;
+    // The cap is the network's: it decides when it answers, not when asked.
+    auto net = network_.lock();
+    const Answer a = net && given.fill && net->interstitialCapped() ? Answer::failed(kCappedError) : given;
     if (a.fill) {
         loaded_ = true;
         answer_ = a;
@@ -31,8 +34,9 @@ void OfflineInterstitial::answer(const Answer& a) {
 
 bool OfflineInterstitial::show() {
     auto net = network_.lock();
-    if (!net || disposed_ || !loaded_ || shown_) return false;
+    if (!net || disposed_ || !loaded_ || shown_ || net->interstitialCapped()) return false;
     shown_ = true;
+    net->lastInterstitialShown_ = net->now();
     showing_ = true;
     net->showing_.push_back(shared_from_this());
     ++net->interstitialRecords_[record_].shows;

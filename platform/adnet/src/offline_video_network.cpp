@@ -41,8 +41,13 @@ const OfflineVideoNetwork::Placement* OfflineVideoNetwork::find(const std::strin
     return nullptr;
 }
 
+bool OfflineVideoNetwork::capped() const {
+    const double cap = settings_.frequencyCap;
+    return cap > 0.0 && lastShown_ >= 0.0 && timeline_->now() - lastShown_ < cap;
+}
+
 bool OfflineVideoNetwork::isReady(const std::string& placement) const {
-    if (!initialized_ || showing_.active) return false;
+    if (!initialized_ || showing_.active || capped()) return false;
     const Placement* p = find(placement);
     return p && p->settings.fill && timeline_->now() >= p->readyAt;
 }
@@ -64,6 +69,7 @@ void OfflineVideoNetwork::show(const std::string& placement, ShowOptions options
     showing_.startedAt = timeline_->now();
     showing_.serial = ++serial_;
     shown_.push_back(placement);
+    lastShown_ = timeline_->now();
 
     ShowResult outcome = ShowResult::Finished;
     if (!outcomes_.empty()) {

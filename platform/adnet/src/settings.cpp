@@ -148,18 +148,20 @@ void readBanner(const Section& s, BannerSettings& out) {
 }
 
 void readInterstitial(const Section& s, InterstitialSettings& out) {
-    s.allowOnly({"fill", "error", "loadDelay", "impression", "ending", "showSeconds", "answers"});
+    s.allowOnly({"fill", "error", "loadDelay", "impression", "ending", "showSeconds", "frequencyCap", "answers"});
     readDefaultAnswer(s, out.answer, true);
     s.seconds("showSeconds", out.showSeconds);
+    s.seconds("frequencyCap", out.frequencyCap);
     readAnswers(s, out.answer, true, out.answers);
 }
 
 void readVideo(const Section& s, VideoSettings& out) {
-    s.allowOnly({"supported", "readyDelay", "length", "skippableAfter", "placements", "outcomes"});
+    s.allowOnly({"supported", "readyDelay", "length", "skippableAfter", "frequencyCap", "placements", "outcomes"});
     s.flag("supported", out.supported);
     s.seconds("readyDelay", out.readyDelay);
     s.seconds("length", out.length);
     s.seconds("skippableAfter", out.skippableAfter);
+    s.seconds("frequencyCap", out.frequencyCap);
     if (s.has("placements")) {
         const Json& list = s.list("placements");
         out.placements.clear();

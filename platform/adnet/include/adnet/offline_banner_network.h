@@ -61,6 +61,8 @@ public:
     const std::vector<AdRecord>& interstitials() const { return interstitialRecords_; }
     // Real seconds the network has run.
     double now() const;
+    // Within the interstitials' frequency cap of the last one shown.
+    bool interstitialCapped() const;
 
 private:
     friend class OfflineBannerView;
@@ -76,6 +78,7 @@ private:
     std::vector<AdRecord> interstitialRecords_;
     std::vector<std::shared_ptr<OfflineBannerView>> onScreen_;     // displayed, oldest first
     std::vector<std::shared_ptr<OfflineInterstitial>> showing_;    // shown and not ended, oldest first
+    double lastInterstitialShown_ = -1.0;                          // network time; below 0: none yet
 };
 
 } // namespace adnet

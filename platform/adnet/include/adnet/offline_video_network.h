@@ -1,6 +1,7 @@
 #pragma once
 // The offline video network: placements become ready `readyDelay` real
-// seconds after initialising and again after each of their videos; one video
+// seconds after initialising and again after each of their videos (and none
+// is ready within the frequency cap of the last video shown); one video
 // shows at a time. Headless a video finishes by itself after `length` (or ends
 // as the scripted outcome says); in a window the player's skip comes in
 // through skip(). The result is delivered through the scene object named in
@@ -69,6 +70,7 @@ private:
         double readyAt = 0.0;
     };
     const Placement* find(const std::string& name) const;
+    bool capped() const;
     void end(ShowResult result);
 
     VideoSettings settings_;
@@ -82,6 +84,7 @@ private:
     std::string gameId_;
     bool testMode_ = false;
     std::vector<std::string> shown_;
+    double lastShown_ = -1.0;  // network time of the last video shown; below 0: none yet
 
     struct Showing {
         bool active = false;

@@ -4,9 +4,10 @@
 //   {"banner":       {"fill": true, "error": "No fill", "loadDelay": 1.0,
 //                     "impressionDelay": 1.0, "answers": [answer, ...]},
 //    "interstitial": {"fill": true, "error": "No fill", "loadDelay": 1.5,
-//                     "showSeconds": 5.0, "ending": "closed", "answers": [...]},
+//                     "showSeconds": 5.0, "ending": "closed", "frequencyCap": 60,
+//                     "answers": [...]},
 //    "video":        {"supported": true, "readyDelay": 2.0, "length": 15.0,
-//                     "skippableAfter": 5.0,
+//                     "skippableAfter": 5.0, "frequencyCap": 90,
 //                     "placements": [{"name": "video", "skippable": true, "fill": true}, ...],
 //                     "outcomes": ["finished", "skipped", "failed"]}}
 //
@@ -14,6 +15,11 @@
 // "ending": "closed" | "screenDestroyed"}; missing keys take the section's values.
 // Every key and section is optional; unknown keys are errors. Times are real
 // seconds: ads go on while the game is paused.
+//
+// A frequency cap is the shortest time from one shown ad of the kind to the
+// next, as a real network's settings hold it: within it an interstitial's
+// request is answered with no fill (kCappedError) and a loaded one does not
+// show; no video placement is ready. 0 (the default) is no cap.
 #include "adnet/video_network.h"
 
 #include <filesystem>
@@ -48,8 +54,12 @@ struct BannerSettings {
 struct InterstitialSettings {
     Answer answer = Answer::filled(1.5);
     double showSeconds = 5.0;             // a shown interstitial ends by itself after this
+    double frequencyCap = 0.0;            // real seconds from one shown interstitial to the next; 0: none
     std::vector<Answer> answers;
 };
+
+// The failure text of an interstitial request answered within the cap.
+inline constexpr const char* kCappedError = "No fill (frequency cap)";
 
 struct VideoPlacement {
     std::string name;
@@ -62,6 +72,7 @@ struct VideoSettings {
     double readyDelay = 2.0;              // after initialising, and after each video of a placement
     double length = 15.0;                 // a video runs this long, then finishes by itself
     double skippableAfter = 5.0;          // a skippable video can be skipped after this
+    double frequencyCap = 0.0;            // real seconds from one shown video to the next; 0: none
     std::vector<VideoPlacement> placements = {{"video", true, true}, {"rewardedVideo", false, true}};
     std::vector<ShowResult> outcomes;     // how the first shown videos end; then finished
 };
