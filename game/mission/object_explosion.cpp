@@ -22,7 +22,13 @@ void ObjectExplosion::describe(engine::TypeBuilder<ObjectExplosion>& t) {
         .field("timerText", &ObjectExplosion::timerText);
 }
 
+float ObjectExplosion::secondsLeft() const {
+    if (!planted()) return 0.0f;
+    return std::max(0.0f, timer - static_cast<float>(world().time().time - plantedAt_));
+}
+
 engine::Routine ObjectExplosion::bombTimer() {
+    plantedAt_ = world().time().time;
     object().requireComponent<engine::MeshRenderer>().setEnabled(false);
     const engine::Ref<engine::SceneObject> bomb = &world().spawn(bombPrefab, object().worldPosition(), upright());
     // It beeps each second, then quicker over the last three; even a zero

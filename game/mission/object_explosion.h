@@ -16,11 +16,16 @@ public:
     engine::Template destroyedObject;          // the wreck
     engine::Template ExplosionFX;
     float timer = 0.0f;                        // seconds of scaled game time to detonation
-    engine::Ref<engine::Text> timerText;       // not used: the bomb shows no countdown
+    engine::Ref<engine::Text> timerText;       // not read: the mission's news shows the countdown
+
+    // Planted and counting down; the seconds of game time left to the blast.
+    bool planted() const { return plantedAt_ >= 0.0; }
+    float secondsLeft() const;
 
     static void describe(engine::TypeBuilder<ObjectExplosion>& t);
 
 private:
     friend class EnemyManager;  // its destroy routine starts the bomb on this component
     engine::Routine bombTimer();
+    double plantedAt_ = -1.0;  // game time of the last planting; below 0: not planted
 };

@@ -1,4 +1,5 @@
 #include "mission_ui/mission_guide.h"
+#include "mission_ui/mission_news.h"
 #include "mission_ui/objective_handler.h"
 #include "mission_ui/ui_manager.h"
 
@@ -10,6 +11,7 @@ void registerMissionUiTypes(engine::Registry& registry) {
     registry.component<ObjectiveHandler>("ObjectiveHandler");
     registry.component<UIManager>("UIManager");
     registry.component<MissionGuide>("MissionGuide");
+    registry.component<MissionNews>("MissionNews");
 }
 
 } // namespace game

@@ -193,6 +193,56 @@ TEST_F(MissionSceneInput, UseByKeyOrTapReachesTheMissionObject) {
     }
 }
 
+// The fight says what happened: the mission's goal on the HUD from the
+// start, a message and a new goal when the radio is taken or the charge is
+// planted, the charge's countdown in game time (a pause holds it), the
+// message when it blows, and one when a wave comes.
+TEST_F(MissionSceneInput, EveryObjectiveStepHasAMessageAndTheGoalMovesOn) {
+    const auto shown = [&](const char* path) { return h.object(path).activeInHierarchy(); };
+    const auto text = [&](const char* path) { return h.object(path).requireComponent<engine::Text>().text; };
+    const auto use = [&](const char* zone) {
+        setup().spawnedPlayer()->setWorldPosition(h.object(zone).worldPosition());
+        frames(2);
+        key(SDLK_e);
+        frames(2);
+    };
+
+    start(1);
+    dismissBriefing();
+    EXPECT_EQ(text("Canvas/Hud/Goal"), "Take the field radio from the yard");
+    EXPECT_FALSE(shown("Canvas/Hud/News"));
+    use("Mission1/Level/RadioZone");
+    EXPECT_TRUE(shown("Canvas/Hud/News"));
+    EXPECT_EQ(text("Canvas/Hud/News"), "Radio taken");
+    EXPECT_EQ(text("Canvas/Hud/Goal"), "Eliminate the remaining hostiles");
+    frames(60 * 3 + 2);
+    EXPECT_FALSE(shown("Canvas/Hud/News")) << "gone after three seconds";
+    setup().spawnedPlayer()->setWorldPosition(h.object("Mission1/Level/Waypoint0").worldPosition());
+    frames(3);
+    EXPECT_TRUE(shown("Canvas/Hud/News"));
+    EXPECT_EQ(text("Canvas/Hud/News"), "Wave 1 incoming: 3 hostiles");
+
+    start(3);
+    dismissBriefing();
+    EXPECT_EQ(text("Canvas/Hud/Goal"), "Plant a charge on the fuel depot");
+    EXPECT_FALSE(shown("Canvas/Hud/Countdown"));
+    use("Mission3/Level/DepotZone");
+    EXPECT_EQ(text("Canvas/Hud/News"), "Charge planted: get clear!");
+    EXPECT_EQ(text("Canvas/Hud/Goal"), "Get clear of the charge");
+    ASSERT_TRUE(shown("Canvas/Hud/Countdown"));
+    EXPECT_EQ(text("Canvas/Hud/Countdown"), "Charge: 5 s");
+    frames(60 * 2);
+    EXPECT_EQ(text("Canvas/Hud/Countdown"), "Charge: 3 s");
+    h.world().time().timeScale = 0.0f;  // paused: the countdown holds
+    frames(60 * 5);
+    EXPECT_EQ(text("Canvas/Hud/Countdown"), "Charge: 3 s");
+    h.world().time().timeScale = 1.0f;
+    frames(60 * 3 + 5);
+    EXPECT_FALSE(shown("Canvas/Hud/Countdown"));
+    EXPECT_EQ(text("Canvas/Hud/News"), "Fuel depot destroyed");
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
 // A phone held in landscape, 6 inches across, at the shapes phones come in:
 // stick bottom-left, look area over the right half, fire bottom-right, aim
 // beside it, USE, pause top-right; every target at least 9 mm, clear of the

@@ -4,6 +4,9 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/glm.hpp>
 
 namespace engine {
 
@@ -51,6 +54,31 @@ void registerHudTypes(Registry& registry) {
     registry.component<Crosshair>("Crosshair");
     registry.component<TargetMarker>("TargetMarker");
     registry.component<DamageIndicator>("DamageIndicator");
+}
+
+float Crosshair::gap(float height, float scale, float fieldOfView) const {
+    // The spread's angle in pixels: the screen's half height spans half the field of view.
+    const float halfFov = glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f;
+    const float angle = glm::radians(std::clamp(spread, 0.0f, 60.0f));
+    return std::max(std::tan(angle) / std::tan(halfFov) * height * 0.5f, 3.0f * scale);
+}
+
+float Crosshair::reach(float height, float scale, float fieldOfView) const {
+    const float len = barLength * scale;
+    return gap(height, scale, fieldOfView) + len * 2.2f;
+}
+
+ScreenRect markerLabelRect(glm::vec2 marker, float radius, float scale, const ScreenRect& keepClear) {
+    const float w = 120.0f * scale, h = 24.0f * scale, gap = 2.0f * scale;
+    const auto overlaps = [&](const ScreenRect& r) {
+        return r.x < keepClear.x + keepClear.w && keepClear.x < r.x + r.w && r.y < keepClear.y + keepClear.h &&
+               keepClear.y < r.y + r.h;
+    };
+    const ScreenRect below{marker.x - w * 0.5f, marker.y + radius + gap, w, h};
+    if (!overlaps(below)) return below;
+    const ScreenRect above{marker.x - w * 0.5f, marker.y - radius - gap - h, w, h};
+    if (!overlaps(above)) return above;
+    return {marker.x - w * 0.5f, keepClear.y + keepClear.h + gap, w, h};
 }
 
 } // namespace engine

@@ -38,10 +38,7 @@ void drawCrosshair(Painter& p, const Crosshair& c, const HudView& view) {
     if (!c.shown) return;
     const float scale = p.scale();
     const glm::vec2 centre{p.width() * 0.5f, p.height() * 0.5f};
-    // The spread's angle in pixels: the screen's half height spans half the field of view.
-    const float halfFov = glm::radians(std::clamp(view.fieldOfView, 1.0f, 179.0f)) * 0.5f;
-    const float spread = glm::radians(std::clamp(c.spread, 0.0f, 60.0f));
-    const float gap = std::max(std::tan(spread) / std::tan(halfFov) * p.height() * 0.5f, 3.0f * scale);
+    const float gap = c.gap(static_cast<float>(p.height()), scale, view.fieldOfView);
     const float len = c.barLength * scale;
     const float th = std::max(c.thickness * scale, 1.0f);
     const Color color = c.hostile ? c.hostileColor : c.color;
@@ -56,7 +53,7 @@ void drawCrosshair(Painter& p, const Crosshair& c, const HudView& view) {
         cross(p, centre, gap * 0.6f + th, gap * 0.6f + len * 1.2f, th * 1.5f, faded(Color{1, 1, 1, 1}, h));
 }
 
-void drawTargetMarker(Painter& p, const TargetMarker& m, const HudView& view) {
+void drawTargetMarker(Painter& p, const TargetMarker& m, const HudView& view, const Crosshair* crosshair) {
     if (!m.shown || !view.valid) return;
     const float scale = p.scale();
     const glm::vec2 size{static_cast<float>(p.width()), static_cast<float>(p.height())};
@@ -83,9 +80,14 @@ void drawTargetMarker(Painter& p, const TargetMarker& m, const HudView& view) {
     p.fillCircle(at, radius * 0.4f, kOutline);
     char label[24];
     std::snprintf(label, sizeof label, "%d m", static_cast<int>(std::lround(std::max(m.distance, 0.0f))));
-    const ScreenRect below{at.x - 60.0f * scale, at.y + radius + 2.0f * scale, 120.0f * scale, 24.0f * scale};
-    p.text({below.x + 1.5f * scale, below.y + 1.5f * scale, below.w, below.h}, label, 20.0f * scale, kOutline);
-    p.text(below, label, 20.0f * scale, m.color);
+    ScreenRect keepClear{centre.x, centre.y, 0.0f, 0.0f};
+    if (crosshair && crosshair->shown) {
+        const float r = crosshair->reach(static_cast<float>(p.height()), scale, view.fieldOfView) + 4.0f * scale;
+        keepClear = {centre.x - r, centre.y - r, 2.0f * r, 2.0f * r};
+    }
+    const ScreenRect place = markerLabelRect(at, radius, scale, keepClear);
+    p.text({place.x + 1.5f * scale, place.y + 1.5f * scale, place.w, place.h}, label, 20.0f * scale, kOutline);
+    p.text(place, label, 20.0f * scale, m.color);
 }
 
 void drawDamage(Painter& p, const DamageIndicator& d, const HudView& view) {
@@ -135,13 +137,18 @@ HudView hudView(const Camera* camera, int width, int height) {
 
 bool drawHud(Painter& painter, const SceneObject& object, const HudView& view) {
     bool any = false;
+    // The marker's label keeps off the crosshair drawn with it.
+    const Crosshair* aim = nullptr;
+    for (const auto& c : object.components())
+        if (c->enabled())
+            if (auto* found = dynamic_cast<const Crosshair*>(c.get())) aim = found;
     for (const auto& c : object.components()) {
         if (!c->enabled()) continue;
         if (auto* crosshair = dynamic_cast<const Crosshair*>(c.get())) {
             drawCrosshair(painter, *crosshair, view);
             any = true;
         } else if (auto* marker = dynamic_cast<const TargetMarker*>(c.get())) {
-            drawTargetMarker(painter, *marker, view);
+            drawTargetMarker(painter, *marker, view, aim);
             any = true;
         } else if (auto* damage = dynamic_cast<const DamageIndicator*>(c.get())) {
             drawDamage(painter, *damage, view);

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_layout.h"
 
 namespace engine {
 
@@ -34,6 +35,13 @@ public:
     bool hostile = false;      // the aim rests on an enemy
     bool shown = true;         // false: nothing drawn (the player died)
 
+    // Window pixels from the screen centre to the far end of the bars (and of
+    // the kill marker's X), on a screen `height` pixels high drawn at `scale`
+    // through a camera of `fieldOfView` degrees.
+    float reach(float height, float scale, float fieldOfView) const;
+    // Window pixels from the screen centre to the bars' inner ends: the spread.
+    float gap(float height, float scale, float fieldOfView) const;
+
     void hit();
     void kill();
     // 1 just after a hit (or kill), falling to 0 over markerSeconds (scaled time).
@@ -50,7 +58,8 @@ private:
 
 // A marker over a point of the world with its distance under it ("42 m"),
 // held inside the screen's edge when the point is off screen or behind the
-// camera. Scene data: {"type": "TargetMarker", "color": {...}, "size": 14}
+// camera; the label moves off the crosshair (see markerLabelRect). Scene
+// data: {"type": "TargetMarker", "color": {...}, "size": 14}
 class TargetMarker : public Component {
 public:
     Color color{1.0f, 0.82f, 0.25f, 1.0f};
@@ -87,6 +96,12 @@ private:
     float age_ = 1e9f;
     glm::vec3 from_{0.0f};
 };
+
+// Where a marker's distance label goes (window pixels): under the marker of
+// `radius` at `marker`, or above it when under would cover `keepClear` (the
+// crosshair's square), or under `keepClear` when both would: the player
+// aiming at the goal still sees the crosshair.
+ScreenRect markerLabelRect(glm::vec2 marker, float radius, float scale, const ScreenRect& keepClear);
 
 void registerHudTypes(Registry& registry);
 
