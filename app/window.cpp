@@ -34,6 +34,7 @@ namespace {
 
 constexpr double kFixedStep = 1.0 / 60.0;  // screenshots: the same frames on every machine
 constexpr double kLongestStep = 0.1;       // a stall does not turn into a jump
+constexpr int kUnknownRefreshRate = 60;    // frames a second where the display does not say
 
 engine::RenderApi apiOf(const Options& options) {
     if (options.gl == "es") return engine::RenderApi::GLES30;
@@ -73,6 +74,8 @@ private:
     void updatePause();
     void applyMouseCapture();
     void applyScreenSleep();
+    void readRefreshRate();
+    void paceFrame();
     void pollEvents();
     void draw();
     bool saveScreenshot(const std::string& file, std::string* error);
@@ -95,6 +98,8 @@ private:
     bool relativeMouse_ = false;
     bool captureRefused_ = false;
     int screenSleep_ = engine::kSystemSleepSetting;
+    int refreshRate_ = kUnknownRefreshRate;  // the display's frames a second
+    double frameDue_ = 0.0;                  // when the next paced frame may start (seconds of the counter)
     int exitCode_ = 0;
 };
 
@@ -124,6 +129,7 @@ bool WindowRun::open() {
     }
     log().info("Window: " + renderer_->description() + " (" + window_->videoDriver() + " video, " +
                engine::toString(ws.api) + " asked for)");
+    readRefreshRate();
     return true;
 }
 
@@ -180,6 +186,7 @@ bool WindowRun::freeFrame() {
     }
     step(fixedSteps_ ? kFixedStep : std::min(real, kLongestStep));
     ++frame_;
+    paceFrame();
     if (fixedSteps_ && frame_ >= options_.atFrame) {
         std::string error;
         draw();  // read back before the next swap
@@ -312,6 +319,7 @@ void WindowRun::windowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         log().info("Window: " + std::to_string(e.data1) + "x" + std::to_string(e.data2));
         break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: readRefreshRate(); break;
     default: break;
     }
 }
@@ -326,6 +334,36 @@ void WindowRun::updatePause() {
     log().info(pause ? "Window: application paused" : "Window: application resumed");
     world().audio().setAllPaused(pause);
     world().setApplicationPaused(pause);
+}
+
+void WindowRun::readRefreshRate() {
+    SDL_DisplayMode mode{};
+    const int rate = SDL_GetWindowDisplayMode(window_->sdlWindow(), &mode) == 0 ? mode.refresh_rate : 0;
+    const int wanted = rate > 0 ? rate : kUnknownRefreshRate;
+    if (wanted == refreshRate_ && frame_ > 0) return;
+    refreshRate_ = wanted;
+    log().info("Window: at most " + std::to_string(refreshRate_) + " frames a second" +
+               (rate > 0 ? "" : " (the display gives no rate)"));
+}
+
+// The player's frames come no faster than the display shows them, on every
+// screen: vsync does it where the driver keeps to it; where it does not (an
+// offscreen or software driver, a swap that returns at once) the rest of the
+// frame is waited out, sleeping, so a menu does not draw 800 frames a second
+// on a phone's battery. Fixed steps (screenshots) and a browser's page (which
+// calls each frame when it is due) are not paced.
+void WindowRun::paceFrame() {
+    if (fixedSteps_ || port::kBrowser) return;
+    const double period = 1.0 / refreshRate_;
+    const auto counter = [] {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    };
+    const double now = counter();
+    // A frame that ran late starts the count again rather than rushing the next ones.
+    if (frameDue_ <= 0.0 || now - frameDue_ > period) frameDue_ = now;
+    frameDue_ += period;
+    const double wait = frameDue_ - now;
+    if (wait >= 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
 }
 
 void WindowRun::applyScreenSleep() {

@@ -20,33 +20,45 @@ public:
     void onStart() override;
 };
 
-// Shows one character preview at a time. With `playerData` set, the choice
-// is the record's characeterChoosen (the preview object's name), kept across
-// runs (PlayerProgress), and the panel opens on it.
+// Shows one character preview at a time. The choice (the preview object's
+// name) is kept in the preference store across runs, and the panel opens on
+// it; `marks` entry i shows while character i is the chosen one.
 class CharacterBtn : public engine::Component {
 public:
     std::vector<engine::Ref<engine::SceneObject>> characters;
-    engine::AssetRef<PlayerData> playerData;
+    std::vector<engine::Ref<engine::SceneObject>> marks;
 
     void btnClick(int i);
     void Reset();
     static void describe(engine::TypeBuilder<CharacterBtn>& t);
     void onStart() override;
+
+private:
+    void mark(std::size_t chosen);
 };
 
 // Puts a skin on the shared weapon material: every weapon drawn with it, in
-// every scene, shows the skin for the rest of the run. With `playerData` set,
-// the choice is the record's weaponSkinChoosen, kept across runs (PlayerProgress
-// puts the kept skin on at start).
+// every scene, shows the skin for the rest of the run. The choice is kept in
+// the preference store across runs (PlayerProgress puts it on at start);
+// `marks` entry i shows while the material wears skin i.
 class TextureBtn : public engine::Component {
 public:
     engine::AssetRef<engine::Material> weaponsMat;
     std::vector<engine::AssetRef<engine::Sprite>> textures;
-    engine::AssetRef<PlayerData> playerData;
+    std::vector<engine::Ref<engine::SceneObject>> marks;
 
     void btnClick(int i);
     static void describe(engine::TypeBuilder<TextureBtn>& t);
+    // Marks the skin the material wears as the panel opens.
+    void onStart() override;
+
+private:
+    void markWorn();
 };
+
+// Shows entry `chosen` of `marks` and hides the others (a list shorter than
+// the choices marks what it can).
+void showOnlyMark(const std::vector<engine::Ref<engine::SceneObject>>& marks, std::size_t chosen);
 
 // Turns the weapon preview about its own up axis.
 class WeaponRotation : public engine::Component {

@@ -22,10 +22,9 @@ void PlayerProgress::onCreate() {
     engine::PreferenceStore& prefs = world().prefs();
     // Nothing stored yet (a first run): the record keeps the values of its file.
     record.levelUnlocked = prefs.getInt(kProgressLevelUnlocked, record.levelUnlocked);
-    record.characeterChoosen = prefs.getString(kProgressCharacter, record.characeterChoosen);
-    record.weaponSkinChoosen = prefs.getInt(kProgressWeaponSkin, record.weaponSkinChoosen);
     savedUnlocked_ = record.levelUnlocked;
-    const int skin = record.weaponSkinChoosen;
+    // Nothing kept: the material keeps the skin of its file.
+    const int skin = prefs.getInt(kProgressWeaponSkin, -1);
     if (weaponsMat && skin >= 0 && static_cast<std::size_t>(skin) < textures.size())
         weaponsMat->SetTexture("_BaseMap", textures[static_cast<std::size_t>(skin)]);
 }

@@ -3,15 +3,16 @@
 // missions, the chosen character and the chosen weapon skin live in the
 // preference store. One run-wide component (placed with the audio manager and
 // the ad orchestrator in the first scene): on creation it reads the stored
-// values into the shared player data record and puts the kept skin on the
-// weapon material; every frame after, it writes a changed count of open
-// missions. Within a run the record behaves as before: a choice in the menu
-// leaves it alone, and the pickers write the choice to the store themselves.
+// count of open missions into the shared player data record and puts the
+// kept skin on the weapon material; every frame after, it writes a changed
+// count of open missions. The record's character and skin fields are never
+// touched: the pickers write a choice to the store themselves, the character
+// panel opens on the stored one and the material carries the skin.
 //
 // Preference keys:
 //   "progress_levelUnlocked"  int     PlayerData::levelUnlocked
-//   "progress_character"      string  the character picked (read into PlayerData::characeterChoosen at start)
-//   "progress_weaponSkin"     int     the skin picked (read into PlayerData::weaponSkinChoosen at start)
+//   "progress_character"      string  the character picked (its preview object's name)
+//   "progress_weaponSkin"     int     the skin picked (an index into `textures`)
 #include "mission/player_data.h"
 
 #include "engine/data/registry.h"

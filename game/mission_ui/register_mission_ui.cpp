@@ -1,5 +1,6 @@
 #include "mission_ui/mission_guide.h"
 #include "mission_ui/mission_news.h"
+#include "mission_ui/mission_results.h"
 #include "mission_ui/objective_handler.h"
 #include "mission_ui/ui_manager.h"
 
@@ -12,6 +13,7 @@ void registerMissionUiTypes(engine::Registry& registry) {
     registry.component<UIManager>("UIManager");
     registry.component<MissionGuide>("MissionGuide");
     registry.component<MissionNews>("MissionNews");
+    registry.component<MissionResults>("MissionResults");
 }
 
 } // namespace game

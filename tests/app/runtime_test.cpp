@@ -4,6 +4,7 @@
 
 #include "ads/morlend_ads.h"
 #include "audio/audio_manager.h"
+#include "menu/menu_master.h"
 #include "mission/player_behaviour_controller.h"
 
 #include "engine/render/render_components.h"
@@ -112,6 +113,18 @@ TEST(Runtime, ARestartKeepsOpenMissionsTheCharacterAndTheSkin) {
                                .material.get();
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetTexture("_BaseMap").path(), "textures/skin_crimson.png") << "the chosen skin";
+    // The panels mark what is chosen.
+    EXPECT_TRUE(world.findPath("Canvas/Characters/Pick2/Chosen")->activeSelf());
+    EXPECT_FALSE(world.findPath("Canvas/Characters/Pick0/Chosen")->activeSelf());
+    click(world, "Canvas/Characters/Back");
+    click(world, "Canvas/StartMenu/Skins");
+    world.step(1.0 / 60.0);
+    EXPECT_TRUE(world.findPath("Canvas/WeaponSkins/Skin3/Chosen")->activeSelf());
+    EXPECT_FALSE(world.findPath("Canvas/WeaponSkins/Skin0/Chosen")->activeSelf());
+    // Restoring the choices leaves the record's own two fields as its file has them.
+    const PlayerData& record = *world.findPath("Menu")->requireComponent<MenuMaster>().playerData;
+    EXPECT_EQ(record.characeterChoosen, "");
+    EXPECT_EQ(record.weaponSkinChoosen, 0);
     runtime.world().shutdown();
 }
 

@@ -155,9 +155,18 @@ TEST(MenuSelection, CharacterPreviewShowsOneAtATime) {
             if (m.h.object(std::string("Canvas/Characters/Previews/") + n).activeSelf()) out.push_back(n);
         return out;
     };
+    const auto marked = [&](const char* panel, const char* prefix, int count) {
+        std::vector<int> out;
+        for (int i = 0; i < count; ++i)
+            if (m.h.object(std::string("Canvas/") + panel + "/" + prefix + std::to_string(i) + "/Chosen").activeSelf())
+                out.push_back(i);
+        return out;
+    };
     EXPECT_EQ(shownPreviews(), std::vector<std::string>{"Ranger"});
+    EXPECT_EQ(marked("Characters", "Pick", 3), std::vector<int>{0});
     m.h.click("Canvas/Characters/Pick2");
     EXPECT_EQ(shownPreviews(), std::vector<std::string>{"Heavy"});
+    EXPECT_EQ(marked("Characters", "Pick", 3), std::vector<int>{2}) << "the chosen one marked, no other";
     m.h.click("Canvas/Characters/Pick2");
     EXPECT_EQ(shownPreviews(), std::vector<std::string>{"Heavy"});
     EXPECT_EQ(m.data()->characeterChoosen, "") << "a choice leaves the record alone";
@@ -167,7 +176,16 @@ TEST(MenuSelection, CharacterPreviewShowsOneAtATime) {
 TEST(MenuSelection, SkinChangesTheSharedMaterialForTheRestOfTheRun) {
     Menu m;
     m.menu().SelectSkinPanel();
+    m.h.step();
+    const auto marked = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < 4; ++i)
+            if (m.h.object("Canvas/WeaponSkins/Skin" + std::to_string(i) + "/Chosen").activeSelf()) out.push_back(i);
+        return out;
+    };
+    EXPECT_EQ(marked(), std::vector<int>{0}) << "the skin the material wears";
     m.h.click("Canvas/WeaponSkins/Skin2");
+    EXPECT_EQ(marked(), std::vector<int>{2});
     auto& preview = m.h.object("Canvas/WeaponSkins/WeaponPreview").requireComponent<engine::MeshRenderer>();
     EXPECT_EQ(preview.material->GetTexture("_BaseMap").path(), "textures/skin_forest.png");
     engine::Material* material = preview.material.get();

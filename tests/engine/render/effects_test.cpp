@@ -70,6 +70,14 @@ TEST(Fade, CoversGoFromOpaqueToClearAndBackOverASecondOfRealTime) {
         h.runSeconds(c.after, 1.0 / 120.0);
         EXPECT_NEAR(engine::fadeOpacity(&animator), c.opacity, 0.01f) << c.trigger << " after " << c.after << " s";
     }
+    // A fade-out may stop short of covering, leaving what is under it dimmed;
+    // a fade-in still starts from fully covered.
+    animator.fadeOutTo = 0.6f;
+    for (const Case& c : {Case{"fadeout", 0.5, 0.3f}, Case{"fadeout", 2.0, 0.6f}, Case{"fadein", 0.0, 1.0f}}) {
+        animator.SetTrigger(c.trigger);
+        h.runSeconds(c.after, 1.0 / 120.0);
+        EXPECT_NEAR(engine::fadeOpacity(&animator), c.opacity, 0.01f) << c.trigger << " after " << c.after << " s, to 0.6";
+    }
 }
 
 } // namespace

@@ -14,8 +14,14 @@ namespace {
 float fading(float age, float seconds) { return seconds > 0.0f ? std::clamp(1.0f - age / seconds, 0.0f, 1.0f) : 0.0f; }
 } // namespace
 
-void Crosshair::hit() { hitAge_ = 0.0f; }
-void Crosshair::kill() { killAge_ = hitAge_ = 0.0f; }
+void Crosshair::hit() {
+    hitAge_ = 0.0f;
+    ++hits_;
+}
+void Crosshair::kill() {
+    killAge_ = hitAge_ = 0.0f;
+    ++hits_;
+}
 float Crosshair::hitMarker() const { return fading(hitAge_, markerSeconds); }
 float Crosshair::killMarker() const { return fading(killAge_, markerSeconds * 2.0f); }
 

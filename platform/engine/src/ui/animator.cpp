@@ -15,7 +15,9 @@ void Animator::SetTrigger(const std::string& trigger) {
 
 void Animator::onUpdate() { stateTime_ += world().time().unscaledDelta; }
 
-void Animator::describe(TypeBuilder<Animator>& t) { t.op("SetTrigger", &Animator::SetTrigger); }
+void Animator::describe(TypeBuilder<Animator>& t) {
+    t.field("fadeOutTo", &Animator::fadeOutTo).op("SetTrigger", &Animator::SetTrigger);
+}
 
 void PanelFade::onUpdate() {
     const Time& t = world().time();
@@ -37,7 +39,7 @@ float fadeOpacity(const Animator* animator) {
     if (!animator) return 1.0f;
     const float t = static_cast<float>(std::clamp(animator->stateTime() / kFadeSeconds, 0.0, 1.0));
     if (animator->state() == "fadein") return 1.0f - t;
-    if (animator->state() == "fadeout") return t;
+    if (animator->state() == "fadeout") return t * std::clamp(animator->fadeOutTo, 0.0f, 1.0f);
     return 1.0f;
 }
 

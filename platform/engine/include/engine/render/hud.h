@@ -44,6 +44,8 @@ public:
 
     void hit();
     void kill();
+    // Hits and kills marked since the crosshair was made: the player's shots that hit.
+    int hits() const { return hits_; }
     // 1 just after a hit (or kill), falling to 0 over markerSeconds (scaled time).
     float hitMarker() const;
     float killMarker() const;
@@ -54,6 +56,7 @@ public:
 private:
     float hitAge_ = 1e9f;
     float killAge_ = 1e9f;
+    int hits_ = 0;
 };
 
 // A marker over a point of the world with its distance under it ("42 m"),

@@ -20,6 +20,10 @@ class TypeBuilder;
 // plays while the game is paused).
 class Animator : public Component {
 public:
+    // How much of the image a "fadeout" ends showing: 1 covers what is under
+    // it; less leaves it in view, dimmed (a result panel over the level).
+    float fadeOutTo = 1.0f;
+
     void SetTrigger(const std::string& trigger);
     const std::string& state() const { return state_; }
     double stateTime() const { return stateTime_; }
