@@ -2,6 +2,7 @@
 
 #include "mission/enemy_manager.h"
 #include "mission/waypoint_trigger.h"
+#include "mission_ui/ui_manager.h"
 
 #include "engine/core/world.h"
 
@@ -50,7 +51,17 @@ void MissionNews::follow(EnemyManager& manager) {
     showObjective(entry(goals));
 }
 
+// The fight's news goes with the fight's display while a result panel is up
+// (the result gives the figures); it comes back with it.
+void MissionNews::showAll(bool shown) {
+    for (engine::Text* label : {message.get(), objective.get(), countdown.get()})
+        if (label && label->enabled() != shown) label->setEnabled(shown);
+}
+
 void MissionNews::onUpdate() {
+    const UIManager* screens = UIManager::Instance.get();
+    const auto up = [](const engine::Ref<engine::SceneObject>& panel) { return panel && panel->activeInHierarchy(); };
+    showAll(!(screens && (up(screens->LevelCompletePannel) || up(screens->LevelFailedPannel))));
     EnemyManager* manager = EnemyManager::Instance.get();
     if (manager && manager != manager_.get()) follow(*manager);
     if (messageUntil_ >= 0.0 && world().time().time >= messageUntil_) {

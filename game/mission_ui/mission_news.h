@@ -4,7 +4,8 @@
 // mission object is taken or destroyed; the objective line under the kill
 // count, which moves on with the mission; and the charge's countdown while it
 // ticks. It watches the live enemy manager and its bomb (nothing reports to
-// it), so the mission's rules stay as they are.
+// it), so the mission's rules stay as they are. While a result panel is up
+// its labels are put away with the rest of the fight's display.
 //
 // Scene data: the three labels, how long a message stays (seconds of game
 // time, so a pause holds it), and per mission number the objective while the
@@ -41,6 +42,7 @@ public:
 private:
     void follow(EnemyManager& manager);
     void showObjective(const std::string& text);
+    void showAll(bool shown);
     const std::string& entry(const std::vector<std::string>& list) const;
 
     engine::Ref<EnemyManager> manager_;

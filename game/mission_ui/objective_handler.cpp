@@ -4,7 +4,10 @@
 #include "adnet/offline_video_network.h"
 
 #include "engine/services/log.h"
+#include "engine/core/world.h"
 #include "touch/virtual_buttons.h"
+
+#include <algorithm>
 
 engine::Ref<ObjectiveHandler> ObjectiveHandler::Instance;
 
@@ -29,6 +32,12 @@ bool videoCovering() {
     return videos && videos->screen().showing;
 }
 
+// The missions briefed so far in this run (the world's: a new run starts afresh).
+struct BriefedMissions : engine::WorldPart {
+    explicit BriefedMissions(engine::World&) {}
+    std::vector<int> missions;
+};
+
 } // namespace
 
 void ObjectiveHandler::describe(engine::TypeBuilder<ObjectiveHandler>& t) {
@@ -38,17 +47,31 @@ void ObjectiveHandler::describe(engine::TypeBuilder<ObjectiveHandler>& t) {
         .field("letterPause", &ObjectiveHandler::letterPause)
         .field("OkButton", &ObjectiveHandler::OkButton)
         .op("WriteText", &ObjectiveHandler::WriteText)
-        .op("ObjText", &ObjectiveHandler::ObjText);
+        .op("ObjText", &ObjectiveHandler::ObjText)
+        .op("SkipTyping", &ObjectiveHandler::SkipTyping);
 }
 
 void ObjectiveHandler::onCreate() {
     if (!Instance) Instance = this;
 }
 
-void ObjectiveHandler::onStart() { WriteText(ObjectiveDescriptions.at(static_cast<std::size_t>(playerdata->levelChosen))); }
+void ObjectiveHandler::onStart() {
+    std::vector<int>& briefed = world().part<BriefedMissions>().missions;
+    const int mission = playerdata->levelChosen;
+    triedBefore_ = std::find(briefed.begin(), briefed.end(), mission) != briefed.end();
+    if (!triedBefore_) briefed.push_back(mission);
+    WriteText(ObjectiveDescriptions.at(static_cast<std::size_t>(mission)));
+}
 
 void ObjectiveHandler::onUpdate() {
-    if (!touch::VirtualButtons::GetButtonDown(world(), touch::kFire)) return;
+    if (touch::VirtualButtons::GetButtonDown(world(), touch::kFire)) completeTyping();
+}
+
+void ObjectiveHandler::SkipTyping() {
+    if (triedBefore_) completeTyping();
+}
+
+void ObjectiveHandler::completeTyping() {
     stopAllRoutines();
     OkButton->setActive(true);
     _text->text = ObjectiveDescriptions.at(static_cast<std::size_t>(playerdata->levelChosen));

@@ -1,8 +1,10 @@
 #pragma once
 // The mission briefing: types the chosen mission's objective into a label,
 // one character per `letterPause` seconds of game time, then shows the OK
-// button. "Fire1" completes it at once. While a video ad covers the screen
-// the typing holds, and goes on where it was once the video is gone.
+// button. "Fire1" completes it at once; so does SkipTyping (a tap on the
+// text) when the mission is tried again in the run: a player who read it once
+// need not wait for it. While a video ad covers the screen the typing holds,
+// and goes on where it was once the video is gone.
 #include "mission/player_data.h"
 
 #include "engine/core/scene_object.h"
@@ -24,6 +26,9 @@ public:
 
     void WriteText(std::string msg);
     void ObjText();
+    // Completes the typing, as "Fire1" does, if this mission was briefed
+    // before in this run; the first briefing of a mission runs its course.
+    void SkipTyping();
 
     static void describe(engine::TypeBuilder<ObjectiveHandler>& t);
 
@@ -33,5 +38,7 @@ public:
 
 private:
     engine::Routine TypeText();
+    void completeTyping();
     std::string message;
+    bool triedBefore_ = false;  // the chosen mission was briefed before in this run
 };

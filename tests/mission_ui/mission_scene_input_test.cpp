@@ -240,6 +240,13 @@ TEST_F(MissionSceneInput, EveryObjectiveStepHasAMessageAndTheGoalMovesOn) {
     frames(60 * 3 + 5);
     EXPECT_FALSE(shown("Canvas/Hud/Countdown"));
     EXPECT_EQ(text("Canvas/Hud/News"), "Fuel depot destroyed");
+    // A result panel puts the news away with the rest of the fight's display.
+    const auto drawn = [&](const char* path) { return h.object(path).requireComponent<engine::Text>().enabled(); };
+    EXPECT_TRUE(drawn("Canvas/Hud/Goal"));
+    setup().levelFailed();
+    frames(2);
+    EXPECT_FALSE(drawn("Canvas/Hud/Goal"));
+    EXPECT_FALSE(drawn("Canvas/Hud/News"));
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 

@@ -40,7 +40,7 @@ void Crosshair::describe(TypeBuilder<Crosshair>& t) {
 }
 
 void TargetMarker::describe(TypeBuilder<TargetMarker>& t) {
-    t.field("color", &TargetMarker::color).field("size", &TargetMarker::size);
+    t.field("color", &TargetMarker::color).field("size", &TargetMarker::size).field("topInset", &TargetMarker::topInset);
 }
 
 void DamageIndicator::hurt(glm::vec3 from) {

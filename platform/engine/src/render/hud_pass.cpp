@@ -65,14 +65,19 @@ void drawTargetMarker(Painter& p, const TargetMarker& m, const HudView& view, co
     if (ahead) at = {(clip.x / clip.w + 1.0f) * 0.5f * size.x, (1.0f - clip.y / clip.w) * 0.5f * size.y};
     // Kept inside the edge; a point behind the camera shows on the side it lies.
     const glm::vec2 margin{radius * 2.0f + 8.0f * scale, radius * 2.0f + 30.0f * scale};
-    const glm::vec2 lo = margin, hi = size - margin;
+    const glm::vec2 lo{margin.x, std::max(margin.y, std::clamp(m.topInset, 0.0f, 0.5f) * size.y + radius * 2.0f)};
+    const glm::vec2 hi = size - margin;
     const bool inside = ahead && at.x >= lo.x && at.y >= lo.y && at.x <= hi.x && at.y <= hi.y;
     if (!inside) {
         glm::vec2 d = ahead ? at - centre : centre - at;
         if (!ahead && glm::length(d) < 1.0f) d = {0.0f, 1.0f};
-        const glm::vec2 half = (hi - lo) * 0.5f;
-        const float k = std::min(std::abs(d.x) > 1e-4f ? half.x / std::abs(d.x) : 1e9f,
-                                 std::abs(d.y) > 1e-4f ? half.y / std::abs(d.y) : 1e9f);
+        // Where the line from the centre towards it leaves the box (which the
+        // top inset may leave off the centre).
+        const auto reach = [](float from, float dir, float low, float high) {
+            if (std::abs(dir) <= 1e-4f) return 1e9f;
+            return std::max((dir > 0.0f ? high - from : low - from) / dir, 0.0f);
+        };
+        const float k = std::min(reach(centre.x, d.x, lo.x, hi.x), reach(centre.y, d.y, lo.y, hi.y));
         at = centre + d * k;
     }
     p.fillCircle(at, radius + 2.0f * scale, kOutline);

@@ -61,12 +61,14 @@ private:
 
 // A marker over a point of the world with its distance under it ("42 m"),
 // held inside the screen's edge when the point is off screen or behind the
-// camera; the label moves off the crosshair (see markerLabelRect). Scene
-// data: {"type": "TargetMarker", "color": {...}, "size": 14}
+// camera, and below `topInset`; the label moves off the crosshair (see
+// markerLabelRect). Scene data: {"type": "TargetMarker", "color": {...},
+// "size": 14, "topInset": 0}
 class TargetMarker : public Component {
 public:
     Color color{1.0f, 0.82f, 0.25f, 1.0f};
     float size = 14.0f;        // reference pixels
+    float topInset = 0.0f;     // share of the screen's height kept clear at the top (the HUD's lines there)
 
     // Written by the game each frame.
     bool shown = false;
