@@ -22,12 +22,13 @@ TEST(MarkerLabel, KeepsOffTheCrosshair) {
     struct Case {
         const char* where;
         glm::vec2 marker;
-        const char* expected;  // "below", "above" or "under the crosshair"
+        const char* expected;  // "below", "above", "under the crosshair" or "over the crosshair"
     };
     const Case cases[] = {
         {"far from the middle", {400.0f, 300.0f}, "below"},
         {"just above the crosshair", {1200.0f, 540.0f - r - 20.0f}, "above"},
         {"on the crosshair", {1200.0f, 540.0f}, "under the crosshair"},
+        {"on the crosshair's upper part", {1200.0f, 540.0f - r * 0.5f}, "over the crosshair"},
         {"just below the crosshair", {1210.0f, 540.0f + r + 2.0f}, "below"},
         {"beside it, at its height", {1200.0f + r + 100.0f, 540.0f}, "below"},
     };
@@ -35,9 +36,10 @@ TEST(MarkerLabel, KeepsOffTheCrosshair) {
         const engine::ScreenRect label = engine::markerLabelRect(c.marker, radius, scale, clear);
         EXPECT_FALSE(overlap(label, clear)) << c.where;
         EXPECT_NEAR(label.centre().x, c.marker.x, 0.01f) << c.where;
-        const std::string got = label.y > c.marker.y && label.y < c.marker.y + radius + 10.0f ? "below"
-                                : label.y + label.h <= c.marker.y - radius                  ? "above"
-                                                                                              : "under the crosshair";
+        const bool touchesMarker = label.y < c.marker.y + radius + 10.0f && label.y + label.h > c.marker.y - radius - 10.0f;
+        const std::string got = !touchesMarker                ? (label.y > 540.0f ? "under the crosshair" : "over the crosshair")
+                                : label.y > c.marker.y ? "below"
+                                                       : "above";
         EXPECT_EQ(got, c.expected) << c.where;
     }
 }

@@ -84,7 +84,9 @@ ScreenRect markerLabelRect(glm::vec2 marker, float radius, float scale, const Sc
     if (!overlaps(below)) return below;
     const ScreenRect above{marker.x - w * 0.5f, marker.y - radius - gap - h, w, h};
     if (!overlaps(above)) return above;
-    return {marker.x - w * 0.5f, keepClear.y + keepClear.h + gap, w, h};
+    // The marker is on the crosshair: the label at the square's edge nearer to it.
+    const bool upper = marker.y < keepClear.y + keepClear.h * 0.5f;
+    return {marker.x - w * 0.5f, upper ? keepClear.y - gap - h : keepClear.y + keepClear.h + gap, w, h};
 }
 
 } // namespace engine

@@ -104,8 +104,9 @@ private:
 
 // Where a marker's distance label goes (window pixels): under the marker of
 // `radius` at `marker`, or above it when under would cover `keepClear` (the
-// crosshair's square), or under `keepClear` when both would: the player
-// aiming at the goal still sees the crosshair.
+// crosshair's square), or beside that square's top or bottom edge (the one
+// nearer the marker) when both would: the player aiming at the goal still
+// sees the crosshair.
 ScreenRect markerLabelRect(glm::vec2 marker, float radius, float scale, const ScreenRect& keepClear);
 
 void registerHudTypes(Registry& registry);
