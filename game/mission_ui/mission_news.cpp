@@ -33,6 +33,7 @@ void MissionNews::tell(const std::string& text) {
 }
 
 void MissionNews::showObjective(const std::string& text) {
+    current_ = text;
     if (!objective) return;
     objective->text = text;
     objective->object().setActive(!text.empty());

@@ -35,6 +35,8 @@ public:
 
     // Shows `text` across the screen for messageSeconds.
     void tell(const std::string& text);
+    // The objective line as it stands (empty when there is none).
+    const std::string& currentObjective() const { return current_; }
 
     static void describe(engine::TypeBuilder<MissionNews>& t);
     void onUpdate() override;
@@ -46,6 +48,7 @@ private:
     const std::string& entry(const std::vector<std::string>& list) const;
 
     engine::Ref<EnemyManager> manager_;
+    std::string current_;
     // The mission's waypoint triggers still armed, with their wave numbers.
     std::vector<std::pair<engine::Ref<engine::SceneObject>, int>> armed_;
     bool planted_ = false;

@@ -3,6 +3,7 @@
 #include "ads/morlend_ads.h"
 #include "audio/audio_clips_source.h"
 #include "audio/audio_manager.h"
+#include "mission_ui/mission_news.h"
 #include "mission_ui/objective_handler.h"
 
 #include "engine/services/log.h"
@@ -88,6 +89,11 @@ void UIManager::showObjectiveOnPause() {
     engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
     if (!text || !ObjectiveHandler::Instance) return;
     text->text = ObjectiveHandler::Instance->ObjectiveDescriptions.at(static_cast<std::size_t>(playerData->levelChosen));
+    // Where the mission has got to, as the fight's objective line says.
+    if (const MissionNews* news = world().findFirst<MissionNews>()) {
+        const std::string& now = news->currentObjective();
+        if (!now.empty()) text->text += "\nNow: " + now;
+    }
 }
 
 void UIManager::PauseMenu() {

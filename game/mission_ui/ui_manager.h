@@ -62,7 +62,8 @@ private:
     void leavePause();
     void setTimeScale(float scale);
     void reloadMissionScene();
-    // The pause panel's "Objective" label (if it has one) shows the mission's objective again.
+    // The pause panel's "Objective" label (if it has one) shows the mission's
+    // objective again, and the step it has reached.
     void showObjectiveOnPause();
 
     bool pause = false;

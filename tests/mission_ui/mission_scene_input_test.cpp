@@ -217,6 +217,12 @@ TEST_F(MissionSceneInput, EveryObjectiveStepHasAMessageAndTheGoalMovesOn) {
     EXPECT_EQ(text("Canvas/Hud/Goal"), "Eliminate the remaining hostiles");
     frames(60 * 3 + 2);
     EXPECT_FALSE(shown("Canvas/Hud/News")) << "gone after three seconds";
+    key(SDLK_ESCAPE);  // the pause panel says where the mission has got to
+    frames(2);
+    EXPECT_NE(text("Canvas/PausePanel/Objective").find("\nNow: Eliminate the remaining hostiles"), std::string::npos)
+        << text("Canvas/PausePanel/Objective");
+    key(SDLK_ESCAPE);
+    frames(2);
     setup().spawnedPlayer()->setWorldPosition(h.object("Mission1/Level/Waypoint0").worldPosition());
     frames(3);
     EXPECT_TRUE(shown("Canvas/Hud/News"));
