@@ -142,6 +142,11 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         {"the use button too small for a thumb", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect")["offsetMin"] = {-240, -260};
          }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 6.7 mm across on a 6-inch phone, under the 9 mm a thumb needs at 4:3"},
+        {"the use button wide but too thin for a thumb", "Mission", [](Json& s) {
+             Json& r = component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect");
+             r["offsetMin"] = {-400, -250};
+             r["offsetMax"] = {-170, -190};
+         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 5.7 mm across on a 6-inch phone, under the 9 mm a thumb needs"},
         {"the pause button under a cut-out", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Pause"), "UiRect")["offsetMax"] = {60, 110};
          }, "object 'Canvas/Controls/Pause', component 'UiRect': the control lies where a display cut-out may cover it"},

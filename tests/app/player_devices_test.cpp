@@ -5,7 +5,10 @@
 #include "register.h"
 #include "runtime.h"
 
+#include "ads/morlend_ads.h"
 #include "adnet/networks.h"
+#include "touch/touch_controls.h"
+#include "touch/virtual_buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,58 @@ TEST(PlayerDevices, TheFightTakesTheMouseOnATouchScreenOnlyOnceAMouseIsClicked) 
     EXPECT_TRUE(phone.captured());
 }
 
+// A video ad over the fight gives the pointer back, so its skip control can
+// be pointed at and clicked; once the video has gone the fight takes the
+// mouse again.
+TEST(PlayerDevices, AVideoOverTheFightGivesThePointerBackForItsSkip) {
+    Fight fight(false);
+    ASSERT_TRUE(fight.captured());
+    for (int frame = 0; frame < 600 && !fight.devices().ads().covering(); ++frame) {
+        MorlendAds::Instance->ShowVideoAd();  // the game asks at its screen changes; here, until one is ready
+        fight.step(1);
+    }
+    ASSERT_TRUE(fight.devices().ads().covering()) << "a video is on screen";
+    fight.step(1);
+    EXPECT_FALSE(fight.captured()) << "the pointer is the player's while the video covers the fight";
+    std::optional<engine::ScreenRect> skip;
+    for (int frame = 0; frame < 600 && !skip; ++frame) {
+        fight.step(1);
+        ASSERT_FALSE(fight.captured()) << "frame " << frame << " of the video";
+        skip = fight.devices().controlLabelled(app::AdOverlay::kSkipLabel);
+    }
+    ASSERT_TRUE(skip) << "the video's skip control is on screen";
+    fight.devices().mouseMove(skip->centre() / glm::vec2(fight.devices().screen()));
+    fight.devices().mouseButton("left", true);
+    fight.devices().mouseButton("left", false);
+    fight.step(1);
+    EXPECT_FALSE(fight.devices().ads().covering()) << "skipped by the click";
+    fight.step(10);
+    EXPECT_TRUE(fight.captured()) << "the fight has the mouse again";
+}
+
+// With the mouse captured the pointer is hidden where it last was: a left
+// click fires, whatever control lies under it (here the stick).
+TEST(PlayerDevices, ACapturedLeftClickFiresAndNeverPressesTheControlUnderThePointer) {
+    Fight fight(false);
+    ASSERT_TRUE(fight.captured());
+    const engine::UiLayout& layout = fight.devices().layout();
+    std::optional<glm::vec2> stick;
+    for (const engine::UiNode& node : layout.nodes())
+        if (node.object->getComponent<touch::TouchStick>()) stick = node.rect.centre() / glm::vec2(fight.devices().screen());
+    ASSERT_TRUE(stick) << "the stick is on screen";
+    engine::Input& input = fight.runtime.world().input();
+    fight.devices().mouseMove(*stick + glm::vec2(0.0f, -0.01f));
+    fight.devices().mouseButton("left", true);
+    fight.step(1);
+    EXPECT_TRUE(input.held(touch::kFire)) << "the click fires";
+    fight.devices().mouseMove(*stick + glm::vec2(0.0f, -0.05f));  // a drag the stick would take as a push
+    fight.step(1);
+    EXPECT_EQ(input.axis(touch::kMoveY), 0.0f) << "the stick stays untouched";
+    fight.devices().mouseButton("left", false);
+    fight.step(1);
+    EXPECT_FALSE(input.held(touch::kFire));
+}
+
 // The bot's touches in a browser go out to the page, which sends them back as
 // the browser's own: the screen shows what they did only once they are back.
 // The page reports places in whole points (915x412 points on 2379x1071
@@ -121,6 +176,21 @@ TEST(PlayerDevices, SentTouchesAreInFlightUntilThePageSendsThemBack) {
     EXPECT_FALSE(devices.touchesInFlight());
     devices.tap(button);
     EXPECT_TRUE(devices.touchesInFlight()) << "a tap made within a frame, not back";
+    pageSendsBack();
+    EXPECT_FALSE(devices.touchesInFlight());
+
+    // A drag that ends in a lift, with the page sending back the move first
+    // and the lift a frame later: a returned move is no returned lift.
+    devices.touch(Touch::Down, 5, {0.3f, 0.6f});
+    pageSendsBack();
+    devices.touch(Touch::Move, 5, {0.35f, 0.55f});
+    devices.touch(Touch::Up, 5, {0.35f, 0.55f});
+    ASSERT_EQ(out.size(), 2u);
+    const app::PlayerDevices::SentTouch lift = out.back();
+    out.pop_back();
+    pageSendsBack();
+    EXPECT_TRUE(devices.touchesInFlight()) << "the lift is still out";
+    out.push_back(lift);
     pageSendsBack();
     EXPECT_FALSE(devices.touchesInFlight());
 }

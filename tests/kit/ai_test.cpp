@@ -5,6 +5,7 @@
 
 #include "kit/ai_firing.h"
 #include "kit/cover_point.h"
+#include "kit/navigation.h"
 #include "kit/weapon.h"
 
 using namespace test;
@@ -118,6 +119,34 @@ TEST_F(AITest, WithoutCoverItClosesInAndFiresFromTheOpen) {
     const auto groups = bursts(times, 0.2);
     ASSERT_GE(groups.size(), 3u);
     EXPECT_NEAR(groups[2].front() - groups[1].back(), 0.8 + 0.3, kStep + 1e-6);  // the open wait and the aim, not the cover wait
+}
+
+// Closing in from the open, the AI keeps its route while the player stays
+// within half a metre of where it was asked for, and asks once more when the
+// player has gone farther: a crowd's routes are spared while the player stands.
+TEST_F(AITest, KeepsItsRouteWhileTheTargetStaysNearAndAsksAgainWhenItMovesOn) {
+    engine::SceneObject& player = character("Player", {0, 0, 0}, 0, 1e6f);
+    AIFiring& ai = enemyAt({0, 0, 60}, 5.0f);
+    ai.approachDistance = 12.0f;
+    ai.openBurstWait = 100.0f;  // walking only, no bursts in between
+    ai.sightRange = 100.0f;
+    const kit::Navigation& nav = h.world().part<kit::Navigation>();
+    h.step(30);
+    ASSERT_EQ(ai.state(), State::Open);
+    ASSERT_GE(nav.routesAsked(), 1);
+    struct Case {
+        float step;  // the player's move along x
+        int asked;   // routes asked in the second after it
+    };
+    const Case cases[] = {{0.3f, 0}, {-0.3f, 0}, {0.45f, 0}, {2.0f, 1}, {0.3f, 0}, {-3.0f, 1}, {0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a step of " << c.step << " m to x " << player.worldPosition().x + c.step);
+        player.setWorldPosition(player.worldPosition() + glm::vec3(c.step, 0, 0));
+        const int before = nav.routesAsked();
+        h.step(60);
+        EXPECT_EQ(nav.routesAsked() - before, c.asked);
+    }
+    EXPECT_GT(ai.object().worldPosition().z, 12.0f) << "still on its way in";
 }
 
 TEST_F(AITest, FightsOnlyTheLivingOfOtherTeams) {

@@ -248,6 +248,52 @@ TEST_F(KitTest, RayCastsFindTheNearestSolidCollider) {
     }
 }
 
+// A level's broad-phase area of 8 by 8 cells: a crate in each corner cell and
+// lamps hung high over the cells between, out of the rays' way. Rays that
+// start in the outermost cells, or outside them, and run along the edges or
+// across the corners find the crate at the end, as shots along a level's far
+// wall must.
+TEST_F(KitTest, RaysAlongTheEdgesOfTheFiledAreaFindWhatIsFiledThere) {
+    SceneObject& ground = object("Ground", {8, -0.5f, 8});
+    box(ground, {80, 1, 80});
+    for (int i : {0, 7})
+        for (int j : {0, 7}) box(object("Crate" + std::to_string(i) + std::to_string(j), {2.0f * i + 1, 0.5f, 2.0f * j + 1}), {1, 1, 1});
+    for (int i = 1; i < 7; ++i)
+        for (int j = 1; j < 7; ++j) box(object("Lamp", {2.0f * i + 1, 10, 2.0f * j + 1}), {1, 1, 1});
+    const float diagonal = 1.41421356f;
+    struct Case {
+        const char* what;
+        glm::vec3 origin, direction;
+        const char* expected;  // null: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"up the farthest column", {15, 0.5f, 2}, {0, 0, 1}, "Crate77", 12.5f},
+        {"down the farthest column", {15, 0.5f, 14}, {0, 0, -1}, "Crate70", 12.5f},
+        {"into the farthest column from before it", {15, 0.5f, -3}, {0, 0, 1}, "Crate70", 3.5f},
+        {"along the farthest row", {2, 0.5f, 15}, {1, 0, 0}, "Crate77", 12.5f},
+        {"back along the farthest row", {14, 0.5f, 15}, {-1, 0, 0}, "Crate07", 12.5f},
+        {"up the nearest column", {1, 0.5f, 2}, {0, 0, 1}, "Crate07", 12.5f},
+        {"along the nearest row", {2, 0.5f, 1}, {1, 0, 0}, "Crate70", 12.5f},
+        {"from the far corner's cell to the near corner", {14, 0.5f, 14}, {-1, 0, -1}, "Crate00", 12.5f * diagonal},
+        {"from beyond the far edge, inwards", {20, 0.5f, 15}, {-1, 0, 0}, "Crate77", 4.5f},
+        {"from beyond the far corner, inwards", {18, 0.5f, 18}, {-1, 0, -1}, "Crate77", 2.5f * diagonal},
+        {"from beyond the near corner, inwards", {-2, 0.5f, -2}, {1, 0, 1}, "Crate00", 2.5f * diagonal},
+        {"out of the farthest column, away", {15.9f, 0.5f, 5}, {1, 0, 0}, nullptr, 0},
+        {"down onto the far corner's crate", {15, 5, 15}, {0, -1, 0}, "Crate77", 4.0f},
+    };
+    h.step();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::RaycastHit hit;
+        const bool got = physics().raycast(c.origin, c.direction, 100, &hit, &ground);
+        ASSERT_EQ(got, c.expected != nullptr) << (got ? hit.object->name : "miss");
+        if (!got) continue;
+        EXPECT_EQ(hit.object->name, c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+    }
+}
+
 TEST_F(KitTest, SeparationPushesAnUprightCylinderOutOfWallsAndOtherCharacters) {
     SceneObject& wall = object("Wall", {0, 1.5f, 0});
     box(wall, {1, 3, 10});  // x from -0.5 to 0.5

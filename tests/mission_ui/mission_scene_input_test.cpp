@@ -6,8 +6,10 @@
 #include "harness.h"
 
 #include "mission/enemy_manager.h"
+#include "mission/mission_actor.h"
 #include "mission/player_behaviour_controller.h"
 #include "mission/player_data.h"
+#include "kit/health.h"
 #include "touch/device_input.h"
 #include "touch/virtual_buttons.h"
 
@@ -151,6 +153,39 @@ TEST_F(MissionSceneInput, ResultPanelsShowAboveTheFadeAndTheirButtonsWork) {
         EXPECT_TRUE(h.object("Canvas/ObjectivePanel").activeInHierarchy()) << "the next visit starts in the briefing";
         EXPECT_EQ(errors(), std::vector<std::string>{});
     }
+}
+
+// The fight's guide, as drawn: the marker over the lowest-numbered waypoint
+// still to walk into (the next wave), then the one after it; the counter
+// reads kills over the mission's total.
+TEST_F(MissionSceneInput, TheMarkerPointsAtTheNextWaveAndTheCounterReadsKillsOverTheTotal) {
+    start(0);
+    dismissBriefing();
+    frames(20);
+    engine::SceneObject& hud = h.object("Canvas/Hud");
+    const auto& marker = hud.requireComponent<engine::TargetMarker>();
+    const auto& kills = h.object("Canvas/Hud/Kills").requireComponent<engine::Text>();
+    const auto above = [&](const std::string& path) { return h.object(path).worldPosition() + glm::vec3(0, 1.2f, 0); };
+    ASSERT_TRUE(marker.shown);
+    EXPECT_LT(glm::distance(marker.target, above("Mission0/Level/Waypoint0")), 1e-3f) << "the first wave's waypoint";
+    EXPECT_EQ(kills.text, "Kills 0/5");
+
+    setup().spawnedPlayer()->setWorldPosition(h.object("Mission0/Level/Waypoint0").worldPosition());
+    frames(3);
+    ASSERT_FALSE(h.object("Mission0/Level/Waypoint0").activeInHierarchy()) << "the first wave released";
+    ASSERT_TRUE(marker.shown);
+    EXPECT_LT(glm::distance(marker.target, above("Mission0/Level/Waypoint1")), 1e-3f) << "then the second's";
+
+    int killed = 0;
+    for (MissionActor* a : h.world().findAll<MissionActor>())
+        if (a->object().tag != "Player" && killed < 2) {
+            a->object().requireComponent<kit::Health>().kill();
+            ++killed;
+        }
+    ASSERT_EQ(killed, 2);
+    frames(2);
+    EXPECT_EQ(kills.text, "Kills 2/5");
+    EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 // The missions won by their object: the zone shows USE, and E or a tap on it

@@ -3,6 +3,11 @@
 
 #include "mission_ui/objective_handler.h"
 
+#include "adnet/networks.h"
+#include "adnet/offline_banner_network.h"
+#include "adnet/offline_video_network.h"
+#include "adnet/pump.h"
+
 #include <gtest/gtest.h>
 
 using namespace test;
@@ -143,4 +148,42 @@ TEST(ObjectiveBriefing, MissingObjectiveTextIsLoggedNotFatal) {
     Briefing b(R"(["only one"])", 0.5f, 5);
     b.h.step(3);
     EXPECT_TRUE(b.h.captured().containsSubstring(engine::LogLevel::Error, "ObjectiveHandler on 'Briefing' in onStart"));
+}
+
+// A video ad over the screen when the briefing begins: not a letter is typed
+// under it, however long it runs; the typing starts once it has gone.
+TEST(ObjectiveBriefing, WaitsForACoveringVideoToGoBeforeTyping) {
+    Harness h;
+    adnet::Settings settings;
+    settings.video.readyDelay = 0.0;
+    settings.video.length = 3.0;  // 180 frames
+    auto videos = std::make_shared<adnet::OfflineVideoNetwork>(settings.video);
+    adnet::installNetworks(
+        std::make_shared<adnet::Networks>(std::make_shared<adnet::OfflineBannerNetwork>(settings), videos));
+    videos->initialize("game", true);
+    h.loadText(R"({"objects": [{"name": "Host"}]})");
+    adnet::AdNetworkPump::on(h.object("Host"));
+    h.step();
+    ASSERT_TRUE(videos->isReady("video"));
+    videos->show("video", {});
+    ASSERT_TRUE(videos->screen().showing);
+
+    // The briefing's scene, with something of its own to pump the networks.
+    h.loadText(R"({"objects": [{"name": "Panel", "children": [
+        {"name": "Label", "components": [{"type": "Text"}]}, {"name": "OK", "active": false}]},
+      {"name": "Briefing", "components": [{"type": "ObjectiveHandler", "playerdata": "assets/player_data.json",
+        "_text": "Panel/Label", "OkButton": "Panel/OK", "letterPause": 0.1, "ObjectiveDescriptions": ["Go"]}]}]})");
+    adnet::AdNetworkPump::on(h.object("Briefing"));
+    int frames = 0;
+    for (; frames < 600 && videos->screen().showing; ++frames) {
+        ASSERT_EQ(h.text("Panel/Label"), "") << "frame " << frames << " of the video";
+        h.step();
+    }
+    ASSERT_FALSE(videos->screen().showing) << "the video ended";
+    EXPECT_GE(frames, 170);
+    h.step(2);
+    EXPECT_EQ(h.text("Panel/Label"), "G") << "typing once it has gone";
+    h.step(6);
+    EXPECT_EQ(h.text("Panel/Label"), "Go");
+    adnet::resetNetworks();
 }

@@ -15,6 +15,7 @@ Navigation::~Navigation() = default;
 bool Navigation::ready() { return baked_ != nullptr; }
 
 Navigation::Route Navigation::findRoute(glm::vec3, glm::vec3, glm::vec3*, std::size_t, std::size_t& count) {
+    ++routesAsked_;
     count = 0;
     return Route::None;
 }
@@ -239,6 +240,7 @@ void Navigation::bake() {
 
 Navigation::Route Navigation::findRoute(glm::vec3 from, glm::vec3 to, glm::vec3* corners, std::size_t capacity,
                                         std::size_t& count) {
+    ++routesAsked_;
     count = 0;
     if (capacity == 0 || !ready()) return Route::None;
     Baked& b = *baked_;

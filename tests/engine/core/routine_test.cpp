@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -250,4 +251,71 @@ TEST_F(RoutineTest, StartingOnAnInactiveObjectIsRefused) {
     ticker->startRoutine("run", ticker->run(0.0, 3));
     EXPECT_EQ(ticker->ticks, 0);
     EXPECT_TRUE(h.captured().containsSubstring(engine::LogLevel::Warning, "Routine 'run' not started"));
+}
+
+// A component's routines that end out of order: each end moves the owner's
+// last routine into the ended one's place, and the moved routine must still
+// be found there by name, resumed, and stopped by stopAll.
+TEST_F(RoutineTest, RoutinesMovedByAnotherEndingAreStillFoundAndStopped) {
+    struct Counters : engine::Component {
+        std::map<std::string, int> ticks;
+        engine::Routine run(std::string name, int frames) {
+            for (int i = 0; i < frames; ++i) {
+                ++ticks[name];
+                co_await engine::nextFrame();
+            }
+        }
+    };
+    auto& c = h.object("T").addComponent<Counters>();
+    c.startRoutine("a", c.run("a", 1));    // ends first: "d" moves into its place
+    c.startRoutine("b", c.run("b", 100));
+    c.startRoutine("c", c.run("c", 3));    // ends next, from the place before the last
+    c.startRoutine("d", c.run("d", 100));
+    h.step(4);
+    ASSERT_EQ(c.routineCount(), 2u);
+    EXPECT_EQ(c.ticks["d"], 5) << "the moved routine goes on resuming";
+    c.stopRoutine("d");
+    EXPECT_EQ(c.routineCount(), 1u);
+    h.step(2);
+    EXPECT_EQ(c.ticks["d"], 5) << "stopped by name from its new place";
+    EXPECT_EQ(c.ticks["b"], 7) << "and only it";
+    c.stopRoutine("b");
+    h.step(2);
+    EXPECT_EQ(c.ticks["b"], 7);
+    EXPECT_EQ(c.routineCount(), 0u);
+    EXPECT_EQ(h.world().scheduler().liveCount(), 0u);
+}
+
+// A routine that waits again and again counts each wait from the frame it
+// resumed in, not from the deadline it had: with frames of 1/60 s a wait of
+// 0.04 s ends in the third frame after it began (0.05 s), every time.
+TEST_F(RoutineTest, ARepeatedTimedWaitCountsFromTheFrameItResumedIn) {
+    struct Repeater : engine::Component {
+        std::map<std::string, std::vector<std::uint64_t>> frames;
+        engine::Routine run(std::string name, int times) {
+            for (int i = 0; i < times; ++i) {
+                co_await engine::waitSeconds(0.04);
+                frames[name].push_back(world().time().frame);
+            }
+        }
+    };
+    const std::vector<std::uint64_t> every3 = {3, 6, 9, 12, 15};
+    const std::vector<std::uint64_t> every3From1 = {4, 7, 10, 13, 16};
+    // Alone in its wait's queue (the whole queue due at once), and beside one
+    // of the same wait a frame behind (the queue partly due).
+    auto& r = h.object("T").addComponent<Repeater>();
+    r.startRoutine("alone", r.run("alone", 5));
+    h.step(20);
+    EXPECT_EQ(r.frames["alone"], every3);
+    auto& pair = h.world().createObject("P").addComponent<Repeater>();
+    const std::uint64_t start = h.world().time().frame;
+    pair.startRoutine("first", pair.run("first", 5));
+    h.step();
+    pair.startRoutine("second", pair.run("second", 5));
+    h.step(20);
+    std::vector<std::uint64_t> first, second;
+    for (std::uint64_t f : pair.frames["first"]) first.push_back(f - start);
+    for (std::uint64_t f : pair.frames["second"]) second.push_back(f - start);
+    EXPECT_EQ(first, every3);
+    EXPECT_EQ(second, every3From1);
 }

@@ -50,8 +50,9 @@ public:
 
     // True when a mesh is baked from the boxes there are now (bakes if needed).
     bool ready();
-    // How many times the mesh was baked (for tests and benchmarks).
+    // How many times the mesh was baked, and routes were asked for (for tests and benchmarks).
     int bakes() const { return bakes_; }
+    int routesAsked() const { return routesAsked_; }
 
 private:
     struct Baked;
@@ -63,6 +64,7 @@ private:
     std::uint64_t bakedKey_ = 0;
     std::uint64_t checkedFrame_ = ~std::uint64_t(0);
     int bakes_ = 0;
+    int routesAsked_ = 0;
 };
 
 } // namespace kit

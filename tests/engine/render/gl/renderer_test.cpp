@@ -287,13 +287,30 @@ TEST_F(RendererTest, AMovingShapeCastsItsShadowWithoutTheStillShadowMapDrawnAgai
         const Rgb shade = p.average({s.x - 2, s.y - 1, s.x + 2, s.y + 1});
         EXPECT_LT(brightness(shade) * 10, brightness(open) * 8) << shade << " under the crate, " << open << " without it";
     }
-    // Once it has stood a while it joins the still shapes: one more drawing, then none.
-    int drawn = 0;
-    for (int i = 0; i < 40; ++i) {
+    // Standing for less than it takes to settle, then moving on: the still
+    // map is left alone all the while.
+    for (int i = 0; i < 10; ++i) {
         frame();
-        drawn += renderer->stats().stillShadowsDrawn;
+        EXPECT_FALSE(renderer->stats().stillShadowsDrawn) << "still settling, frame " << i;
+    }
+    crate.transform.position.x += 0.05f;
+    // Once it has stood a while (half a second) it joins the still shapes:
+    // one more drawing, then none, and its shadow all along.
+    int drawn = 0;
+    int drawnAt = -1;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const Picture p = frame();
+        if (renderer->stats().stillShadowsDrawn) {
+            ++drawn;
+            drawnAt = i;
+        }
+        const glm::ivec2 s = shadowOnScreen();
+        const Rgb shade = p.average({s.x - 2, s.y - 1, s.x + 2, s.y + 1});
+        EXPECT_LT(brightness(shade) * 10, brightness(open) * 8) << shade << " under the crate, " << open << " without it";
     }
     EXPECT_EQ(drawn, 1);
+    EXPECT_GE(drawnAt, 20) << "only once it has stood still a while";
 }
 
 TEST_F(RendererTest, AFarFigureIsDrawnABoxAPartAndStillLooksLikeItself) {

@@ -51,6 +51,12 @@ TEST(ContentFile, OnlyPlainFilesInsideTheFolderWithinTheirSize) {
     writeFile(root / "assets" / "big.json", std::string(engine::contentSizeLimit(ContentKind::Asset) + 1, ' '));
     writeFile(root / "assets" / "fits.json", std::string(engine::contentSizeLimit(ContentKind::Asset), ' '));
     fs::create_symlink(root, dir.path() / "linked-content");
+    // Siblings whose names start with the folder's own: inside by a string
+    // prefix, outside by whole path components.
+    writeFile(dir.path() / "content-old" / "x.json", R"({"object": {"name": "Old"}})");
+    writeFile(dir.path() / "contents" / "x.json", R"({"object": {"name": "Other"}})");
+    fs::create_symlink(dir.path() / "content-old" / "x.json", root / "templates" / "old.json");
+    fs::create_symlink("../../contents/x.json", root / "templates" / "sibling.json");
 
     struct Case {
         const char* path;
@@ -64,6 +70,8 @@ TEST(ContentFile, OnlyPlainFilesInsideTheFolderWithinTheirSize) {
         {"templates/passwd.json", ContentKind::Template, "leads outside the content folder (to '/etc/passwd')"},
         {"templates/enemy.json", ContentKind::Template, "leads outside the content folder"},
         {"away/enemy.json", ContentKind::Template, "leads outside the content folder"},
+        {"templates/old.json", ContentKind::Template, "leads outside the content folder"},
+        {"templates/sibling.json", ContentKind::Template, "leads outside the content folder"},
         {"scenes.json", ContentKind::Scene, "leads outside the content folder (to '/dev/zero')"},
         {"templates/pipe.json", ContentKind::Template, "is not a regular file"},
         {"templates/folder.json", ContentKind::Template, "is not a regular file"},
