@@ -207,13 +207,14 @@ TEST(SilentAudioOutput, RecordsWhatItIsTold)
     out.setVolume(a, 0.5f);
     EXPECT_FLOAT_EQ(v->volume, 0.5f);
 
-    out.playOneShot(a, click, 0.8f, -3.0f);  // a pan past the left edge is held at it
-    out.playOneShot(b, click, 0.3f, 0.0f);
+    out.playOneShot(a, click, 0.8f, -3.0f, 1500.0f);  // a pan past the left edge is held at it
+    out.playOneShot(b, click, 0.3f, 0.0f, 0.0f);
     EXPECT_EQ(v->clip, music) << "a one-shot leaves the voice's own clip alone";
     EXPECT_EQ(v->oneShots, 1);
     EXPECT_EQ(v->lastOneShot, click);
     EXPECT_FLOAT_EQ(v->lastOneShotVolume, 0.8f);
     EXPECT_FLOAT_EQ(v->lastOneShotPan, -1.0f);
+    EXPECT_FLOAT_EQ(v->lastOneShotLowpass, 1500.0f);
     EXPECT_EQ(out.oneShotCount(), 2);
 
     EXPECT_TRUE(out.listenerEnabled());
