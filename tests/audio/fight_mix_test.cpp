@@ -100,7 +100,8 @@ TEST(FightMix, ThirtySecondsOfAFullWaveNeverReachFullScale) {
     RecordProperty("peak_before_limit_x1000", static_cast<int>(mixer.meter().peakIn * 1000.0f));
     RecordProperty("samples_over_before_limit", static_cast<int>(mixer.meter().samplesOver));
     std::printf("fight mix: %d player shots, %d enemy shots; loudest sample %d; before the limiter: peak %.2f of full "
-                "scale, %llu samples at or past it; lowest gain %.2f\n",
+                "scale, %llu samples at or past it; lowest gain %.2f, turned down in %.0f%% of the frames\n",
                 playerShots, enemyShots, loudest, static_cast<double>(mixer.meter().peakIn),
-                static_cast<unsigned long long>(mixer.meter().samplesOver), static_cast<double>(mixer.meter().lowestGain));
+                static_cast<unsigned long long>(mixer.meter().samplesOver), static_cast<double>(mixer.meter().lowestGain),
+                100.0 * static_cast<double>(mixer.meter().framesLimited) / static_cast<double>(mixer.meter().framesMixed));
 }

@@ -20,6 +20,7 @@ void CombatSounds::describe(engine::TypeBuilder<CombatSounds>& t) {
         .field("nearDistance", &CombatSounds::nearDistance)
         .field("farDistance", &CombatSounds::farDistance)
         .field("farLowpass", &CombatSounds::farLowpass)
+        .field("shotVolume", &CombatSounds::shotVolume)
         .field("impactVolume", &CombatSounds::impactVolume)
         .field("footstepVolume", &CombatSounds::footstepVolume)
         .field("hitMarkerVolume", &CombatSounds::hitMarkerVolume);
@@ -61,10 +62,9 @@ void CombatSounds::play(const engine::AssetRef<engine::AudioClip>& clip, Heard h
 }
 
 void CombatSounds::shot(glm::vec3 at, bool byPlayer) {
-    if (byPlayer)
-        play(playerShot, {1.0f, 0.0f});
-    else
-        play(enemyShot ? enemyShot : playerShot, heard(at));
+    Heard h = byPlayer ? Heard{1.0f, 0.0f} : heard(at);
+    h.volume *= shotVolume;
+    play(byPlayer || !enemyShot ? playerShot : enemyShot, h);
 }
 
 void CombatSounds::impactAt(glm::vec3 at) {

@@ -99,11 +99,14 @@ TEST(Mixer, OneShotsPanAndDieWithTheirVoice)
     m.destroyVoice(a);
     EXPECT_EQ(mix(m, 1), (std::vector<int16_t>{2000, 4000}));
 
-    // One-shots past the limit are dropped, and their slots come back once they end.
+    // Past the limit a new one-shot takes the place of the one nearest its end
+    // (here the click, with one frame left), and slots come back once they end.
     const auto quiet = clipOf({10, 10});
-    for (std::size_t i = 0; i < Mixer::kMaxOneShots + 5; ++i) m.playOneShot(b, quiet, 1.0f, 0.0f, 0.0f);
-    EXPECT_EQ(mix(m, 1)[0], static_cast<int16_t>(2000 + 10 * (Mixer::kMaxOneShots - 1)));
-    mix(m, 2);
+    for (std::size_t i = 0; i < Mixer::kMaxOneShots; ++i) m.playOneShot(b, quiet, 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(mix(m, 1)[0], static_cast<int16_t>(10 * Mixer::kMaxOneShots));
+    m.playOneShot(b, clipOf({1000, 1000}), 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(mix(m, 1)[0], static_cast<int16_t>(1000 + 10 * (Mixer::kMaxOneShots - 1)));
+    mix(m, 1);
     m.update(0.0);
     m.playOneShot(b, quiet, 1.0f, 0.0f, 0.0f);
     EXPECT_EQ(mix(m, 1)[0], 10);

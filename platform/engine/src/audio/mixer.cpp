@@ -134,9 +134,22 @@ void Mixer::playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip
     if (!v) return;
     std::shared_ptr<MixerClip> sound = converted(clip);
     if (!sound || sound->empty()) return;
-    auto free = std::find_if(oneShots.begin(), oneShots.end(), [](const OneShot& s) { return !s.sounding; });
-    if (free == oneShots.end()) return;  // every one-shot is busy: drop the sound
-    OneShot& s = *free;
+    // A free slot, else the one-shot nearest its end (a tail by then, the
+    // quietest part of it): a new shot matters more than an old one's last echo.
+    OneShot* slot = nullptr;
+    std::size_t leastLeft = 0;
+    for (OneShot& s : oneShots) {
+        if (!s.sounding) {
+            slot = &s;
+            break;
+        }
+        const std::size_t left = s.clip->frames() - s.frame;
+        if (!slot || left < leastLeft) {
+            slot = &s;
+            leastLeft = left;
+        }
+    }
+    OneShot& s = *slot;
     s = OneShot{};
     s.clip = std::move(sound);
     s.voice = static_cast<int>(v - voices.data());
@@ -236,6 +249,7 @@ void Mixer::mixBlock(std::int16_t* out, std::size_t frames)
         if (s.frame >= clip.frames()) s.sounding = false;
     }
 
+    meter_.framesMixed += frames;
     // The limiter: the envelope jumps to every peak above it, holds a moment,
     // then falls back; where it stands above the ceiling the frame is turned
     // down by ceiling / envelope, so what leaves is never louder than the ceiling.
@@ -256,6 +270,7 @@ void Mixer::mixBlock(std::int16_t* out, std::size_t frames)
         }
         const float gain = envelope > kCeiling ? kCeiling / envelope : 1.0f;
         meter_.lowestGain = std::min(meter_.lowestGain, gain);
+        if (gain < 1.0f) ++meter_.framesLimited;
         std::int16_t* o = out + i * width;
         for (std::size_t c = 0; c < sides; ++c) {
             const float y = std::clamp(bus[sides * i + c] * gain * 32768.0f, -32768.0f, 32767.0f);

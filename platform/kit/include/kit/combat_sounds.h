@@ -30,6 +30,7 @@ public:
     float nearDistance = 4.0f;    // metres
     float farDistance = 60.0f;
     float farLowpass = 900.0f;    // Hz: what is left of a sound's highs at farDistance
+    float shotVolume = 0.5f;      // every gunshot's, the player's at full closeness: headroom for a fight's many
     float impactVolume = 0.45f;
     float footstepVolume = 0.35f;
     float hitMarkerVolume = 0.6f;

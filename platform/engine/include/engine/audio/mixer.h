@@ -35,8 +35,9 @@ public:
     // (time to recover about two thirds of the way).
     static constexpr double kHoldSeconds = 0.01;
     static constexpr double kReleaseSeconds = 0.15;
-    // One-shots beyond this many at once are dropped rather than growing the mix
-    // without bound when something fires a sound every frame.
+    // One-shots sounding at once; a new one beyond them takes the place of the
+    // one nearest its end, so the mix never grows without bound when something
+    // fires a sound every frame.
     static constexpr std::size_t kMaxOneShots = 32;
 
     // `rate` frames per second, `channels` 1 or 2 (more: the first two carry the
@@ -78,6 +79,8 @@ public:
         float peakIn = 0.0f;          // the loudest bus sample before limiting (1 = full scale)
         std::uint64_t samplesOver = 0; // bus samples at or past full scale before limiting: what would have clipped
         float lowestGain = 1.0f;      // the deepest the limiter turned the mix down
+        std::uint64_t framesMixed = 0;
+        std::uint64_t framesLimited = 0;   // frames it turned down at all
     };
     const Meter& meter() const { return meter_; }
     void resetMeter() { meter_ = Meter{}; }
