@@ -228,38 +228,60 @@ void Mixer::mixBlock(std::int16_t* out, std::size_t frames)
     for (OneShot& s : oneShots) {
         if (!s.sounding) continue;
         const MixerClip& clip = *s.clip;
-        const std::size_t left = clip.frames() - s.frame;
-        const std::size_t n = std::min(frames, left);
+        const std::size_t n = std::min(frames, clip.frames() - s.frame);
         const float a = s.lowpass;
+        const float left = s.gain[0] * heard * fromInt;
+        const float right = s.gain[1] * heard * fromInt;
+        // One filter per channel of the clip, so a mono clip is filtered once
+        // whichever sides it is panned to.
         for (std::size_t i = 0; i < n; ++i) {
             const std::int16_t* f = clip.frame(s.frame++);
-            for (std::size_t c = 0; c < sides; ++c) {
-                float x = fromInt * (sides == 1 && clip.channels() == 2 ? 0.5f * (f[0] + f[1])
-                                                                        : f[std::min<std::size_t>(c, static_cast<std::size_t>(clip.channels()) - 1)]);
-                if (a < 1.0f) {
-                    // Two one-pole stages: 12 dB an octave above the cut-off, as air and walls take the highs first.
+            float x[2] = {static_cast<float>(f[0]), static_cast<float>(f[clip.channels() - 1])};
+            if (a < 1.0f) {
+                // Two one-pole stages: 12 dB an octave above the cut-off, as air and walls take the highs first.
+                for (std::size_t c = 0; c < static_cast<std::size_t>(clip.channels()); ++c) {
                     float* z = s.state[c];
-                    z[0] += a * (x - z[0]);
+                    z[0] += a * (x[c] - z[0]);
                     z[1] += a * (z[0] - z[1]);
-                    x = z[1];
+                    x[c] = z[1];
                 }
-                bus[sides * i + c] += s.gain[c] * heard * x;
+                if (clip.channels() == 1) x[1] = x[0];
+            }
+            if (sides == 2) {
+                bus[2 * i] += left * x[0];
+                bus[2 * i + 1] += right * x[1];
+            } else {
+                bus[i] += left * 0.5f * (x[0] + x[1]);
             }
         }
         if (s.frame >= clip.frames()) s.sounding = false;
     }
 
     meter_.framesMixed += frames;
+    const std::size_t width = static_cast<std::size_t>(channels_);
+    auto write = [&](std::size_t i, float gain) {
+        std::int16_t* o = out + i * width;
+        for (std::size_t c = 0; c < sides; ++c) {
+            const float y = std::clamp(bus[sides * i + c] * gain * 32768.0f, -32768.0f, 32767.0f);
+            o[c] = static_cast<std::int16_t>(std::lrint(y));
+        }
+        for (std::size_t c = sides; c < width; ++c) o[c] = 0;
+    };
+    if (!limiting) {
+        for (std::size_t i = 0; i < frames; ++i) write(i, 1.0f);
+        return;
+    }
     // The limiter: the envelope jumps to every peak above it, holds a moment,
     // then falls back; where it stands above the ceiling the frame is turned
     // down by ceiling / envelope, so what leaves is never louder than the ceiling.
-    const std::size_t width = static_cast<std::size_t>(channels_);
     for (std::size_t i = 0; i < frames; ++i) {
         float peak = 0.0f;
-        for (std::size_t c = 0; c < sides; ++c) peak = std::max(peak, std::abs(bus[sides * i + c]));
+        for (std::size_t c = 0; c < sides; ++c) {
+            const float level = std::abs(bus[sides * i + c]);
+            peak = std::max(peak, level);
+            if (level >= 1.0f) ++meter_.samplesOver;
+        }
         meter_.peakIn = std::max(meter_.peakIn, peak);
-        for (std::size_t c = 0; c < sides; ++c)
-            if (std::abs(bus[sides * i + c]) >= 1.0f) ++meter_.samplesOver;
         if (peak >= envelope) {
             envelope = peak;
             holdLeft = holdFrames;
@@ -271,12 +293,7 @@ void Mixer::mixBlock(std::int16_t* out, std::size_t frames)
         const float gain = envelope > kCeiling ? kCeiling / envelope : 1.0f;
         meter_.lowestGain = std::min(meter_.lowestGain, gain);
         if (gain < 1.0f) ++meter_.framesLimited;
-        std::int16_t* o = out + i * width;
-        for (std::size_t c = 0; c < sides; ++c) {
-            const float y = std::clamp(bus[sides * i + c] * gain * 32768.0f, -32768.0f, 32767.0f);
-            o[c] = static_cast<std::int16_t>(std::lrint(y));
-        }
-        for (std::size_t c = sides; c < width; ++c) o[c] = 0;
+        write(i, gain);
     }
 }
 

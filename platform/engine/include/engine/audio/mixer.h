@@ -71,6 +71,10 @@ public:
     // Allocates nothing.
     void mix(std::int16_t* out, std::size_t frames);
 
+    // Off, the sum is only clamped at full scale, as a plain mixer does (and the
+    // meter stands still): for measuring what the limiter costs. On from the start.
+    void setLimiter(bool on) { limiting = on; }
+
     int rate() const { return rate_; }
     int channels() const { return channels_; }
 
@@ -125,6 +129,7 @@ private:
     bool allPaused = false;
 
     std::array<float, kBlock * 2> bus{};
+    bool limiting = true;
     float envelope = 0.0f;    // the limiter's idea of the bus's level
     std::size_t holdLeft = 0; // frames before the envelope may fall
     std::size_t holdFrames;
