@@ -3,7 +3,7 @@
 // scripts/bench; ./test only compiles this so it never rots.
 //
 // Sections: allocation counter; types; update dispatch; routines; allocations
-// per frame; scene load; spawning; main (ratios).
+// per frame; scene load; spawning; the mix; main (ratios).
 #include "bench_world.h"
 #include "plain_calls.h"
 #include "run_collector.h"
@@ -12,6 +12,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/scheduler.h"
 #include "engine/ui/ui.h"
+#include "engine/audio/mixer.h"
 
 #include "audio/sound_manager.h"
 
@@ -349,6 +350,56 @@ void BM_Spawn(benchmark::State& state) {
 }
 BENCHMARK(BM_Spawn);
 
+// --- the mix ----------------------------------------------------------------------------------
+// A fight as the mixer hears it: the mission's song and sixteen shots sounding
+// at once (half of them from afar, through the low-pass), each started again
+// as it ends; one iteration mixes one device buffer (1,024 stereo frames at
+// 48 kHz). The limiter's cost is the same mix with it on against off.
+struct MixFight {
+    engine::Mixer mixer{48000, 2};
+    std::shared_ptr<const engine::AudioClip> music, shot;
+    engine::VoiceId voice = 0;
+    std::vector<std::int16_t> buffer = std::vector<std::int16_t>(1024 * 2);
+    int frame = 0;
+
+    MixFight() {
+        std::string error;
+        music = engine::loadWavClip(NIGHTJAR_CONTENT_DIR, "audio/background_music.wav", &error);
+        shot = engine::loadWavClip(NIGHTJAR_CONTENT_DIR, "audio/gunshot_enemy.wav", &error);
+        if (!music || !shot) std::fprintf(stderr, "mix benchmark: %s\n", error.c_str());
+        voice = mixer.createVoice();
+        mixer.start(voice, music, true, 0.0, 1.0f);
+        for (int i = 0; i < 16; ++i) mixer.playOneShot(voice, shot, 0.5f, 0.0f, 0.0f);
+    }
+    // One device buffer; a shot every buffer takes the place of the oldest.
+    void buffer1024() {
+        mixer.playOneShot(voice, shot, 0.5f, (frame % 3 - 1) * 0.5f, frame % 2 ? 1500.0f : 0.0f);
+        mixer.mix(buffer.data(), 1024);
+        mixer.update(0.0);
+        ++frame;
+    }
+};
+
+void BM_MixFight(benchmark::State& state) {
+    MixFight fight;
+    fight.mixer.setLimiter(state.range(0) != 0);
+    for (auto _ : state) {
+        fight.buffer1024();
+        benchmark::DoNotOptimize(fight.buffer.data());
+    }
+}
+BENCHMARK(BM_MixFight)->Arg(0)->Arg(1);
+
+// Heap allocations per buffer of that fight (the mixer's steady state).
+double mixAllocationsPerBuffer() {
+    MixFight fight;
+    for (int i = 0; i < 120; ++i) fight.buffer1024();
+    const std::size_t before = bench::allocationCount();
+    constexpr int buffers = 600;
+    for (int i = 0; i < buffers; ++i) fight.buffer1024();
+    return static_cast<double>(bench::allocationCount() - before) / buffers;
+}
+
 // --- main: ratios ---------------------------------------------------------------------------------
 
 } // namespace
@@ -382,12 +433,16 @@ int main(int argc, char** argv) {
     c.ratio("scheduling: 10,000 waiting vs 10 waiting", "BM_SchedulingWithWaiting/10000", "BM_SchedulingWithWaiting/10", 2.0);
     c.ratio("scene load: 2,000 objects built vs JSON parse alone", "BM_SceneLoad", "BM_ParseOnly", 2.0);
     c.ratio("spawn: 1,000 template copies vs plain deep copy", "BM_Spawn", "BM_PlainDeepCopy", 2.0);
+    c.ratio("mix: a fight's buffer with the limiter vs without", "BM_MixFight/1", "BM_MixFight/0", 1.5);
     const double allocations = allocationsPerFrame();
     std::printf("%-62s %7.2f   (target 0) %s\n", "heap allocations per frame (10,000 components, 1,000 waiting)",
                 allocations, allocations == 0 ? "ok" : "OVER");
     const double menu = menuAllocationsPerFrame();
     std::printf("%-62s %7.2f   (target 0) %s\n", "heap allocations per frame (menu idle: mixer, sound, ads)", menu,
                 menu == 0 ? "ok" : "OVER");
+    const double mix = mixAllocationsPerBuffer();
+    std::printf("%-62s %7.2f   (target 0) %s\n", "heap allocations per buffer (mixer: a fight, a shot a buffer)", mix,
+                mix == 0 ? "ok" : "OVER");
     benchmark::Shutdown();
     return 0;
 }

@@ -15,12 +15,13 @@ using namespace test;
 
 namespace {
 
-// A player who fires into the open (no impacts to hear) and the camera rig's listener and sounds.
+// A player who fires into the open (no impacts to hear) and the camera rig's listener and sounds, the
+// shot at full volume so the clip arrives sample for sample.
 const char* kFight = R"({"objects": [
   {"name": "Rig", "components": [
     {"type": "AudioListener"},
     {"type": "AudioSource", "playOnAwake": false},
-    {"type": "CombatSounds", "playerShot": "audio/gunshot_player.wav"}]},
+    {"type": "CombatSounds", "playerShot": "audio/gunshot_player.wav", "shotVolume": 1}]},
   {"name": "Player", "components": [
     {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.35, "height": 1.8},
     {"type": "CharacterMotor"},
@@ -35,7 +36,7 @@ struct Recorded {
     std::size_t perSecond = 0;
 };
 
-// Fires `shots` single shots 0.5 s of real time apart and returns what the device played.
+// Fires `shots` single shots 1 s of real time apart (longer than the clip with its tail, so each is heard whole) and returns what the device played.
 Recorded record(int shots, bool effectsOn) {
     Recorded r;
     TempDir dir;
@@ -68,7 +69,7 @@ Recorded record(int shots, bool effectsOn) {
         runFor(world, 0.2);
         for (int i = 0; i < shots; ++i) {
             world.input().press("Fire1");
-            runFor(world, 0.5);
+            runFor(world, 1.0);
         }
     }
     out.reset();  // closes the device, which finishes the file
@@ -96,7 +97,7 @@ TEST(GunshotSound, EachShotPlaysTheGunshotOnTheDeviceAndNoneWithEffectsOff) {
     ASSERT_EQ(starts.size(), 3u) << "one gunshot per shot";
     for (std::size_t i = 1; i < starts.size(); ++i) {
         const double apart = static_cast<double>(starts[i] - starts[i - 1]) / static_cast<double>(on.perSecond);
-        EXPECT_GT(apart, 0.3) << "shots were fired half a second apart";
+        EXPECT_GT(apart, 0.8) << "shots were fired a second apart";
     }
 
     Recorded off = record(2, false);

@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -18,6 +19,8 @@ void CombatSounds::describe(engine::TypeBuilder<CombatSounds>& t) {
         .field("explosion", &CombatSounds::explosion)
         .field("nearDistance", &CombatSounds::nearDistance)
         .field("farDistance", &CombatSounds::farDistance)
+        .field("farLowpass", &CombatSounds::farLowpass)
+        .field("shotVolume", &CombatSounds::shotVolume)
         .field("impactVolume", &CombatSounds::impactVolume)
         .field("footstepVolume", &CombatSounds::footstepVolume)
         .field("hitMarkerVolume", &CombatSounds::hitMarkerVolume);
@@ -40,6 +43,11 @@ CombatSounds::Heard CombatSounds::heard(glm::vec3 at) const {
     const float span = std::max(farDistance - nearDistance, 0.001f);
     const float closeness = std::clamp((farDistance - d) / span, 0.0f, 1.0f);
     h.volume = closeness * closeness;  // falls off faster than straight with distance, as a voice does
+    // Air and whatever stands between take the highs first: the cut-off falls
+    // evenly in octaves from where the full sound ends to farDistance.
+    constexpr float kOpenLowpass = 10000.0f;
+    if (d > nearDistance && farLowpass > 0.0f && farLowpass < kOpenLowpass)
+        h.lowpassHz = kOpenLowpass * std::pow(farLowpass / kOpenLowpass, 1.0f - closeness);
     if (d > 0.01f) {
         // The listener's right is +x turned with it: the renderer's screen right.
         const glm::vec3 right = ear->worldRotation() * engine::kRight;
@@ -50,14 +58,13 @@ CombatSounds::Heard CombatSounds::heard(glm::vec3 at) const {
 
 void CombatSounds::play(const engine::AssetRef<engine::AudioClip>& clip, Heard heard) {
     if (!isActiveAndEnabled() || !clip || heard.volume <= 0.0f) return;
-    if (engine::AudioSource* s = source()) s->playOneShot(clip, heard.volume, heard.pan);
+    if (engine::AudioSource* s = source()) s->playOneShot(clip, heard.volume, heard.pan, heard.lowpassHz);
 }
 
 void CombatSounds::shot(glm::vec3 at, bool byPlayer) {
-    if (byPlayer)
-        play(playerShot, {1.0f, 0.0f});
-    else
-        play(enemyShot ? enemyShot : playerShot, heard(at));
+    Heard h = byPlayer ? Heard{1.0f, 0.0f} : heard(at);
+    h.volume *= shotVolume;
+    play(byPlayer || !enemyShot ? playerShot : enemyShot, h);
 }
 
 void CombatSounds::impactAt(glm::vec3 at) {

@@ -1,10 +1,12 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_output.h"
+#include "engine/audio/mixer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -207,13 +209,14 @@ TEST(SilentAudioOutput, RecordsWhatItIsTold)
     out.setVolume(a, 0.5f);
     EXPECT_FLOAT_EQ(v->volume, 0.5f);
 
-    out.playOneShot(a, click, 0.8f, -3.0f);  // a pan past the left edge is held at it
-    out.playOneShot(b, click, 0.3f, 0.0f);
+    out.playOneShot(a, click, 0.8f, -3.0f, 1500.0f);  // a pan past the left edge is held at it
+    out.playOneShot(b, click, 0.3f, 0.0f, 0.0f);
     EXPECT_EQ(v->clip, music) << "a one-shot leaves the voice's own clip alone";
     EXPECT_EQ(v->oneShots, 1);
     EXPECT_EQ(v->lastOneShot, click);
     EXPECT_FLOAT_EQ(v->lastOneShotVolume, 0.8f);
     EXPECT_FLOAT_EQ(v->lastOneShotPan, -1.0f);
+    EXPECT_FLOAT_EQ(v->lastOneShotLowpass, 1500.0f);
     EXPECT_EQ(out.oneShotCount(), 2);
 
     EXPECT_TRUE(out.listenerEnabled());
@@ -370,33 +373,52 @@ TEST(MixerAudioOutput, DiskDriverHearsAClipAndSilenceAfterPause)
 #ifdef NIGHTJAR_CONTENT_DIR
 TEST(AudioContent, GameClipsLoadAndFitTheirUse)
 {
-    const char* music[] = {"main_menu", "level_selection", "game_play", "weapon_selection", "background_music"};
-    const char* effects[] = {"play_button_click", "close_button", "generic_button", "level_failed",
-                             "level_success", "achievement_unlocked", "jump_scare", "typewriter", "grab"};
-    auto load = [](const char* name) {
-        std::string error;
-        auto clip = loadWavClip(NIGHTJAR_CONTENT_DIR, "audio/" + std::string(name) + ".wav", &error);
-        EXPECT_NE(clip, nullptr) << error;
-        if (clip) {
-            EXPECT_EQ(clip->name, name);
-            EXPECT_EQ(clip->channels, 1);
-            EXPECT_EQ(clip->sampleRate, 22050);
-        }
-        return clip;
+    struct Expected {
+        const char* name;
+        int rate;
+        double minLength, maxLength;  // seconds
     };
-    for (const char* name : music) {
-        SCOPED_TRACE(name);
-        if (auto clip = load(name)) {
-            EXPECT_GE(clip->length, 4.0);
-            EXPECT_LE(clip->length, 8.0);
-        }
-    }
-    for (const char* name : effects) {
-        SCOPED_TRACE(name);
-        if (auto clip = load(name)) {
-            EXPECT_GT(clip->length, 0.0);
-            EXPECT_LT(clip->length, 1.0);
-        }
+    const Expected clips[] = {
+        // The music the game plays: a minute or more, in sections.
+        {"main_menu", 16000, 60.0, 90.0},
+        {"background_music", 16000, 60.0, 90.0},
+        // Screens' loops no operation plays.
+        {"level_selection", 22050, 4.0, 8.0},
+        {"game_play", 22050, 4.0, 8.0},
+        {"weapon_selection", 22050, 4.0, 8.0},
+        // Effects.
+        {"play_button_click", 22050, 0.01, 1.0},
+        {"close_button", 22050, 0.01, 1.0},
+        {"generic_button", 22050, 0.01, 1.0},
+        {"level_failed", 22050, 0.01, 1.0},
+        {"level_success", 22050, 0.01, 1.0},
+        {"achievement_unlocked", 22050, 0.01, 1.0},
+        {"jump_scare", 22050, 0.01, 1.0},
+        {"typewriter", 22050, 0.01, 1.0},
+        {"grab", 22050, 0.01, 1.0},
+        // The fight: a shot carries a tail; the blast rolls on longer.
+        {"gunshot_player", 22050, 0.6, 1.2},
+        {"gunshot_enemy", 22050, 0.6, 1.2},
+        {"impact", 22050, 0.01, 1.0},
+        {"hit_marker", 22050, 0.01, 1.0},
+        {"footstep", 22050, 0.01, 1.0},
+        {"bomb_beep", 22050, 0.01, 1.0},
+        {"explosion", 22050, 1.0, 3.0},
+    };
+    for (const Expected& c : clips) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto clip = loadWavClip(NIGHTJAR_CONTENT_DIR, "audio/" + std::string(c.name) + ".wav", &error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->name, c.name);
+        EXPECT_EQ(clip->channels, 1) << "mono keeps the page small; the mixer pans";
+        EXPECT_EQ(clip->sampleRate, c.rate);
+        EXPECT_GE(clip->length, c.minLength);
+        EXPECT_LE(clip->length, c.maxLength);
+        // Alone, every clip passes the limiter untouched.
+        int peak = 0;
+        for (int16_t s : clip->samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_LT(peak, static_cast<int>(engine::Mixer::kCeiling * 32768.0f));
     }
 }
 #endif

@@ -16,9 +16,9 @@ using engine::AudioSource;
 
 namespace {
 
-// main_menu.wav lasts 5 s, generic_button.wav 0.05 s.
+// level_selection.wav lasts 4 s, generic_button.wav 0.05 s.
 const char* kSources = R"({"objects": [
-  {"name": "Music", "components": [{"type": "AudioSource", "clip": "audio/main_menu.wav", "loop": true, "volume": 100}]},
+  {"name": "Music", "components": [{"type": "AudioSource", "clip": "audio/level_selection.wav", "loop": true, "volume": 100}]},
   {"name": "Click", "components": [{"type": "AudioSource", "clip": "audio/generic_button.wav", "playOnAwake": false}]},
   {"name": "Later", "active": false, "components": [{"type": "AudioSource", "clip": "audio/generic_button.wav"}]}
 ]})";
@@ -47,7 +47,7 @@ struct AudioSourceTest : ::testing::Test {
 
 TEST_F(AudioSourceTest, SceneDataSetsTheFieldsAndPlayOnAwakeStartsAtLoad) {
     ASSERT_NE(music->clip.get(), nullptr);
-    EXPECT_EQ(music->clip->name, "main_menu");
+    EXPECT_EQ(music->clip->name, "level_selection");
     EXPECT_TRUE(music->isPlaying());
     EXPECT_FLOAT_EQ(music->volume, 100.0f) << "the volume is kept as given";
     EXPECT_FLOAT_EQ(voice(*music).volume, 1.0f) << "and played limited to full volume";
@@ -72,7 +72,7 @@ TEST_F(AudioSourceTest, PositionFollowsUnscaledTimeAndOneTimeClipsStopAtTheirEnd
     EXPECT_DOUBLE_EQ(click->time(), 0.0);
     EXPECT_FALSE(voice(*click).playing) << "the output ends it at the same point";
 
-    h.runSeconds(5.0, 0.1);  // the looping 5 s clip wraps
+    h.runSeconds(4.0, 0.1);  // the looping 4 s clip wraps
     EXPECT_TRUE(music->isPlaying());
     EXPECT_NEAR(music->time(), 0.06, 1e-6);
     EXPECT_NEAR(voice(*music).position, music->time(), 1e-6);
@@ -98,7 +98,7 @@ TEST_F(AudioSourceTest, PauseKeepsThePositionPlayRestartsStopRewinds) {
     music->clip = click->clip;
     music->loop = false;
     EXPECT_TRUE(music->isPlaying());
-    EXPECT_EQ(music->playingClip()->name, "main_menu");
+    EXPECT_EQ(music->playingClip()->name, "level_selection");
     music->play();
     EXPECT_EQ(voice(*music).starts, 2);
     EXPECT_EQ(voice(*music).clip->name, "generic_button");

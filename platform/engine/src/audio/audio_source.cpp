@@ -93,10 +93,10 @@ void AudioSource::stop() {
     if (voiceId) world().audio().stop(voiceId);
 }
 
-void AudioSource::playOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale, float pan) {
+void AudioSource::playOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale, float pan, float lowpassHz) {
     if (!oneShot || !voiceId || !audible) return;
     const float scale = std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f);
-    world().audio().playOneShot(voiceId, oneShot.shared(), clampUnit(playedVolume() * scale), pan);
+    world().audio().playOneShot(voiceId, oneShot.shared(), clampUnit(playedVolume() * scale), pan, lowpassHz);
 }
 
 void AudioSource::onCreate() {

@@ -1,48 +1,33 @@
 #include "engine/audio/audio_output.h"
+#include "engine/audio/mixer.h"
 
-#include "mixer_clip.h"
+#include <SDL.h>
+#include <SDL_mixer.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <unordered_map>
+#include <mutex>
 
 namespace engine {
 
 namespace {
 
-constexpr std::uint32_t slotBits = 16;
-constexpr std::uint32_t slotMask = (1u << slotBits) - 1u;
-constexpr std::size_t maxSlots = slotMask;
-constexpr int firstChannelCount = 16;
-// One-shots beyond this many at once are dropped rather than growing the
-// mixer without bound when something fires a sound every frame.
-constexpr std::size_t maxOneShotChannels = 32;
-
-int mixerVolume(float volume)
-{
-    if (std::isnan(volume)) return 0;
-    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
-
-// SDL2_mixer keeps one device per process; two outputs would fight over its
-// channels.
+// SDL2_mixer keeps one device per process; two outputs would fight over it.
 bool deviceHeld = false;
 
+// SDL2_mixer opens the device and calls us for every buffer it plays; the
+// engine's Mixer fills the buffer whole (SDL2_mixer's own channels stay
+// empty), so the limiter sees everything that plays. The audio thread and the
+// main thread's commands meet at one lock; clips are resampled before it is
+// taken, so the audio thread never waits on a conversion.
 class MixerAudioOutput : public AudioOutput {
 public:
-    explicit MixerAudioOutput(const DeviceFormat& device) : device(device)
+    MixerAudioOutput(int rate, int channels) : mixer(rate, channels)
     {
-        growChannels(firstChannelCount);
+        Mix_HookMusic(&MixerAudioOutput::fill, this);
     }
 
     ~MixerAudioOutput() override
     {
-        Mix_HaltChannel(-1);
-        for (Voice& v : voices) releaseChunk(v);
-        channels.clear();
-        voices.clear();
-        cache.clear();
+        Mix_HookMusic(nullptr, nullptr);  // returns once the audio thread is out of fill()
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         deviceHeld = false;
@@ -50,288 +35,76 @@ public:
 
     VoiceId createVoice() override
     {
-        const int channel = takeChannel();
-        if (channel < 0) return 0;
-        std::uint32_t index = 0;
-        if (!freeSlots.empty()) {
-            index = freeSlots.back();
-            freeSlots.pop_back();
-        } else {
-            if (voices.size() >= maxSlots) return 0;
-            index = static_cast<std::uint32_t>(voices.size());
-            voices.emplace_back();
-            freeSlots.reserve(voices.capacity());
-        }
-        Voice& v = voices[index];
-        v.used = true;
-        v.volume = 1.0f;
-        v.channel = channel;
-        ++liveVoices;
-        channels[static_cast<std::size_t>(v.channel)].voice = static_cast<int>(index);
-        Mix_Volume(v.channel, listener ? MIX_MAX_VOLUME : 0);
-        return (v.generation << slotBits) | (index + 1);
+        const std::lock_guard lock(mutex);
+        return mixer.createVoice();
     }
-
-    void destroyVoice(VoiceId id) override
+    void destroyVoice(VoiceId voice) override
     {
-        Voice* v = find(id);
-        if (!v) return;
-        const int index = static_cast<int>(v - voices.data());
-        Mix_HaltChannel(v->channel);
-        releaseChunk(*v);
-        channels[static_cast<std::size_t>(v->channel)].voice = -1;
-        // One-shots die with their source.
-        for (std::size_t ch = 0; ch < channels.size(); ++ch) {
-            if (channels[ch].oneShotVoice == index) {
-                Mix_HaltChannel(static_cast<int>(ch));
-                channels[ch].oneShot.reset();
-                channels[ch].oneShotVoice = -1;
-            }
-        }
-        v->used = false;
-        v->channel = -1;
-        --liveVoices;
-        v->generation = (v->generation + 1) & slotMask;
-        freeSlots.push_back(static_cast<std::uint32_t>(index));
+        const std::lock_guard lock(mutex);
+        mixer.destroyVoice(voice);
     }
-
-    void start(VoiceId id, const std::shared_ptr<const AudioClip>& clip, bool loop, double position,
+    void start(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop, double position,
                float volume) override
     {
-        Voice* v = find(id);
-        if (!v) return;
-        Mix_HaltChannel(v->channel);
-        releaseChunk(*v);
-        v->volume = volume;
-        Mix_Volume(v->channel, listener ? mixerVolume(volume) : 0);
-        if (!clip) return;
-        v->clip = converted(clip);
-        if (!v->clip || v->clip->empty()) return;
-
-        Mix_Chunk* chunk = v->clip->whole();
-        if (loop) {
-            const std::size_t offset = v->clip->loopOffsetAt(position);
-            if (offset > 0) {
-                // Looping from the middle: play the clip rotated so it starts at the
-                // offset; repeating that is the same as looping the whole clip.
-                const Uint8* bytes = v->clip->data();
-                const std::size_t size = v->clip->size();
-                v->rotated.resize(size);
-                std::memcpy(v->rotated.data(), bytes + offset, size - offset);
-                std::memcpy(v->rotated.data() + (size - offset), bytes, offset);
-                chunk = v->ownChunk = Mix_QuickLoad_RAW(v->rotated.data(), static_cast<Uint32>(size));
-            }
-        } else {
-            const std::size_t offset = v->clip->offsetAt(position);
-            if (offset >= v->clip->size()) return;  // started at or past the end: nothing left to hear
-            if (offset > 0) {
-                chunk = v->ownChunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(v->clip->data()) + offset,
-                                                        static_cast<Uint32>(v->clip->size() - offset));
-            }
-        }
-        if (chunk && Mix_PlayChannel(v->channel, chunk, loop ? -1 : 0) >= 0) holdIfAllPaused(v->channel);
+        mixer.prepare(clip);
+        const std::lock_guard lock(mutex);
+        mixer.start(voice, clip, loop, position, volume);
     }
-
-    void pause(VoiceId id) override
+    void pause(VoiceId voice) override
     {
-        if (Voice* v = find(id)) {
-            Mix_Pause(v->channel);
-            std::erase(held, v->channel);  // stays paused when all resumes
-        }
+        const std::lock_guard lock(mutex);
+        mixer.pause(voice);
     }
-
-    void resume(VoiceId id) override
+    void resume(VoiceId voice) override
     {
-        Voice* v = find(id);
-        if (!v) return;
-        if (allPaused) {
-            holdIfAllPaused(v->channel);
-        } else {
-            Mix_Resume(v->channel);
-        }
+        const std::lock_guard lock(mutex);
+        mixer.resume(voice);
     }
-
-    void stop(VoiceId id) override
+    void stop(VoiceId voice) override
     {
-        if (Voice* v = find(id)) {
-            Mix_HaltChannel(v->channel);
-            releaseChunk(*v);
-        }
+        const std::lock_guard lock(mutex);
+        mixer.stop(voice);
     }
-
-    void setVolume(VoiceId id, float volume) override
+    void setVolume(VoiceId voice, float volume) override
     {
-        if (Voice* v = find(id)) {
-            v->volume = volume;
-            if (listener) Mix_Volume(v->channel, mixerVolume(volume));
-        }
+        const std::lock_guard lock(mutex);
+        mixer.setVolume(voice, volume);
     }
-
-    void playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip, float volume, float pan) override
+    void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume, float pan,
+                     float lowpassHz) override
     {
-        Voice* v = find(id);
-        if (!v || !clip) return;
-        std::shared_ptr<MixerClip> sound = converted(clip);
-        if (!sound || sound->empty()) return;
-        const int ch = firstFreeOrGrow(channels.size() - liveVoices < maxOneShotChannels);
-        if (ch < 0) return;  // every one-shot channel is busy: drop the sound
-        Channel& c = channels[static_cast<std::size_t>(ch)];
-        c.oneShot = std::move(sound);
-        c.oneShotVoice = static_cast<int>(v - voices.data());
-        c.oneShotVolume = volume;
-        Mix_Volume(ch, listener ? mixerVolume(volume) : 0);
-        // Set on every one-shot: the channel may have carried a panned one before (255, 255 clears it).
-        const float side = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
-        Mix_SetPanning(ch, static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - side))),
-                       static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + side))));
-        if (Mix_PlayChannel(ch, c.oneShot->whole(), 0) >= 0) holdIfAllPaused(ch);
+        mixer.prepare(clip);
+        const std::lock_guard lock(mutex);
+        mixer.playOneShot(voice, clip, volume, pan, lowpassHz);
     }
-
-    void setAllPaused(bool paused) override
-    {
-        if (paused == allPaused) return;
-        allPaused = paused;
-        if (paused) {
-            // Only what is sounding now: channels paused on their own stay so.
-            for (std::size_t ch = 0; ch < channels.size(); ++ch) {
-                const int c = static_cast<int>(ch);
-                if (Mix_Playing(c) && !Mix_Paused(c)) holdIfAllPaused(c);
-            }
-        } else {
-            for (int c : held) Mix_Resume(c);
-            held.clear();
-        }
-    }
-
     void setListenerEnabled(bool enabled) override
     {
-        listener = enabled;
-        for (std::size_t ch = 0; ch < channels.size(); ++ch) {
-            const Channel& c = channels[ch];
-            float volume = 0.0f;
-            if (c.voice >= 0) {
-                volume = voices[static_cast<std::size_t>(c.voice)].volume;
-            } else if (c.oneShot) {
-                volume = c.oneShotVolume;
-            }
-            Mix_Volume(static_cast<int>(ch), enabled ? mixerVolume(volume) : 0);
-        }
+        const std::lock_guard lock(mutex);
+        mixer.setListenerEnabled(enabled);
     }
-
-    void update(double) override
+    void update(double unscaledDt) override
     {
-        // Let go of one-shots that have finished and of converted clips nobody
-        // holds any more.
-        for (std::size_t ch = 0; ch < channels.size(); ++ch) {
-            Channel& c = channels[ch];
-            if (c.oneShot && !Mix_Playing(static_cast<int>(ch))) {
-                c.oneShot.reset();
-                c.oneShotVoice = -1;
-            }
-        }
-        std::erase_if(cache, [](const auto& entry) { return entry.second.source.expired(); });
+        const std::lock_guard lock(mutex);
+        mixer.update(unscaledDt);
+    }
+    void setAllPaused(bool paused) override
+    {
+        const std::lock_guard lock(mutex);
+        mixer.setAllPaused(paused);
     }
 
 private:
-    struct Voice {
-        std::uint32_t generation = 0;
-        bool used = false;
-        int channel = -1;
-        float volume = 1.0f;
-        std::shared_ptr<MixerClip> clip;  // what the channel plays from; keeps its bytes alive
-        Mix_Chunk* ownChunk = nullptr;    // a part or rotation of the clip, when not the whole
-        std::vector<Uint8> rotated;
-    };
-    struct Channel {
-        int voice = -1;  // the voice that owns the channel, or -1 when free for one-shots
-        std::shared_ptr<MixerClip> oneShot;
-        int oneShotVoice = -1;
-        float oneShotVolume = 0.0f;
-    };
-    struct CacheEntry {
-        std::weak_ptr<const AudioClip> source;
-        std::shared_ptr<MixerClip> clip;
-    };
-
-    Voice* find(VoiceId id)
+    static void SDLCALL fill(void* self, Uint8* stream, int bytes)
     {
-        const std::uint32_t slot = id & slotMask;
-        if (slot == 0 || slot > voices.size()) return nullptr;
-        Voice& v = voices[slot - 1];
-        return v.used && v.generation == (id >> slotBits) ? &v : nullptr;
+        auto& out = *static_cast<MixerAudioOutput*>(self);
+        const auto frames = static_cast<std::size_t>(bytes) /
+                            (sizeof(std::int16_t) * static_cast<std::size_t>(out.mixer.channels()));
+        const std::lock_guard lock(out.mutex);
+        out.mixer.mix(reinterpret_cast<std::int16_t*>(stream), frames);
     }
 
-    // Halts nothing itself: callers halt the channel first, then free what it played.
-    void releaseChunk(Voice& v)
-    {
-        if (v.ownChunk) {
-            Mix_FreeChunk(v.ownChunk);
-            v.ownChunk = nullptr;
-        }
-        v.clip.reset();
-    }
-
-    // Each clip is converted to the device format once and shared while it lives.
-    std::shared_ptr<MixerClip> converted(const std::shared_ptr<const AudioClip>& clip)
-    {
-        auto it = cache.find(clip.get());
-        if (it != cache.end() && it->second.source.lock() == clip) return it->second.clip;
-        std::shared_ptr<MixerClip> made = MixerClip::convert(*clip, device, nullptr);
-        cache[clip.get()] = CacheEntry{clip, made};
-        return made;
-    }
-
-    // While all is paused, pauses the channel and remembers to resume it.
-    void holdIfAllPaused(int channel)
-    {
-        if (!allPaused) return;
-        Mix_Pause(channel);
-        if (std::find(held.begin(), held.end(), channel) == held.end()) held.push_back(channel);
-    }
-
-    void growChannels(int count)
-    {
-        const int allocated = Mix_AllocateChannels(count);
-        if (allocated > static_cast<int>(channels.size())) channels.resize(static_cast<std::size_t>(allocated));
-    }
-
-    bool channelFree(std::size_t ch) const
-    {
-        return channels[ch].voice < 0 && !Mix_Playing(static_cast<int>(ch));
-    }
-
-    int firstFreeOrGrow(bool mayGrow = true)
-    {
-        for (std::size_t ch = 0; ch < channels.size(); ++ch) {
-            if (channelFree(ch)) return static_cast<int>(ch);
-        }
-        if (!mayGrow) return -1;
-        const int first = static_cast<int>(channels.size());
-        growChannels(first + firstChannelCount);
-        return first < static_cast<int>(channels.size()) ? first : -1;
-    }
-
-    // A channel of its own for a new voice, or -1. (Mix_* calls read -1 as
-    // "every channel", so it must never reach them.)
-    int takeChannel()
-    {
-        const int ch = firstFreeOrGrow();
-        if (ch < 0) return -1;
-        Channel& c = channels[static_cast<std::size_t>(ch)];
-        c.oneShot.reset();
-        c.oneShotVoice = -1;
-        return ch;
-    }
-
-    DeviceFormat device;
-    std::vector<Voice> voices;
-    std::vector<std::uint32_t> freeSlots;
-    std::vector<Channel> channels;
-    std::size_t liveVoices = 0;
-    std::unordered_map<const AudioClip*, CacheEntry> cache;
-    bool listener = true;
-    bool allPaused = false;
-    std::vector<int> held;  // channels paused by setAllPaused(true), resumed by setAllPaused(false)
+    std::mutex mutex;
+    Mixer mixer;
 };
 
 } // namespace
@@ -346,22 +119,21 @@ std::unique_ptr<AudioOutput> makeMixerAudioOutput(std::string* error)
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return fail(std::string("cannot start SDL audio: ") + SDL_GetError());
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) {
         const std::string why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail("cannot open the audio device: " + why);
     }
-    DeviceFormat device;
+    int rate = 0;
+    int channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&device.frequency, &format, &device.channels) == 0 || device.frequency <= 0 ||
-        device.channels <= 0) {
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || rate <= 0 || channels <= 0 || format != AUDIO_S16SYS) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return fail("the audio device reports no usable format");
+        return fail("the audio device offers no signed 16-bit format");
     }
-    device.format = format;
     deviceHeld = true;
-    return std::make_unique<MixerAudioOutput>(device);
+    return std::make_unique<MixerAudioOutput>(rate, channels);
 }
 
 } // namespace engine

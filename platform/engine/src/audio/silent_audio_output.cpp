@@ -110,7 +110,7 @@ void SilentAudioOutput::setVolume(VoiceId voice, float volume)
 }
 
 void SilentAudioOutput::playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume,
-                                    float pan)
+                                    float pan, float lowpassHz)
 {
     Slot* s = find(voice);
     if (!s || !clip) return;
@@ -118,6 +118,7 @@ void SilentAudioOutput::playOneShot(VoiceId voice, const std::shared_ptr<const A
     s->state.lastOneShot = clip;
     s->state.lastOneShotVolume = clampVolume(volume);
     s->state.lastOneShotPan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+    s->state.lastOneShotLowpass = lowpassHz > 0.0f ? lowpassHz : 0.0f;
     ++oneShots;
 }
 

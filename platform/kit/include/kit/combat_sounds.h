@@ -2,8 +2,9 @@
 // The fight's sounds, played once each over an AudioSource on the same object
 // (the camera rig's, so they go silent with its listener): the player's
 // gunshot flat and full; everyone else's gunshot, impacts and footsteps heard
-// from where they happen, louder when near (full up to nearDistance, silent
-// from farDistance) and panned to the side they lie on from the listener; the
+// from where they happen, louder and brighter when near (full up to
+// nearDistance, silent from farDistance, dulled on the way down to farLowpass)
+// and panned to the side they lie on from the listener; the
 // hit marker's tick flat; a bomb's beep and its explosion from where the bomb
 // is. Disabled (the game's effects switch): nothing plays.
 #include "engine/audio/audio_clip.h"
@@ -28,6 +29,8 @@ public:
     engine::AssetRef<engine::AudioClip> explosion;
     float nearDistance = 4.0f;    // metres
     float farDistance = 60.0f;
+    float farLowpass = 900.0f;    // Hz: what is left of a sound's highs at farDistance
+    float shotVolume = 0.5f;      // every gunshot's, the player's at full closeness: headroom for a fight's many
     float impactVolume = 0.45f;
     float footstepVolume = 0.35f;
     float hitMarkerVolume = 0.6f;
@@ -35,6 +38,7 @@ public:
     struct Heard {
         float volume = 0.0f;  // 0..1
         float pan = 0.0f;     // -1 left .. 1 right
+        float lowpassHz = 0.0f;  // dulled above this frequency; 0 as it is
     };
     // How a sound at `at` reaches the listener (the first enabled AudioListener, else this object).
     Heard heard(glm::vec3 at) const;

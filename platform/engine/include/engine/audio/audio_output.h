@@ -36,9 +36,11 @@ public:
     virtual void setVolume(VoiceId voice, float volume) = 0;  // 0..1
 
     // Plays `clip` once over whatever the voice plays, without changing it;
-    // `pan` from -1 (left only) through 0 (both sides alike) to 1 (right only).
+    // `pan` from -1 (left only) through 0 (both sides alike) to 1 (right only);
+    // `lowpassHz` above 0 dulls it above that frequency (a distant sound), 0
+    // leaves it as it is.
     virtual void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume,
-                             float pan) = 0;
+                             float pan, float lowpassHz) = 0;
 
     // With no enabled listener nothing is heard; voices go on playing unheard.
     virtual void setListenerEnabled(bool enabled) = 0;
@@ -66,6 +68,7 @@ struct VoiceState {
     std::shared_ptr<const AudioClip> lastOneShot;
     float lastOneShotVolume = 0.0f;
     float lastOneShotPan = 0.0f;
+    float lastOneShotLowpass = 0.0f;
 };
 
 // Plays nothing and keeps the state a real output would have, for tests and
@@ -80,7 +83,8 @@ public:
     void resume(VoiceId voice) override;
     void stop(VoiceId voice) override;
     void setVolume(VoiceId voice, float volume) override;
-    void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume, float pan) override;
+    void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume, float pan,
+                     float lowpassHz) override;
     void setListenerEnabled(bool enabled) override;
     // While all is paused, update() moves nothing on.
     void update(double unscaledDt) override;
@@ -112,9 +116,8 @@ private:
 
 std::unique_ptr<AudioOutput> makeSilentAudioOutput();
 
-// Opens the audio device (SDL audio subsystem + SDL2_mixer) and plays through
-// it; each voice has a mixer channel of its own and one-shots take free
-// channels. Returns null with `error` set when the device cannot be opened, or
+// Opens the audio device (SDL audio subsystem + SDL2_mixer) and plays the
+// engine's own mix through it (engine/audio/mixer.h). Returns null with `error` set when the device cannot be opened, or
 // when another mixer output already holds it: the caller then falls back to the
 // silent output. The device is closed when the output is destroyed.
 std::unique_ptr<AudioOutput> makeMixerAudioOutput(std::string* error);

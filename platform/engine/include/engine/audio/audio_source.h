@@ -61,8 +61,10 @@ public:
     // Plays `oneShot` once over whatever the source plays, at `volumeScale`
     // times the source's volume; the source's own clip and state are left
     // alone and isPlaying() does not count it. Dropped while the source is held.
-    // `pan`: -1 left, 0 centre, 1 right (see AudioOutput::playOneShot).
-    void playOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale = 1.0f, float pan = 0.0f);
+    // `pan`: -1 left, 0 centre, 1 right; `lowpassHz` dulls a distant sound, 0
+    // not at all (see AudioOutput::playOneShot).
+    void playOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale = 1.0f, float pan = 0.0f,
+                     float lowpassHz = 0.0f);
 
     // The voice in world().audio(); 0 before the source's creation step.
     VoiceId voice() const { return voiceId; }
