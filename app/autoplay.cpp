@@ -11,6 +11,10 @@
 #include "engine/core/scheduler.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/ui.h"
+#include "engine/render/hud.h"
+#include "engine/render/model.h"
+#include "engine/render/render_components.h"
+#include "kit/aim.h"
 #include "kit/character_motor.h"
 #include "kit/health.h"
 #include "kit/player_controller.h"
@@ -44,8 +48,17 @@ constexpr double kNoviceReaction = 0.4;    // seconds from an enemy coming into 
 constexpr float kNoviceFirstError = 8.0f;  // degrees its first aim at an enemy lands off, at most
 constexpr float kNoviceSettle = 0.9f;      // seconds for that error to shrink to a third while it aims
 constexpr float kNoviceTurn = 4.0f;        // degrees its thumb turns the look in a frame, at most
-constexpr float kNoviceOnTarget = 2.0f;    // degrees from where it believes the enemy is: it fires
-constexpr double kNoviceForget = 2.5;      // seconds out of view after which an enemy takes a new reaction
+constexpr double kForget = 2.5;            // seconds out of view after which an enemy takes a new reaction
+constexpr float kLookRound = 60.0f;        // degrees a second it turns to look round when nothing shows
+
+// The thumb, as a person on a phone: one thumb on the stick, the other on
+// the look area or on FIRE, never both; no aim button (a third finger).
+constexpr double kThumbReaction = 0.35;  // seconds from an enemy coming into view to the first swing
+constexpr double kThumbSwitch = 0.12;    // seconds to move the thumb between the look area and FIRE
+constexpr float kThumbRate = 1.3f;       // the swing's own frequency (Hz): about 0.4 s to get there
+constexpr float kThumbDamping = 0.45f;   // under-damped: it overshoots by about a fifth and comes back
+constexpr float kThumbSpeed = 150.0f;    // degrees a second at most
+constexpr float kThumbTremor = 0.08f;    // degrees a frame of unsteadiness
 
 // Where the topmost shown, interactable button that calls `op` (with `arg`,
 // when given) is drawn; null when none is on screen.
@@ -306,121 +319,204 @@ void Autoplay::playMission() {
     fight(*player, *motor);
 }
 
-void Autoplay::fight(engine::SceneObject& playerObject, kit::CharacterMotor& motor) {
-    engine::SceneObject* player = &playerObject;
-    const double now = world_.time().unscaledTime;
+void Autoplay::fight(engine::SceneObject& player, kit::CharacterMotor& motor) {
+    const double now = world_.time().time;
 
-    // The nearest living enemy in view comes first, as a player fights what
-    // is on screen; with none in view, the nearest one (to go and find).
+    // What the screen shows: the enemies in view, each where its drawn chest
+    // (or head) is. The expert takes the nearest; the others keep to the one
+    // they fight while they still see it, or remember where it was for a while.
     engine::SceneObject* enemy = nullptr;
     glm::vec3 aimAt{0.0f};
-    bool seen = false;
     float best = 1e9f;
-    engine::SceneObject* nearest = nullptr;  // in range or not
-    float nearestAt = 1e9f;
-    const glm::vec3 eye = motor.eyePosition();
+    const engine::Camera* camera = kit::viewCamera(world_);
+    const glm::vec3 eye = camera ? camera->object().worldPosition() : motor.eyePosition();
     for (MissionActor* a : world_.findAll<MissionActor>()) {
         engine::SceneObject& o = a->object();
-        if (o.tag == "Player" || o.tag == "Companion") continue;
-        auto* h = o.getComponent<kit::Health>();
-        if (!h || h->isDead()) continue;
-        const float d = glm::distance(o.worldPosition(), player->worldPosition());
-        if (d < nearestAt) {
-            nearestAt = d;
-            nearest = &o;
-        }
-        // The novice keeps to the enemy it fights until that one has been
-        // out of view a while; the expert takes whichever is nearest.
-        const bool kept = &o == engaged_.get() && (unseenSince_ < 0.0 || world_.time().time - unseenSince_ <= kNoviceForget);
-        if (d >= kSightRange || (seen && d >= best && !kept)) continue;
-        // Aimed at the middle of the body, standing or crouched; in view when
-        // nothing stands between the player's eyes and that point.
-        const auto* theirs = o.getComponent<kit::CharacterMotor>();
-        const glm::vec3 at = theirs ? theirs->aimPoint() : o.worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f);
-        engine::RaycastHit hit;
-        const glm::vec3 to = at - eye;
-        const bool inView = glm::length(to) > 1e-3f &&
-                            world_.part<engine::Physics>().raycast(eye, glm::normalize(to), kSightRange, &hit, player) &&
-                            isWithin(hit.object, o);
-        if (!inView && (seen || d >= best) && !kept) continue;
+        if (o.tag == "Player" || o.tag == "Companion") continue;  // a person knows the uniforms
+        glm::vec3 at;
+        if (!sees(o, player, at)) continue;
+        const bool kept = skill_ != Skill::Expert && &o == engaged_.get();
+        const float d = kept ? -1.0f : glm::distance(eye, at);
+        if (d >= best) continue;
         best = d;
         enemy = &o;
         aimAt = at;
-        seen = inView;
-        if (kept) break;
     }
-    if (!enemy || skill_ == Skill::Expert) engaged_ = nullptr;
-    // Until it has reacted, the novice goes on with what it was doing.
-    if (enemy && skill_ == Skill::Novice && noviceFight(motor, *enemy, aimAt, seen)) return;
-    if (enemy && skill_ == Skill::Expert) {
-        glm::vec2 move{0.0f};
-        steerTo(motor, aimAt, false, &move);
-        engine::RaycastHit hit;
-        const bool clear = isWithin(motor.lookTarget(80.0f, &hit), *enemy);
-        hold(kAimFinger, controls_.aim);  // the tighter spread lands more shots
-        hold(kFireFinger, clear ? controls_.fire : nullptr);
-        fightShot(motor, clear);
-        // Keep moving sideways, as a player does, so the bursts miss more often.
-        const double t = world_.time().time;
-        move.x = std::fmod(t, 3.0) < 1.5 ? 1.0f : -1.0f;
-        if (!clear) move.y = 1.0f;  // behind cover: go round it and close in
-        moveStick(move);
-        return;
+    if (enemy) {
+        if (engaged_.get() != enemy) meet(*enemy);
+        lastSeenAt_ = aimAt;
+        lastSeen_ = now;
+    } else if (engaged_ && now - lastSeen_ > kForget) {
+        engaged_ = nullptr;  // gone from view a while: seeing it again takes another reaction
     }
+    if (engaged_ && personFight(motor, enemy != nullptr)) return;
     hold(kFireFinger, nullptr);
     hold(kAimFinger, nullptr);
-    // Then the next waypoint of the mission, then its mission object.
-    engine::SceneObject* goal = nullptr;
-    best = 1e9f;
-    for (WaypointTrigger* t : world_.findAll<WaypointTrigger>()) {
-        const float d = glm::distance(t->object().worldPosition(), player->worldPosition());
-        if (d < best) {
-            best = d;
-            goal = &t->object();
-        }
+    thumbOnFire_ = false;
+
+    // Nothing to fight on screen: where the mission's marker points, tapping
+    // USE where it shows; with no marker (only enemies left), towards where
+    // the last hit came from, else turning to look round.
+    if (controls_.use && world_.time().unscaledTime - useTapped_ > 1.0) {
+        frames_.devices().tap(*controls_.use);
+        useTapped_ = world_.time().unscaledTime;
     }
-    EnemyManager* manager = EnemyManager::Instance.get();
-    if (!goal && manager && manager->winCondition == 1 && !manager->isMissionComplete && manager->useBtn) {
-        goal = &manager->useBtn->object();
-        // The USE button shows near the mission object: tap it where it is drawn.
-        if (controls_.use && now - phaseTime_ > 1.0) {
-            frames_.devices().tap(*controls_.use);
-            phaseTime_ = now;
-        }
-    }
-    if (!goal) goal = nearest;  // someone still out there
     glm::vec2 move{0.0f};
-    if (goal) steerTo(motor, goal->worldPosition() + glm::vec3(0.0f, 1.2f, 0.0f), true, &move);
-    else look({0.0f, 0.0f}, 1.0f);
+    const engine::TargetMarker* marker = world_.findFirst<engine::TargetMarker>();
+    const engine::DamageIndicator* hurt = world_.findFirst<engine::DamageIndicator>();
+    if (marker && marker->shown) {
+        steerTo(motor, marker->target, true, &move);
+    } else if (hurt && hurtSeen_ != hurt->from() && hurt->strength() > 0.0f) {
+        hurtSeen_ = hurt->from();
+        searchTo_ = hurt->from();
+        searching_ = true;
+    } else if (searching_) {
+        steerTo(motor, searchTo_ + glm::vec3(0.0f, 1.2f, 0.0f), true, &move);
+        if (glm::distance(player.worldPosition(), searchTo_) < 3.0f) searching_ = false;
+    } else {
+        turnBy(motor, {kLookRound / 60.0f, -motor.pitch() * 0.1f});
+        if (std::fmod(now, 8.0) < 3.0) walkOn(motor, 0.0f, &move);
+    }
     moveStick(move);
 }
 
-glm::vec2 Autoplay::turnTowards(kit::CharacterMotor& motor, glm::vec3 target, glm::vec2 offset, float maxTurn) {
-    const glm::vec3 wanted = target - motor.eyePosition();
+void Autoplay::meet(engine::SceneObject& enemy) {
+    // A new enemy: it is noticed now and acted on a reaction later; the
+    // novice's first aim lands somewhere around it.
+    engaged_ = &enemy;
+    const double reaction = skill_ == Skill::Expert ? 0.0 : skill_ == Skill::Thumb ? kThumbReaction : kNoviceReaction;
+    reactedAt_ = world_.time().time + reaction;
+    const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(rng_);
+    const float size = kNoviceFirstError * std::uniform_real_distribution<float>(0.6f, 1.0f)(rng_);
+    aimError_ = skill_ == Skill::Novice ? glm::vec2(std::cos(angle), std::sin(angle)) * size : glm::vec2(0.0f);
+}
+
+bool Autoplay::personFight(kit::CharacterMotor& motor, bool seen) {
+    const double now = world_.time().time;
+    if (now < reactedAt_) {
+        hold(kFireFinger, nullptr);
+        return false;  // not yet: it goes on with what it was doing
+    }
+    glm::vec2 move{0.0f};
+    const bool red = crosshairOnEnemy();
+    const glm::vec2 left = lookError(motor, lastSeenAt_, aimError_);
+    if (skill_ == Skill::Expert) {
+        hold(kAimFinger, controls_.aim);  // the tighter spread lands more shots
+        turnBy(motor, glm::clamp(left, -kExpertTurn, kExpertTurn));
+        hold(kFireFinger, red ? controls_.fire : nullptr);
+        // Keep moving sideways, as a player does, so the bursts miss more often.
+        move.x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
+        if (!seen) move.y = 1.0f;  // behind cover: go round it and close in
+    } else if (skill_ == Skill::Novice) {
+        // Aiming; the longer it aims, the nearer its aim comes to the enemy.
+        hold(kAimFinger, controls_.aim);
+        aimError_ *= std::exp(-static_cast<float>(world_.time().delta) / kNoviceSettle);
+        turnBy(motor, glm::clamp(left, -kNoviceTurn, kNoviceTurn));
+        hold(kFireFinger, seen && red ? controls_.fire : nullptr);
+        if (!seen) walkOn(motor, left.x, &move);  // it stands to shoot; out of view it walks on
+    } else {
+        thumbFight(motor, left, seen && red);
+        if (!seen) walkOn(motor, left.x, &move);
+    }
+    fightShot(motor, seen && red);
+    moveStick(move);
+    return true;
+}
+
+void Autoplay::thumbFight(kit::CharacterMotor& motor, glm::vec2 left, bool red) {
+    // One right thumb: on the look area, or on FIRE. It fires while the
+    // crosshair shows red and goes back to looking when it does not; moving
+    // between the two takes a moment with neither held.
+    const double now = world_.time().unscaledTime;
+    const bool wantFire = red;
+    if (wantFire != thumbOnFire_) {
+        if (thumbMoving_ < 0.0) {
+            thumbMoving_ = now;
+            hold(kLookFinger, nullptr);
+            hold(kFireFinger, nullptr);
+            thumbSpeed_ = glm::vec2(0.0f);
+        }
+        if (now - thumbMoving_ < kThumbSwitch) return;
+        thumbOnFire_ = wantFire;
+        thumbMoving_ = -1.0;
+    }
+    if (thumbOnFire_) {
+        hold(kFireFinger, controls_.fire);
+        return;
+    }
+    // The thumb's drag: a quick swing towards the enemy that overshoots and
+    // settles (a spring, under-damped), no faster than a thumb moves, with a tremor.
+    const float dt = static_cast<float>(world_.time().delta);
+    const float w = kThumbRate * 6.2831853f;
+    std::normal_distribution<float> tremor(0.0f, kThumbTremor);
+    thumbSpeed_ += (left * w * w - thumbSpeed_ * (2.0f * kThumbDamping * w)) * dt;
+    const float speed = glm::length(thumbSpeed_);
+    if (speed > kThumbSpeed) thumbSpeed_ *= kThumbSpeed / speed;
+    turnBy(motor, thumbSpeed_ * dt + glm::vec2(tremor(rng_), tremor(rng_)));
+}
+
+
+bool Autoplay::crosshairOnEnemy() const {
+    const engine::Crosshair* c = world_.findFirst<engine::Crosshair>();
+    return c && c->shown && c->hostile;
+}
+
+bool Autoplay::sees(const engine::SceneObject& enemy, const engine::SceneObject& player, glm::vec3& point) const {
+    const auto* motor = enemy.getComponent<kit::CharacterMotor>();
+    const engine::RigRenderer* rig = motor ? motor->rig() : nullptr;
+    const engine::Model* model = rig ? rig->model.get() : nullptr;
+    const engine::Camera* camera = kit::viewCamera(world_);
+    if (!model || !camera || rig->dead()) return false;
+    const glm::vec2 size(frames_.devices().screen());
+    const float aspect = size.y > 0.0f ? size.x / size.y : 1.0f;
+    const glm::vec3 from = camera->object().worldPosition();
+    const std::vector<glm::mat4>& parts = rig->posedParts();
+    for (const char* name : {"torso", "head"}) {
+        for (std::size_t i = 0; i < model->parts.size() && i < parts.size(); ++i) {
+            if (model->parts[i].name != name) continue;
+            const glm::vec3 centre(parts[i] * glm::vec4((model->partLow[i] + model->partHigh[i]) * 0.5f, 1.0f));
+            glm::vec2 at;
+            if (!camera->toScreen(centre, aspect, at) || at.x < 0.0f || at.x > 1.0f || at.y < 0.0f || at.y > 1.0f) continue;
+            engine::RaycastHit hit;
+            const glm::vec3 to = centre - from;
+            if (glm::length(to) > kSightRange + 5.0f) continue;
+            if (world_.part<engine::Physics>().raycast(from, to, kSightRange + 5.0f, &hit, &player) && isWithin(hit.object, enemy)) {
+                point = centre;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+glm::vec2 Autoplay::lookError(const kit::CharacterMotor& motor, glm::vec3 target, glm::vec2 offset) const {
+    // The crosshair is the camera's centre: the turn that makes the camera look at the target.
+    const engine::Camera* camera = kit::viewCamera(world_);
+    const glm::vec3 wanted = target - (camera ? camera->object().worldPosition() : motor.eyePosition());
     if (glm::length(wanted) < 1e-3f) return {0.0f, 0.0f};
     const glm::vec3 dir = glm::normalize(wanted);
     // The motor's yaw turns forward (+z) towards +x; a positive pitch looks down.
-    // The controller raises yaw (turns right) by "Mouse X" and lowers pitch
-    // (looks up) by "Mouse Y", times their sensitivity.
     const float wantedYaw = glm::degrees(std::atan2(dir.x, dir.z)) + offset.x;
     const float wantedPitch = -glm::degrees(std::asin(glm::clamp(dir.y, -1.0f, 1.0f))) + offset.y;
-    const float yawError = std::remainder(wantedYaw - motor.yaw(), 360.0f);
-    const float pitchError = motor.pitch() - wantedPitch;
+    return {std::remainder(wantedYaw - motor.yaw(), 360.0f), motor.pitch() - wantedPitch};
+}
+
+void Autoplay::turnBy(const kit::CharacterMotor& motor, glm::vec2 degrees) {
+    // The controller raises yaw (turns right) by "Mouse X" and lowers pitch
+    // (looks up) by "Mouse Y", times their sensitivity.
     auto* controller = motor.object().getComponent<kit::PlayerController>();
     const float perUnit = controller ? std::max(controller->lookSensitivity, 1e-3f) : 1.0f;
     float sensitivity = 0.15f;
     for (const engine::UiNode& node : frames_.devices().layout().nodes())
         if (const auto* area = node.object->getComponent<touch::TouchLookArea>(); area && area->isActiveAndEnabled())
             sensitivity = area->sensitivity;
-    look(glm::vec2(glm::clamp(yawError, -maxTurn, maxTurn), glm::clamp(pitchError, -maxTurn, maxTurn)) / perUnit,
-         sensitivity);
-    return {yawError, pitchError};
+    look(degrees / perUnit, sensitivity);
 }
 
 void Autoplay::steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move) {
-    if (glm::length(target - motor.eyePosition()) < 1e-3f) return;
-    const float yawError = turnTowards(motor, target, {0.0f, 0.0f}, kExpertTurn).x;
-    if (walk) walkOn(motor, yawError, move);
+    const glm::vec2 left = lookError(motor, target, {0.0f, 0.0f});
+    turnBy(motor, glm::clamp(left, -kExpertTurn, kExpertTurn));
+    if (walk) walkOn(motor, left.x, move);
 }
 
 void Autoplay::walkOn(const kit::CharacterMotor& motor, float yawError, glm::vec2* move) {
@@ -438,42 +534,6 @@ void Autoplay::walkOn(const kit::CharacterMotor& motor, float yawError, glm::vec
         return;
     }
     if (std::abs(yawError) < 35.0f) move->y = 1.0f;
-}
-
-bool Autoplay::noviceFight(kit::CharacterMotor& motor, engine::SceneObject& enemy, glm::vec3 aimAt, bool seen) {
-    const double now = world_.time().time;
-    if (engaged_.get() != &enemy) {
-        // A new enemy: its first aim at it will land somewhere around it.
-        engaged_ = &enemy;
-        reactedAt_ = -1.0;
-        unseenSince_ = -1.0;
-        const float angle = std::uniform_real_distribution<float>(0.0f, 6.2831853f)(rng_);
-        const float size = kNoviceFirstError * std::uniform_real_distribution<float>(0.6f, 1.0f)(rng_);
-        aimError_ = glm::vec2(std::cos(angle), std::sin(angle)) * size;
-    }
-    if (seen) {
-        if (reactedAt_ < 0.0) reactedAt_ = now + kNoviceReaction;  // it notices the enemy now, acts on it later
-        unseenSince_ = -1.0;
-    } else if (unseenSince_ < 0.0) {
-        unseenSince_ = now;
-    } else if (now - unseenSince_ > kNoviceForget) {
-        reactedAt_ = -1.0;  // gone from view: seeing it again takes another reaction
-    }
-    if (reactedAt_ < 0.0 || now < reactedAt_) {
-        hold(kFireFinger, nullptr);
-        return false;
-    }
-    // Aiming; the longer it aims, the nearer its aim comes to the enemy.
-    hold(kAimFinger, controls_.aim);
-    aimError_ *= std::exp(-static_cast<float>(world_.time().delta) / kNoviceSettle);
-    const glm::vec2 left = turnTowards(motor, aimAt, aimError_, kNoviceTurn);
-    hold(kFireFinger, seen && glm::length(left) < kNoviceOnTarget ? controls_.fire : nullptr);
-    fightShot(motor, seen);
-    // It stands to shoot; out of view, it walks on towards the enemy.
-    glm::vec2 move{0.0f};
-    if (!seen) walkOn(motor, left.x, &move);
-    moveStick(move);
-    return true;
 }
 
 void Autoplay::finishMission(const std::string& outcome) {

@@ -7,15 +7,24 @@
 // hidden or covered makes it fail. It goes through consent and the menu, then
 // plays the missions in turn, printing a line per mission and a summary.
 //
-// Two skills (--skill). Both fight the nearest enemy in view (with none in
-// view, the nearest one, to go and find). The expert swings its aim straight
-// onto the enemy's chest, fires the moment the screen's centre lies on it and
-// strafes while it shoots. The novice plays as a new player does: it keeps to
-// the enemy it fights until that one has been out of view a while, it takes
-// 0.4 s to react to an enemy coming into view, its aim first lands several
-// degrees off and closes in while it keeps aiming, it turns its thumb more
-// slowly, and it stands still to shoot. Both are repeatable: the novice's misjudgements come
-// from its own generator, seeded as the game is.
+// In the fight it plays as a person does, by what the screen shows: the
+// enemies in view are those whose drawn chest or head the camera sees (rays
+// from the camera to their drawn parts); it turns the look by dragging the
+// look area until the crosshair lies on one, and fires while the crosshair
+// shows red (the aim query's answer). It never reads a hit shape, a health
+// or a position the screen does not show: with nothing to fight on screen it
+// follows the mission's marker, taps USE where it shows, heads for where the
+// last hit came from (the hurt pointer), or turns to look round.
+//
+// Three skills (--skill). The expert swings onto the nearest enemy at once,
+// aims and strafes while it shoots. The novice keeps to the enemy it fights,
+// reacts 0.4 s late, its aim first lands several degrees off and closes in
+// while it aims, it turns its thumb more slowly and stands still to shoot.
+// The thumb plays with two thumbs on a phone: one on the stick, the other on
+// the look area or on FIRE, never both, and no aim button; its drag swings
+// at a thumb's speed, overshoots and settles, with a tremor. All are
+// repeatable: misjudgements come from the bot's own generator, seeded as the
+// game is.
 #include "frames.h"
 #include "options.h"
 
@@ -87,15 +96,25 @@ private:
     void playMission();
     void fight(engine::SceneObject& player, kit::CharacterMotor& motor);
     void steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move);
-    // Turns the look towards `target`, off by `offset` degrees (yaw, pitch), by
-    // at most `maxTurn` degrees a frame; returns the yaw and pitch still to turn.
-    glm::vec2 turnTowards(kit::CharacterMotor& motor, glm::vec3 target, glm::vec2 offset, float maxTurn);
+    // The turn (yaw, pitch; degrees) that puts the crosshair on `target`,
+    // off by `offset`; turnBy drags the look finger by such a turn.
+    glm::vec2 lookError(const kit::CharacterMotor& motor, glm::vec3 target, glm::vec2 offset) const;
+    void turnBy(const kit::CharacterMotor& motor, glm::vec2 degrees);
     // Walks on while the look is within 35 degrees of the way (yawError), sliding along what blocks it.
     void walkOn(const kit::CharacterMotor& motor, float yawError, glm::vec2* move);
-    // The novice's fight with `enemy` (seen: nothing stands between them);
-    // false while it has not yet reacted to the enemy.
-    bool noviceFight(kit::CharacterMotor& motor, engine::SceneObject& enemy, glm::vec3 aimAt, bool seen);
+    // A new enemy to fight: its reaction time starts, the novice's aim error is drawn.
+    void meet(engine::SceneObject& enemy);
+    // The fight with the engaged enemy (seen: on screen now, else where it
+    // was last seen); false while the bot has not yet reacted to it.
+    bool personFight(kit::CharacterMotor& motor, bool seen);
+    // The thumb's right hand: looking towards `left` (degrees to turn) or firing (`red`).
+    void thumbFight(kit::CharacterMotor& motor, glm::vec2 left, bool red);
     void finishMission(const std::string& outcome);
+    // Whether the camera shows `enemy` (alive as drawn, on screen, its drawn
+    // chest or head not hidden from the camera), and where that part is.
+    bool sees(const engine::SceneObject& enemy, const engine::SceneObject& player, glm::vec3& point) const;
+    // The crosshair shows red: the aim query says a shot now would hit an enemy.
+    bool crosshairOnEnemy() const;
 
     engine::World& world_;
     Frames& frames_;
@@ -116,14 +135,24 @@ private:
     std::vector<std::string> shotsTaken_;
     int shotsSeen_ = 0;  // the player's shots fired, as of the last frame
     bool lastBriefing_ = false;  // on to the next mission's briefing only, for its screenshot
-    // The novice's state: the enemy it fights, when it has reacted to it, how
-    // far off its aim is (degrees, yaw and pitch), and since when it has not seen it.
+    // The enemy it fights, when it acts on it, where and when it last saw
+    // it, and how far off the novice's aim is (degrees, yaw and pitch).
     Skill skill_;
     std::mt19937 rng_;
     engine::Ref<engine::SceneObject> engaged_;
     double reactedAt_ = 0.0;
-    double unseenSince_ = -1.0;
+    double lastSeen_ = 0.0;
+    glm::vec3 lastSeenAt_{0.0f};
     glm::vec2 aimError_{0.0f};
+    // The thumb's: on FIRE or the look area, since when moving between them (-1: not), its swing.
+    bool thumbOnFire_ = false;
+    double thumbMoving_ = -1.0;
+    glm::vec2 thumbSpeed_{0.0f};
+    // Searching with nothing on screen: the last hurt seen and where it came from.
+    glm::vec3 hurtSeen_{0.0f};
+    glm::vec3 searchTo_{0.0f};
+    bool searching_ = false;
+    double useTapped_ = 0.0;
     std::vector<MissionResult> results_;
 };
 

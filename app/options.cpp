@@ -45,8 +45,9 @@ std::string usage() {
            "  --autoplay-runs N   autoplay N times in a row in one process, with memory and object counts\n"
            "  --autoplay-missions N  autoplay the first N missions (1-10), then the next one's briefing\n"
            "  --autoplay-shots DIR   window autoplay: save each screen the bot meets in DIR (consent.png, ...)\n"
-           "  --skill novice|expert  how the autoplay bot plays (default expert; a novice reacts late, aims\n"
-           "                      off at first and stands still to shoot)\n"
+           "  --skill novice|expert|thumb  how the autoplay bot plays (default expert; a novice reacts late,\n"
+           "                      aims off at first and stands still to shoot; a thumb plays with two thumbs\n"
+           "                      on a phone: no aim button, looking or firing, with a thumb's swing)\n"
            "  --check-content     check every scene and template the game relies on, print the findings, exit\n"
            "  --screenshot FILE   window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
            "                      advance 1/60 s each, and with no display SDL's offscreen driver is used\n"
@@ -135,8 +136,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.autoplay = true;
         } else if (arg == "--skill") {
             std::string v;
-            if (!takeValue(v) || (v != "novice" && v != "expert")) return fail("--skill needs 'novice' or 'expert', got '" + v + "'");
-            out.skill = v == "novice" ? Skill::Novice : Skill::Expert;
+            if (!takeValue(v) || (v != "novice" && v != "expert" && v != "thumb"))
+                return fail("--skill needs 'novice', 'expert' or 'thumb', got '" + v + "'");
+            out.skill = v == "novice" ? Skill::Novice : v == "thumb" ? Skill::Thumb : Skill::Expert;
             out.autoplay = true;
         } else if (arg == "--check-content") {
             if (!flag(out.checkContent)) return fail("--check-content takes no value");

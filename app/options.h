@@ -10,7 +10,7 @@ namespace app {
 
 // How the autoplay bot plays: the expert turns fast, aims true and strafes;
 // the novice plays as a new player does (see autoplay.h).
-enum class Skill { Expert, Novice };
+enum class Skill { Expert, Novice, Thumb };
 
 struct Options {
     bool headless = false;
@@ -28,7 +28,7 @@ struct Options {
     int autoplayMissions = 10;  // --autoplay-missions N: the first N missions only
     std::string autoplayShots;  // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
     long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process
-    Skill skill = Skill::Expert;  // --skill novice|expert
+    Skill skill = Skill::Expert;  // --skill novice|expert|thumb
     std::string contentDir;     // empty: defaultContentFolder()
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
     // a PNG file and quit; runs in a window even without a display (offscreen).

@@ -1,10 +1,12 @@
-// Difficulty table: each mission played by the autoplay bot as a novice and
-// as an expert, ten seeded runs each, every run in a fresh game started in
-// that mission and judged on its first attempt. Prints
-// mission x profile -> wins of 10 and the mean game time of the attempts,
-// with the seeds. What the content aims at: the novice wins missions 0-2 in
-// at least 8 of 10 runs, and from mission 3 on no more of a mission than of
-// the one before, fewer than all of the last; the expert wins every run.
+// Difficulty table: each mission played by the autoplay bot as a novice, as
+// a thumb (two thumbs on a phone) and as an expert, ten seeded runs each,
+// every run in a fresh game started in that mission and judged on its first
+// attempt. Prints mission x profile -> wins of 10 and the mean game time of
+// the attempts, with the seeds. What the content aims at: the thumb wins
+// missions 0-2 in at least 8 of 10 runs, from mission 3 on no more of a
+// mission than of the one before, and the last in at least 2 of 10; the
+// novice's missions last 45 to 120 s on average (a fight, not a sprint); the
+// expert wins every run.
 //
 // Usage: difficulty_bench [first seed, default 1] [one mission only]; DIFF_VERBOSE=1 prints every run
 // (outcome, kills, the health the player has left), DIFF_LOG=1 the game's log,
@@ -85,16 +87,18 @@ int main(int argc, char** argv) {
     const std::uint32_t firstSeed = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1u;
     // A second argument plays that one mission only (while tuning it).
     const int only = argc > 2 ? std::atoi(argv[2]) : -1;
-    Cell table[kMissions][2];
-    const app::Skill skills[2] = {app::Skill::Novice, app::Skill::Expert};
+    constexpr int kSkills = 3;
+    const app::Skill skills[kSkills] = {app::Skill::Novice, app::Skill::Thumb, app::Skill::Expert};
+    const char* names[kSkills] = {"novice", "thumb", "expert"};
+    Cell table[kMissions][kSkills];
     for (int m = 0; m < kMissions; ++m) {
         if (only >= 0 && m != only) continue;
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < kSkills; ++p) {
             for (int r = 0; r < kRuns; ++r) {
                 const app::MissionResult result = playOnce(m, skills[p], firstSeed + static_cast<std::uint32_t>(r));
                 Cell& c = table[m][p];
                 if (std::getenv("DIFF_VERBOSE"))
-                    std::fprintf(stderr, "mission %d %s seed %u: %s after %.1f s, %d kills\n", m, p ? "expert" : "novice",
+                    std::fprintf(stderr, "mission %d %s seed %u: %s after %.1f s, %d kills\n", m, names[p],
                                  firstSeed + static_cast<std::uint32_t>(r), result.outcome.c_str(), result.gameSeconds, result.kills);
                 c.wins += result.outcome == "won" ? 1 : 0;
                 c.seconds += result.gameSeconds;
@@ -105,23 +109,32 @@ int main(int argc, char** argv) {
     }
     std::printf("Difficulty: %d runs a mission and profile, seeds %u to %u, first attempts\n", kRuns, firstSeed,
                 firstSeed + kRuns - 1);
-    std::printf("%-8s %-22s %-22s\n", "mission", "novice: wins, mean s", "expert: wins, mean s");
-    bool expertWinsAll = true, noviceWinsEarly = true;
+    std::printf("%-8s %-22s %-22s %-22s\n", "mission", "novice: wins, mean s", "thumb: wins, mean s", "expert: wins, mean s");
+    bool expertWinsAll = true, thumbWinsEarly = true;
+    double noviceSeconds = 0.0;
+    int noviceAttempts = 0;
     for (int m = 0; m < kMissions; ++m) {
-        char cells[2][32];
-        for (int p = 0; p < 2; ++p) {
+        char cells[kSkills][32];
+        for (int p = 0; p < kSkills; ++p) {
             const Cell& c = table[m][p];
             std::snprintf(cells[p], sizeof cells[p], "%2d/%d  %6.1f", c.wins, kRuns, c.attempts ? c.seconds / c.attempts : 0.0);
         }
-        std::printf("%-8d %-22s %-22s\n", m, cells[0], cells[1]);
-        expertWinsAll = expertWinsAll && table[m][1].wins == kRuns;
-        if (m <= 2) noviceWinsEarly = noviceWinsEarly && table[m][0].wins >= 8;
+        std::printf("%-8d %-22s %-22s %-22s\n", m, cells[0], cells[1], cells[2]);
+        expertWinsAll = expertWinsAll && table[m][2].wins == kRuns;
+        if (m <= 2) thumbWinsEarly = thumbWinsEarly && table[m][1].wins >= 8;
+        noviceSeconds += table[m][0].seconds;
+        noviceAttempts += table[m][0].attempts;
     }
-    // From mission 3 on the missions get harder: the novice wins no more of
-    // a mission than of the one before, and fewer than all of the last.
-    bool noviceFalls = table[kMissions - 1][0].wins < kRuns;
-    for (int m = 4; m < kMissions; ++m) noviceFalls = noviceFalls && table[m][0].wins <= table[m - 1][0].wins;
-    std::printf("novice wins missions 0-2 in >= 8 of 10: %s; novice's wins fall from mission 3 to 9: %s; expert wins every run: %s\n",
-                noviceWinsEarly ? "yes" : "NO", noviceFalls ? "yes" : "NO", expertWinsAll ? "yes" : "NO");
+    // From mission 3 on the missions get no easier for the thumb, and the last is still won at times.
+    bool thumbFalls = true;
+    for (int m = 4; m < kMissions; ++m) thumbFalls = thumbFalls && table[m][1].wins <= table[m - 1][1].wins;
+    const bool thumbWinsLast = table[kMissions - 1][1].wins >= 2;
+    const double noviceMean = noviceAttempts ? noviceSeconds / noviceAttempts : 0.0;
+    const bool noviceFights = noviceMean >= 45.0 && noviceMean <= 120.0;
+    std::printf("thumb wins missions 0-2 in >= 8 of 10: %s; thumb's wins never rise from mission 3 to 9: %s; "
+                "thumb wins mission 9 in >= 2 of 10: %s\n",
+                thumbWinsEarly ? "yes" : "NO", thumbFalls ? "yes" : "NO", thumbWinsLast ? "yes" : "NO");
+    std::printf("novice's mean mission %.1f s, within 45-120 s: %s; expert wins every run: %s\n", noviceMean,
+                noviceFights ? "yes" : "NO", expertWinsAll ? "yes" : "NO");
     return 0;
 }

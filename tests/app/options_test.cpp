@@ -45,7 +45,7 @@ TEST(Options, RefusesBadArgumentsWithAMessage) {
         {{"--scene", "--headless"}, "--scene needs a scene name"},
         {{"--scene="}, "--scene needs a scene name"},
         {{"--headless=yes"}, "--headless takes no value"},
-        {{"--skill", "master"}, "--skill needs 'novice' or 'expert', got 'master'"},
+        {{"--skill", "master"}, "--skill needs 'novice', 'expert' or 'thumb', got 'master'"},
     };
     for (const Case& c : cases) {
         Options o;

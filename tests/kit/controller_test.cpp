@@ -123,35 +123,19 @@ TEST_F(ControllerTest, TheScopeShowsOnlyWhileAiming) {
     EXPECT_FALSE(scope->enabled());
 }
 
-// How far the screen's centre line (from the camera along its view) passes
-// from the character's upright middle, on the ground plane, where it is nearest.
-float centreLineClearance(const engine::SceneObject& rig, glm::vec3 feet) {
-    glm::vec3 from = rig.worldPosition(), along = rig.worldRotation() * engine::kForward;
-    from.y = feet.y = along.y = 0.0f;
-    along = glm::normalize(along);
-    const glm::vec3 to = feet - from;
-    return glm::length(to - along * glm::dot(to, along));
-}
-
 TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) {
     engine::SceneObject& rig = object("Rig");
     auto& camera = rig.addComponent<kit::CameraController>();
     camera.target = motor;
     h.step();
-    // Behind the head by `distance`, out to the right by at least `shoulder`,
-    // far enough that the screen's centre passes the character by `clearance`.
+    // Behind the head by `distance`, out to the right by `shoulder`, looking
+    // the way the character looks: the screen's centre runs beside it.
     const glm::vec3 head(0, camera.pivotHeight, 0);
     const glm::vec3 offset = rig.worldPosition() - head;
     EXPECT_NEAR(glm::dot(offset, engine::kForward), -camera.distance, 1e-4);
     EXPECT_NEAR(offset.y, 0.0f, 1e-4);
-    EXPECT_GE(glm::dot(offset, engine::kRight), camera.shoulder);
-    EXPECT_GE(centreLineClearance(rig, {0, 0, 0}), camera.clearance * 0.999f);
-    // The screen's centre is on the look ray (nothing in sight: its far end), not beside it.
-    const glm::vec3 eye = motor->eyePosition();
-    EXPECT_NEAR(glm::distance(camera.focus(), eye + engine::kForward * camera.focusRange), 0.0f, 1e-3);
-    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward,
-                         glm::normalize(camera.focus() - rig.worldPosition())), 1.0f, 1e-5);
-    const float hipSide = glm::dot(offset, engine::kRight);
+    EXPECT_NEAR(glm::dot(offset, engine::kRight), camera.shoulder, 1e-4);
+    EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, motor->lookDirection()), 1.0f, 1e-5);
 
     // It comes along and turns with the target.
     motor->setLook(90.0f, 0.0f);
@@ -160,14 +144,16 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     const glm::vec3 forward = engine::fromEulerDegrees({0, 90, 0}) * engine::kForward;
     const glm::vec3 right = engine::fromEulerDegrees({0, 90, 0}) * engine::kRight;
     EXPECT_NEAR(glm::dot(rig.worldRotation() * engine::kForward, forward), 1.0f, 1e-3);
-    EXPECT_NEAR(glm::distance(rig.worldPosition(), glm::vec3(5, camera.pivotHeight, 0) + right * hipSide - forward * camera.distance),
+    EXPECT_NEAR(glm::distance(rig.worldPosition(), glm::vec3(5, camera.pivotHeight, 0) + right * camera.shoulder -
+                                                       forward * camera.distance),
                 0.0f, 1e-4);
 
-    // Aiming brings it in; the centre still passes the character as far.
+    // Aiming brings it in and farther out to the side.
     input().setHeld("Aim", true);
     h.runSeconds(0.5);
-    EXPECT_NEAR(glm::dot(rig.worldPosition() - glm::vec3(5, camera.pivotHeight, 0), forward), -camera.aimDistance, 1e-3);
-    EXPECT_GE(centreLineClearance(rig, {5, 0, 0}), camera.clearance * 0.999f);
+    const glm::vec3 aimed = rig.worldPosition() - glm::vec3(5, camera.pivotHeight, 0);
+    EXPECT_NEAR(glm::dot(aimed, forward), -camera.aimDistance, 1e-3);
+    EXPECT_NEAR(glm::dot(aimed, right), camera.aimShoulder, 1e-3);
     input().setHeld("Aim", false);
     h.runSeconds(0.5);
 
@@ -180,17 +166,10 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     EXPECT_NEAR(rig.worldPosition().z, -1.0f + camera.padding, 1e-4);
 
     // A wall at the right shoulder: the camera comes in towards the head, not into the wall.
-    engine::SceneObject& side = object("Side", {1.0f, 1.5f, 0});
+    engine::SceneObject& side = object("Side", {0.5f, 1.5f, 0});
     box(side, {0.2f, 3, 10});
     h.step();
-    EXPECT_NEAR(rig.worldPosition().x, 0.9f - camera.padding, 1e-4);
-    side.setActive(false);
-
-    // A wall close ahead: the centre stays minFocus out along the ray, past the character's own body.
-    engine::SceneObject& near = object("Near", {0, 1.5f, 2.0f});
-    box(near, {10, 3, 0.2f});
-    h.step();
-    EXPECT_NEAR(glm::distance(camera.focus(), motor->eyePosition() + engine::kForward * camera.minFocus), 0.0f, 1e-3);
+    EXPECT_NEAR(rig.worldPosition().x, 0.4f - camera.padding, 1e-4);
 }
 
 TEST_F(ControllerTest, AimingNarrowsTheViewAndTheSpreadAndTheCrosshairShowsBoth) {
@@ -249,6 +228,7 @@ TEST_F(ControllerTest, TouchAimAssistSlowsAndPullsOnlyOverAnEnemyAndNeverForTheM
         SCOPED_TRACE(c.what);
         motor->setLook(0.0f, 0.0f);
         input().setHeld("TouchLook", c.touch);
+        h.step();  // the crosshair shows what it rests on: assist goes by what was shown
         input().setAxis("Mouse X", 1.0f);
         h.step();
         input().setAxis("Mouse X", 0.0f);

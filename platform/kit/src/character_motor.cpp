@@ -72,7 +72,9 @@ engine::RigRenderer* CharacterMotor::rig() const {
 
 void CharacterMotor::onCreate() {
     engine::SceneObject& o = object();
-    capsule();
+    // Shots and sight meet the drawn body, not the capsule it walks in.
+    if (engine::CapsuleCollider* c = capsule())
+        if (engine::RigRenderer* r = rig(); r && r->model) c->rayBody = r;
     // Start facing the way the object was placed.
     const glm::vec3 f = o.worldRotation() * engine::kForward;
     yaw_ = (std::abs(f.x) + std::abs(f.z) > 1e-6f) ? glm::degrees(std::atan2(f.x, f.z)) : 0.0f;
@@ -163,13 +165,6 @@ glm::vec3 CharacterMotor::aimPoint() const {
     if (const engine::CapsuleCollider* c = capsule())
         return glm::vec3(object().worldMatrix() * glm::vec4(c->center + engine::kUp * (c->height * 0.25f), 1.0f));
     return object().worldPosition() + engine::kUp * (eyeHeight * 0.85f);
-}
-
-engine::SceneObject* CharacterMotor::lookTarget(float range, engine::RaycastHit* hit) const {
-    engine::RaycastHit h;
-    if (!world().part<engine::Physics>().raycast(eyePosition(), lookDirection(), range, &h, &object())) return nullptr;
-    if (hit) *hit = h;
-    return h.object;
 }
 
 void CharacterMotor::flinch() {

@@ -1,6 +1,7 @@
 #include "kit/health_display.h"
 
 #include "kit/actor.h"
+#include "kit/aim.h"
 #include "kit/character_motor.h"
 #include "kit/health.h"
 #include "kit/weapon.h"
@@ -39,13 +40,7 @@ void EnemyHealthDisplay::describe(engine::TypeBuilder<EnemyHealthDisplay>& t) {
 void EnemyHealthDisplay::onUpdate() {
     Health* found = nullptr;
     if (CharacterMotor* m = motor.get(); m && m->isAlive()) {
-        if (engine::SceneObject* seen = m->lookTarget(range)) {
-            Health* h = healthOf(*seen);
-            const Actor* them = h ? h->object().getComponent<Actor>() : nullptr;
-            const Actor* me = m->actor();
-            const bool enemy = !them || !me || them->team != me->team;
-            if (h && enemy && !h->isDead()) found = h;
-        }
+        if (const CharacterMotor* enemy = aimQuery(*m, range).enemy) found = enemy->health();
     }
     shown_ = found;
     if (engine::SceneObject* b = bar.get()) b->setActive(found != nullptr);

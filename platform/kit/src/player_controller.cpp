@@ -1,6 +1,7 @@
 #include "kit/player_controller.h"
 
 #include "kit/actor.h"
+#include "kit/camera_controller.h"
 #include "kit/character_motor.h"
 #include "kit/combat_sounds.h"
 #include "kit/health.h"
@@ -35,6 +36,7 @@ void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
         .field("maxPitch", &PlayerController::maxPitch)
         .field("fireInterval", &PlayerController::fireInterval)
         .field("damage", &PlayerController::damage)
+        .field("headMultiplier", &PlayerController::headMultiplier)
         .field("hipSpread", &PlayerController::hipSpread)
         .field("aimSpread", &PlayerController::aimSpread)
         .field("range", &PlayerController::range)
@@ -66,15 +68,17 @@ void PlayerController::findHud() {
     if (!damage_) damage_ = w.findFirst<engine::DamageIndicator>();
 }
 
-void PlayerController::findAimedEnemy(const CharacterMotor& m) {
-    aimedEnemy_ = nullptr;
-    if (engine::SceneObject* seen = m.lookTarget(range)) {
-        Health* h = healthOf(*seen);
-        const Actor* them = h ? h->object().getComponent<Actor>() : nullptr;
-        const Actor* me = m.actor();
-        if (h && !h->isDead() && them && (!me || them->team != me->team))
-            aimedEnemy_ = h->object().getComponent<CharacterMotor>();
+void PlayerController::takeAim(const CharacterMotor& m) {
+    CameraController* camera = camera_.get();
+    if (!camera || camera->target.get() != &m) {
+        camera = nullptr;
+        for (CameraController* c : world().findAll<CameraController>())
+            if (c->target.get() == &m) camera = c;
+        camera_ = camera;
     }
+    if (camera) camera->follow();
+    aim_ = aimQuery(m, range);
+    aimedEnemy_ = aim_.enemy;
 }
 
 void PlayerController::assistAim(CharacterMotor& m, float dt, bool looking) {
@@ -92,8 +96,8 @@ void PlayerController::assistAim(CharacterMotor& m, float dt, bool looking) {
 
 void PlayerController::fire(CharacterMotor& m) {
     const Actor* me = m.actor();
-    const Shot shot = fireShot(world(), object(), me ? me->team : -1, m.eyePosition(), m.lookDirection(),
-                               ShotProfile{spread_, range, damage, true});
+    const ShotProfile profile{spread_, range, damage, headMultiplier, true};
+    const Shot shot = fireShot(world(), object(), me ? me->team : -1, aim_.muzzle, aim_.direction, profile);
     ++shotsFired_;
     cooldown_ = fireInterval;
     if (!shot.damaged) return;
@@ -132,8 +136,8 @@ void PlayerController::onUpdate() {
     spread_ = spread_ < 0.0f ? wantedSpread : approachAngle(spread_, wantedSpread, ease);
 
     // Look: this frame's turn. Turning right (towards kRight on screen) raises
-    // the yaw; up looks up.
-    findAimedEnemy(*m);
+    // the yaw; up looks up. Aim assist goes by last frame's aim, what the
+    // player saw.
     const bool assisted = input.held(touchLookButton) && aimedEnemy_;
     const float turn = lookSensitivity * (aiming_ ? aimLookFactor : 1.0f) * (assisted ? aimAssistSlowdown : 1.0f);
     const float lookX = input.axis(lookAxisX), lookY = input.axis(lookAxisY);
@@ -157,13 +161,15 @@ void PlayerController::onUpdate() {
         stepTimer_ = 0.0f;
     }
 
+    takeAim(*m);
     const bool firing = input.held(fireButton) || input.pressedThisFrame(fireButton);
     if (firing && cooldown_ <= 0.0f) fire(*m);
 
     if (crosshair) {
         crosshair->shown = true;
         crosshair->spread = spread_;
-        crosshair->hostile = aimedEnemy_.get() != nullptr;
+        crosshair->hostile = aim_.enemy != nullptr;
+        crosshair->blocked = aim_.blocked;
     }
 }
 

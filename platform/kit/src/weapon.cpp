@@ -1,6 +1,7 @@
 #include "kit/weapon.h"
 
 #include "kit/actor.h"
+#include "kit/aim.h"
 #include "kit/character_motor.h"
 #include "kit/combat_sounds.h"
 #include "kit/health.h"
@@ -35,6 +36,11 @@ Health* healthOf(engine::SceneObject& object) {
 }
 
 glm::vec3 muzzleOf(const engine::SceneObject& shooter, glm::vec3 origin, glm::vec3 aim) {
+    if (const auto* motor = shooter.getComponent<CharacterMotor>())
+        if (const engine::RigRenderer* rig = motor->rig()) {
+            glm::vec3 tip;
+            if (rig->weaponTip(tip)) return tip;
+        }
     if (const engine::SceneObject* m = shooter.find("Muzzle")) return m->worldPosition();
     if (const engine::SceneObject* rifle = shooter.find("Rifle"))
         return rifle->worldPosition() + rifle->worldRotation() * engine::kForward * 0.45f;
@@ -75,7 +81,8 @@ Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team
     const Actor* victim = health ? health->object().getComponent<Actor>() : nullptr;
     if (health && !(victim && victim->team == team)) {  // no friendly fire
         const bool wasDead = health->isDead();
-        health->takeHit(profile.damage, origin);
+        shot.head = isHead(hit);
+        health->takeHit(profile.damage * (shot.head ? profile.headMultiplier : 1.0f), origin);
         shot.damaged = health;
         shot.killed = !wasDead && health->isDead();
     }

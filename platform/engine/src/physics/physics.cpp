@@ -200,6 +200,7 @@ bool Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
     float best = maxDistance;
     const Collider* bestCollider = nullptr;
     glm::vec3 bestNormal{0.0f};
+    int bestPart = -1;
     const glm::vec3 inverse(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
     for (const Collider* c : nearRay(origin, dir, maxDistance)) {
         if (c->isTrigger || !c->isActiveAndEnabled() || isOnOrUnder(c->object(), ignore)) continue;
@@ -208,10 +209,22 @@ bool Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
         const WorldShape& s = placed(*c);
         float t = 0.0f;
         glm::vec3 n{0.0f};
-        if (geometry::rayHits(s, origin, dir, best, t, n) && (!bestCollider || t < best)) {
+        int part = -1;
+        bool met = false;
+        if (const RayBody* body = c->rayBody.get()) {
+            RaycastHit h;
+            met = body->rayHit(origin, dir, best, h);
+            t = h.distance;
+            n = h.normal;
+            part = h.part;
+        } else {
+            met = geometry::rayHits(s, origin, dir, best, t, n);
+        }
+        if (met && (!bestCollider || t < best)) {
             best = t;
             bestCollider = c;
             bestNormal = n;
+            bestPart = part;
         }
     }
     if (!bestCollider) return false;
@@ -221,6 +234,7 @@ bool Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, 
         hit->distance = best;
         hit->point = origin + dir * best;
         hit->normal = bestNormal;
+        hit->part = bestPart;
     }
     return true;
 }

@@ -34,6 +34,7 @@ void Crosshair::onUpdate() {
 void Crosshair::describe(TypeBuilder<Crosshair>& t) {
     t.field("color", &Crosshair::color)
         .field("hostileColor", &Crosshair::hostileColor)
+        .field("blockedColor", &Crosshair::blockedColor)
         .field("barLength", &Crosshair::barLength)
         .field("thickness", &Crosshair::thickness)
         .field("markerSeconds", &Crosshair::markerSeconds);

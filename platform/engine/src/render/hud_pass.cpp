@@ -41,7 +41,8 @@ void drawCrosshair(Painter& p, const Crosshair& c, const HudView& view) {
     const float gap = c.gap(static_cast<float>(p.height()), scale, view.fieldOfView);
     const float len = c.barLength * scale;
     const float th = std::max(c.thickness * scale, 1.0f);
-    const Color color = c.hostile ? c.hostileColor : c.color;
+    const Color color = c.hostile ? c.hostileColor : c.blocked ? c.blockedColor : c.color;
+    if (c.blocked && !c.hostile) p.frameRect({centre.x - th * 3.0f, centre.y - th * 3.0f, th * 6.0f, th * 6.0f}, color, th);
     bar(p, {centre.x - th * 0.5f, centre.y - gap - len, th, len}, color, 1.0f);
     bar(p, {centre.x - th * 0.5f, centre.y + gap, th, len}, color, 1.0f);
     bar(p, {centre.x - gap - len, centre.y - th * 0.5f, len, th}, color, 1.0f);

@@ -74,6 +74,31 @@ void linkModel(Model& m, const std::string& file) {
                      "index " + std::to_string(p.indices[k]) + " is out of range (" + std::to_string(vertices) +
                          " vertices)");
     }
+    // Each part's box, and the reach: a pose turns joints (which keeps
+    // lengths) and shifts a few of them by less than kPoseShift, so no vertex
+    // goes farther from the origin than its bones' chain and its own reach.
+    constexpr float kPoseShift = 0.6f;
+    m.partLow.assign(m.parts.size(), glm::vec3(0.0f));
+    m.partHigh.assign(m.parts.size(), glm::vec3(0.0f));
+    m.reach = 0.0f;
+    for (std::size_t i = 0; i < m.parts.size(); ++i) {
+        const ModelPart& p = m.parts[i];
+        glm::vec3 low(1e9f), high(-1e9f);
+        float own = 0.0f;
+        for (std::size_t v = 0; v + 2 < p.positions.size(); v += 3) {
+            const glm::vec3 q(p.positions[v], p.positions[v + 1], p.positions[v + 2]);
+            low = glm::min(low, q);
+            high = glm::max(high, q);
+            own = std::max(own, glm::length(q));
+        }
+        if (p.positions.empty()) low = high = glm::vec3(0.0f);
+        m.partLow[i] = low;
+        m.partHigh[i] = high;
+        float chain = 0.0f;
+        for (int b = m.partBones[i]; b >= 0; b = m.boneParents[static_cast<std::size_t>(b)])
+            chain += glm::length(m.bones[static_cast<std::size_t>(b)].position);
+        m.reach = std::max(m.reach, chain + own + kPoseShift);
+    }
 }
 
 // ---- the rig ----
@@ -88,11 +113,16 @@ void RigRenderer::setStance(bool crouching, bool aiming, bool alive) {
     aiming_ = aiming;
     if (alive_ && !alive) sinceDeath_ = 0.0f;
     alive_ = alive;
+    changed();
 }
 
-void RigRenderer::Fire() { sinceFire_ = 0.0f; }
+void RigRenderer::Fire() {
+    sinceFire_ = 0.0f;
+    changed();
+}
 void RigRenderer::Hit() {
     if (alive_) sinceHit_ = 0.0f;
+    changed();
 }
 
 namespace {
@@ -127,17 +157,15 @@ void RigRenderer::onUpdate() {
     sinceFire_ += dt;
     sinceHit_ += dt;
     if (!alive_) sinceDeath_ += dt;
+    changed();
 }
 
 void RigRenderer::pose(std::vector<glm::mat4>& out) const {
     const Model* m = model.get();
     out.assign(m ? m->bones.size() : 0, glm::mat4(1.0f));
     if (!m) return;
-    struct Joint {
-        glm::vec3 euler{0.0f};  // degrees about x (positive: forward end down), y, z
-        glm::vec3 offset{0.0f};
-    };
-    std::vector<Joint> joints(m->bones.size());
+    std::vector<Joint>& joints = joints_;  // kept, so that posing allocates nothing
+    joints.assign(m->bones.size(), Joint{});
     auto joint = [&](const char* name) -> Joint* {
         for (std::size_t i = 0; i < m->bones.size(); ++i)
             if (m->bones[i].name == name) return &joints[i];
@@ -201,6 +229,119 @@ void RigRenderer::pose(std::vector<glm::mat4>& out) const {
         const int parent = i < m->boneParents.size() ? m->boneParents[i] : -1;
         out[i] = parent >= 0 ? out[static_cast<std::size_t>(parent)] * local : local;
     }
+}
+
+const std::vector<glm::mat4>& RigRenderer::posedParts() const {
+    const Model* m = model.get();
+    const glm::mat4& at = object().worldMatrix();
+    if (m == partsModel_ && version_ == partsVersion_ && at == partsAt_) return parts_;
+    partsModel_ = m;
+    partsVersion_ = version_;
+    partsAt_ = at;
+    parts_.clear();
+    if (!m) return parts_;
+    pose(bones_);
+    for (std::size_t i = 0; i < m->parts.size(); ++i) {
+        const int bone = i < m->partBones.size() ? m->partBones[i] : -1;
+        parts_.push_back(bone >= 0 ? at * bones_[static_cast<std::size_t>(bone)] : at);
+    }
+    return parts_;
+}
+
+bool RigRenderer::weaponTip(glm::vec3& at) const {
+    const Model* m = model.get();
+    if (!m) return false;
+    const std::vector<glm::mat4>& parts = posedParts();
+    for (std::size_t i = 0; i < m->parts.size() && i < parts.size(); ++i) {
+        if (!m->parts[i].weapon) continue;
+        const glm::vec3 low = m->partLow[i], high = m->partHigh[i];
+        at = glm::vec3(parts[i] * glm::vec4((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, high.z, 1.0f));
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Where the ray (in a part's frame: lo + t ld) enters the box [low, high]: its t, within [0, maxT].
+bool rayEntersBox(glm::vec3 lo, glm::vec3 ld, glm::vec3 low, glm::vec3 high, float maxT) {
+    float near = 0.0f, far = maxT;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(ld[k]) < 1e-9f) {
+            if (lo[k] < low[k] || lo[k] > high[k]) return false;
+            continue;
+        }
+        float a = (low[k] - lo[k]) / ld[k], b = (high[k] - lo[k]) / ld[k];
+        if (a > b) std::swap(a, b);
+        near = std::max(near, a);
+        far = std::min(far, b);
+        if (near > far) return false;
+    }
+    return true;
+}
+
+// The ray's t where it crosses triangle (a, b, c) from either side, or -1.
+float rayMeetsTriangle(glm::vec3 lo, glm::vec3 ld, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const glm::vec3 e1 = b - a, e2 = c - a;
+    const glm::vec3 p = glm::cross(ld, e2);
+    const float det = glm::dot(e1, p);
+    if (std::abs(det) < 1e-12f) return -1.0f;
+    const float inv = 1.0f / det;
+    const glm::vec3 s = lo - a;
+    const float u = glm::dot(s, p) * inv;
+    if (u < 0.0f || u > 1.0f) return -1.0f;
+    const glm::vec3 q = glm::cross(s, e1);
+    const float v = glm::dot(ld, q) * inv;
+    if (v < 0.0f || u + v > 1.0f) return -1.0f;
+    return glm::dot(e2, q) * inv;
+}
+
+} // namespace
+
+bool RigRenderer::rayHit(glm::vec3 origin, glm::vec3 dir, float maxDistance, RaycastHit& hit) const {
+    const Model* m = model.get();
+    if (!m || !isActiveAndEnabled()) return false;
+    // Nowhere near the figure: no posing at all.
+    const glm::mat4& at = object().worldMatrix();
+    const float scale = std::max({glm::length(glm::vec3(at[0])), glm::length(glm::vec3(at[1])), glm::length(glm::vec3(at[2]))});
+    const float reach = m->reach * scale;
+    const glm::vec3 toCentre = glm::vec3(at[3]) - origin;
+    const float along = glm::dot(toCentre, dir);
+    if (along < -reach || along > maxDistance + reach || glm::dot(toCentre, toCentre) - along * along > reach * reach)
+        return false;
+    const std::vector<glm::mat4>& parts = posedParts();
+    float best = maxDistance;
+    int bestPart = -1;
+    glm::vec3 bestNormal{0.0f};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const ModelPart& part = m->parts[i];
+        if (part.indices.empty()) continue;
+        // In the part's frame the ray is lo + t ld with the same t as in the world.
+        const glm::mat4 inverse = glm::inverse(parts[i]);
+        const glm::vec3 lo(inverse * glm::vec4(origin, 1.0f));
+        const glm::vec3 ld(inverse * glm::vec4(dir, 0.0f));
+        if (!rayEntersBox(lo, ld, m->partLow[i], m->partHigh[i], best)) continue;
+        const std::vector<float>& p = part.positions;
+        auto corner = [&](int index) {
+            const std::size_t k = static_cast<std::size_t>(index) * 3u;
+            return glm::vec3(p[k], p[k + 1], p[k + 2]);
+        };
+        for (std::size_t k = 0; k + 2 < part.indices.size(); k += 3) {
+            const glm::vec3 a = corner(part.indices[k]), b = corner(part.indices[k + 1]), c = corner(part.indices[k + 2]);
+            const float t = rayMeetsTriangle(lo, ld, a, b, c);
+            if (t < 0.0f || t >= best) continue;
+            best = t;
+            bestPart = static_cast<int>(i);
+            const glm::vec3 n = glm::transpose(glm::mat3(inverse)) * glm::cross(b - a, c - a);
+            bestNormal = glm::length(n) > 1e-12f ? glm::normalize(n) : -dir;
+        }
+    }
+    if (bestPart < 0) return false;
+    hit.distance = best;
+    hit.point = origin + dir * best;
+    hit.normal = glm::dot(bestNormal, dir) > 0.0f ? -bestNormal : bestNormal;  // facing the ray
+    hit.part = bestPart;
+    return true;
 }
 
 void registerModelTypes(Registry& registry) {

@@ -7,7 +7,12 @@
 #include "engine/render/model.h"
 #include "engine/data/registry.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
 
 namespace engine {
 
@@ -67,6 +72,36 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
         .field("color", &MeshRenderer::color)
         .field("material", &MeshRenderer::material)
         .field("model", &MeshRenderer::model);
+}
+
+glm::mat4 Camera::viewProjection(float aspect) const {
+    const SceneObject& eyeObject = object();
+    const glm::vec3 eye = eyeObject.worldPosition();
+    const glm::quat turn = eyeObject.worldRotation();
+    const float nearPlane = std::max(nearClip, 0.001f);
+    const float farPlane = std::max(farClip, nearPlane * 2.0f);
+    const float fov = glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f));
+    const glm::mat4 projection = glm::perspectiveLH_NO(fov, aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
+    return projection * glm::lookAtLH(eye, eye + turn * kForward, turn * kUp);
+}
+
+Camera::Ray Camera::rayThrough(glm::vec2 at, float aspect) const {
+    const glm::mat4 inverse = glm::inverse(viewProjection(aspect));
+    const glm::vec2 ndc(at.x * 2.0f - 1.0f, 1.0f - at.y * 2.0f);
+    const glm::vec4 nearPoint = inverse * glm::vec4(ndc, -1.0f, 1.0f);
+    const glm::vec4 farPoint = inverse * glm::vec4(ndc, 1.0f, 1.0f);
+    Ray r;
+    r.origin = object().worldPosition();
+    const glm::vec3 d = glm::vec3(farPoint) / farPoint.w - glm::vec3(nearPoint) / nearPoint.w;
+    if (glm::length(d) > 1e-9f) r.direction = glm::normalize(d);
+    return r;
+}
+
+bool Camera::toScreen(glm::vec3 point, float aspect, glm::vec2& at) const {
+    const glm::vec4 clip = viewProjection(aspect) * glm::vec4(point, 1.0f);
+    if (clip.w <= 1e-6f) return false;
+    at = {(clip.x / clip.w) * 0.5f + 0.5f, 0.5f - (clip.y / clip.w) * 0.5f};
+    return true;
 }
 
 void Camera::describe(TypeBuilder<Camera>& t) {

@@ -92,16 +92,7 @@ const Camera* ScenePass::activeCamera(const World& world) {
 }
 
 glm::mat4 ScenePass::viewProjection(const Camera& camera, int width, int height) {
-    const SceneObject& eyeObject = camera.object();
-    const glm::vec3 eye = eyeObject.worldPosition();
-    const glm::quat turn = eyeObject.worldRotation();
-    // Left-handed, like the transforms: +x right, +y up, +z forward.
-    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const float nearClip = std::max(camera.nearClip, 0.001f);
-    const float farClip = std::max(camera.farClip, nearClip * 2.0f);
-    const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f));
-    const glm::mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
-    return projection * glm::lookAtLH(eye, eye + turn * kForward, turn * kUp);
+    return camera.viewProjection(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
 }
 
 void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive,
@@ -175,16 +166,16 @@ void ScenePass::gather(const World& world) {
             } else if (auto* rig = dynamic_cast<const RigRenderer*>(c.get())) {
                 auto model = rig->model.shared();
                 if (!model) continue;
-                rig->pose(bones_);
+                // The same posed parts that rays meet: what is drawn is what is hit.
+                const std::vector<glm::mat4>& parts = rig->posedParts();
                 const glm::mat4& at = o->worldMatrix();
                 const Material* skin = rig->weapon.get();
                 const GLuint skinTexture = skin ? textures_.sprite(skin->GetTexture("_BaseMap").shared()) : white;
                 // Far off, every figure's boxes share one mesh, so they all go in one call.
                 const bool blocks = glm::length(glm::vec3(at[3]) - eye_) > blockDistance_;
                 blockFigures_ += blocks;
-                for (std::size_t i = 0; i < model->parts.size(); ++i) {
-                    const int bone = i < model->partBones.size() ? model->partBones[i] : -1;
-                    const glm::mat4 part = bone >= 0 ? at * bones_[static_cast<std::size_t>(bone)] : at;
+                for (std::size_t i = 0; i < model->parts.size() && i < parts.size(); ++i) {
+                    const glm::mat4& part = parts[i];
                     const bool weapon = model->parts[i].weapon;
                     const glm::vec4 color = !weapon ? glm::vec4(1.0f) : skin ? toVec(skin->baseColor) : kUnskinnedWeapon;
                     const GpuMesh& mesh = meshes_.part(model, i);

@@ -80,7 +80,6 @@ private:
     bool moved(const void* shape, const glm::mat4& at);
     std::unordered_map<const void*, Placement> placements_;
     std::uint64_t frame_ = 0;
-    std::vector<glm::mat4> bones_;
     std::array<glm::vec4, 6> planes_{};
     glm::vec3 eye_{0.0f}, focus_{0.0f};
     bool shadowsOn_ = false;

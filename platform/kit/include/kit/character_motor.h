@@ -6,8 +6,10 @@
 // Controllers (the player's, the AI's) tell it each frame where to go and
 // where to look. It moves by scaled time, so nothing moves while the game is
 // paused. Its capsule (a CapsuleCollider on the same object, feet at the
-// object's position) is what it collides with, what shots hit, and what
-// crouching lowers. The character stays at the height it was placed at.
+// object's position) is what it collides with and what crouching lowers;
+// rays (shots, sight) meet the body its RigRenderer draws, posed as drawn,
+// when it has one, else the capsule. The character stays at the height it
+// was placed at.
 //
 // Alive to dead (setAlive(false), normally by the health component) calls the
 // actor's death handler, once per change; the dead fall over backwards (over
@@ -84,8 +86,6 @@ public:
     // Where others aim at this character: its chest, three quarters up its
     // capsule, so that standing behind low cover shows it and crouching hides it.
     glm::vec3 aimPoint() const;
-    // What the look ray from the eyes meets first within `range`; null when nothing.
-    engine::SceneObject* lookTarget(float range, engine::RaycastHit* hit = nullptr) const;
 
     Actor* actor() const;
     Health* health() const;

@@ -5,18 +5,25 @@
 // motion; up and right positive) in units of lookSensitivity degrees; aiming
 // while the aim button is held (slower look, tighter spread, the scope
 // overlay shown); firing while the fire button is held or pressed, one shot
-// per fireInterval, from the eyes along the look (which the camera centres
-// on the screen). Nothing happens while the game is paused or after the
+// per fireInterval, where the aim query (aim.h) says: from the rifle's tip
+// through what the crosshair covers, a head hit counting headMultiplier
+// times the damage. Nothing happens while the game is paused or after the
 // character died.
 //
-// It keeps the scene's heads-up display up to date: the Crosshair's spread
-// (eased between hip and aim over spreadSeconds; the shots use the same) and
-// its red over an enemy, hit and kill markers (with the hit tick), and the
+// Each frame it turns and moves the character, brings the camera (the
+// CameraController following it) to the new look, then asks the aim query
+// once; the crosshair, the shot and aim assist all use that answer. It keeps
+// the scene's heads-up display up to date: the Crosshair's spread (eased
+// between hip and aim over spreadSeconds; the shots use the same), its red
+// exactly when a shot would hit an enemy and its blocked look when something
+// near stands in the way, hit and kill markers (with the hit tick), and the
 // DamageIndicator when the character is hurt. While the touch look area is
 // held (the touchLookButton) and the crosshair rests on an enemy, the look
 // slows to aimAssistSlowdown and pulls towards the enemy by up to
 // aimAssistPull degrees a second; a mouse gets no help. Walking plays a
 // footstep every footstepSeconds.
+#include "kit/aim.h"
+
 #include "engine/render/hud.h"
 #include "engine/ui/image.h"
 #include "engine/data/registry.h"
@@ -26,6 +33,7 @@
 
 namespace kit {
 
+class CameraController;
 class CharacterMotor;
 
 class PlayerController : public engine::Component {
@@ -42,6 +50,7 @@ public:
     float maxPitch = 60.0f;
     float fireInterval = 0.12f;
     float damage = 20.0f;
+    float headMultiplier = 2.0f;    // a head hit's damage, as a multiple
     float hipSpread = 2.5f;         // degrees
     float aimSpread = 0.5f;
     float range = 80.0f;
@@ -57,7 +66,10 @@ public:
     int shotsFired() const { return shotsFired_; }
     // The spread the next shot leaves with, in degrees.
     float spread() const { return spread_; }
-    // The living enemy under the crosshair, if any.
+    // The aim query's answer of the last frame step (its pointers hold
+    // until the end of that frame; aimedEnemy() holds longer).
+    const Aim& aim() const { return aim_; }
+    // The living enemy a shot fired now would hit, if any.
     CharacterMotor* aimedEnemy() const { return aimedEnemy_.get(); }
 
     static void describe(engine::TypeBuilder<PlayerController>& t);
@@ -68,8 +80,8 @@ public:
 private:
     void showScope(bool shown);
     void findHud();
-    // Finds the living enemy the look ray (the crosshair) meets.
-    void findAimedEnemy(const CharacterMotor& m);
+    // The camera to the new look, then the aim query.
+    void takeAim(const CharacterMotor& m);
     void assistAim(CharacterMotor& m, float dt, bool looking);
     void fire(CharacterMotor& m);
     void showHurt();
@@ -78,6 +90,8 @@ private:
     engine::Ref<engine::Crosshair> crosshair_;
     engine::Ref<engine::DamageIndicator> damage_;
     engine::Ref<CharacterMotor> aimedEnemy_;
+    engine::Ref<CameraController> camera_;
+    Aim aim_;
     bool aiming_ = false;
     float cooldown_ = 0.0f;
     int shotsFired_ = 0;

@@ -26,6 +26,11 @@
 // collider, bit for bit, so a frame's cost grows with the number of colliders,
 // not with its square.
 //
+// A collider may stand in for a finer body (a RayBody): a character's capsule
+// is where it walks, its drawn body is where rays meet it. Rays that reach the
+// collider's rough bounds ask the body instead of the shape; the body must lie
+// within a metre of the capsule (the margin its rough bounds keep).
+//
 // Trigger events: once per frame, right after the posted events (World::step),
 // the physics step compares what overlaps each trigger volume with the last
 // step. A solid collider that came in calls onTriggerEnter on every active,
@@ -56,6 +61,16 @@ class BroadPhase;
 
 enum class ColliderShape { Box, Sphere, Capsule };
 
+struct RaycastHit;
+
+// What rays meet in place of a collider's own shape (Collider::rayBody).
+class RayBody : public Component {
+public:
+    // The nearest point of the body along the ray from `origin` (unit `dir`)
+    // within `maxDistance`: fills distance, point, normal and part; false when missed.
+    virtual bool rayHit(glm::vec3 origin, glm::vec3 dir, float maxDistance, RaycastHit& hit) const = 0;
+};
+
 // A collider's shape placed in the world (scale and rotation applied).
 struct WorldShape {
     ColliderShape kind = ColliderShape::Box;
@@ -73,6 +88,9 @@ struct Collider : public Component {
 public:
     glm::vec3 center{0.0f};  // in the object's local space
     bool isTrigger = false;
+    // Empty: rays meet the shape. Set by code (never copied with the
+    // collider): rays meet this body instead, if it is alive.
+    Ref<RayBody> rayBody;
 
     Collider() = default;
     Collider(const Collider& other) : Component(other), center(other.center), isTrigger(other.isTrigger) {}
@@ -154,6 +172,7 @@ struct RaycastHit {
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
     float distance = 0.0f;
+    int part = -1;  // the part of a RayBody hit (its model's part index); -1 for a plain shape
 };
 
 // The world's physics: its colliders, the trigger step and queries.

@@ -18,7 +18,9 @@ class Registry;
 
 // Four bars around the screen centre, as far out as the shots may leave
 // (`spread` degrees off the aim, turned into pixels by the camera's field of
-// view); `hostileColor` while the aim rests on an enemy. A hit marker (an X)
+// view); `hostileColor` while the aim rests on an enemy, `blockedColor`
+// with a small box at the centre while something near the shooter stands in
+// the way of the shot (a crate's edge before the muzzle). A hit marker (an X)
 // shows for `markerSeconds` after hit(), a larger red one after kill().
 // Scene data: {"type": "Crosshair", "color": {...}, "hostileColor": {...},
 // "barLength": 10, "thickness": 2, "markerSeconds": 0.25}
@@ -26,13 +28,15 @@ class Crosshair : public Component {
 public:
     Color color{1.0f, 1.0f, 1.0f, 0.9f};
     Color hostileColor{1.0f, 0.2f, 0.15f, 1.0f};
+    Color blockedColor{0.55f, 0.55f, 0.55f, 0.8f};
     float barLength = 10.0f;   // reference pixels
     float thickness = 2.0f;    // reference pixels
     float markerSeconds = 0.25f;
 
     // Written by the player's controls each frame.
     float spread = 2.0f;       // degrees
-    bool hostile = false;      // the aim rests on an enemy
+    bool hostile = false;      // a shot fired now would hit an enemy
+    bool blocked = false;      // a shot fired now would stop short of what the crosshair covers
     bool shown = true;         // false: nothing drawn (the player died)
 
     // Window pixels from the screen centre to the far end of the bars (and of

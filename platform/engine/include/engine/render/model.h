@@ -4,11 +4,13 @@
 // a character's model from what the character does.
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ struct Model {
     // indices into `bones` (-1: the origin).
     std::vector<int> boneParents;
     std::vector<int> partBones;
+    // Also by the loader: each part's box in its bone's frame, and how far
+    // from the model's origin any pose can carry a vertex (metres).
+    std::vector<glm::vec3> partLow, partHigh;
+    float reach = 0.0f;
     static void describe(RecordBuilder<Model>& r);
 };
 
@@ -57,7 +63,11 @@ void linkModel(Model& model, const std::string& file);
 // shots it fires, the hits it takes and its death, each blended in and out.
 // The rifle parts show `weapon` (its _BaseMap and colour) when it is set.
 // Disabled: not drawn. Works headless (it only keeps the pose's inputs).
-class RigRenderer : public Component {
+//
+// It is also the character's body for rays (a RayBody, which the kit hangs
+// on the character's capsule): a ray meets the posed parts' triangles, the
+// same pose the renderer draws, so what shows on screen is what is hit.
+class RigRenderer : public RayBody {
 public:
     AssetRef<Model> model;
     AssetRef<Material> weapon;
@@ -70,6 +80,15 @@ public:
     // Each bone's transform relative to the object, for the current pose
     // (out has one entry per bone of the model).
     void pose(std::vector<glm::mat4>& out) const;
+    // Each part's world transform as drawn now (one per part of the model;
+    // empty without one), kept until the pose or the object moves. A part's
+    // box in that frame is the model's partLow and partHigh.
+    const std::vector<glm::mat4>& posedParts() const;
+    // The front of the first weapon part as drawn now; false when the model has none.
+    bool weaponTip(glm::vec3& at) const;
+
+    // The posed triangles (disabled or inactive: nothing); `hit.part` is the model's part index.
+    bool rayHit(glm::vec3 origin, glm::vec3 dir, float maxDistance, RaycastHit& hit) const override;
 
     static void describe(TypeBuilder<RigRenderer>& t);
     void onUpdate() override;
@@ -87,6 +106,19 @@ private:
     float time_ = 0.0f, phase_ = 0.0f;
     float run_ = 0.0f, forward_ = 1.0f, side_ = 0.0f, crouch_ = 0.0f, aim_ = 0.0f;
     float sinceFire_ = 10.0f, sinceHit_ = 10.0f, sinceDeath_ = 0.0f;
+    // The pose's inputs change: what posedParts() kept is out of date.
+    void changed() { ++version_; }
+    std::uint64_t version_ = 0;
+    // posedParts()' answer and what it was made from; scratch for pose().
+    mutable std::vector<glm::mat4> bones_, parts_;
+    mutable std::uint64_t partsVersion_ = ~std::uint64_t(0);
+    mutable glm::mat4 partsAt_{0.0f};
+    mutable const Model* partsModel_ = nullptr;
+    struct Joint {
+        glm::vec3 euler{0.0f};  // degrees about x (positive: forward end down), y, z
+        glm::vec3 offset{0.0f};
+    };
+    mutable std::vector<Joint> joints_;
 };
 
 void registerModelTypes(Registry& registry);

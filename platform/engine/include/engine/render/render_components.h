@@ -78,6 +78,21 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 500.0f;
+
+    // The view and projection the renderer draws with, for a picture
+    // `aspect` (width / height) wide; left-handed like the transforms.
+    glm::mat4 viewProjection(float aspect) const;
+    // The unit ray from the camera through a point of the picture, given in
+    // fractions of its width and height from the top-left corner (the centre,
+    // where the crosshair is, is 0.5, 0.5).
+    struct Ray {
+        glm::vec3 origin{0.0f};
+        glm::vec3 direction{0.0f, 0.0f, 1.0f};
+    };
+    Ray rayThrough(glm::vec2 at, float aspect) const;
+    // Where `point` shows in the picture, in the same fractions; false when
+    // it lies behind the camera.
+    bool toScreen(glm::vec3 point, float aspect, glm::vec2& at) const;
     static void describe(TypeBuilder<Camera>& t);
 };
 
