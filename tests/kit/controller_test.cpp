@@ -170,6 +170,12 @@ TEST_F(ControllerTest, TheCameraFollowsBehindTheShoulderAndStaysInFrontOfWalls) 
     box(side, {0.2f, 3, 10});
     h.step();
     EXPECT_NEAR(rig.worldPosition().x, 0.4f - camera.padding, 1e-4);
+
+    // The swap button: over the left shoulder, clear of that wall.
+    input().press("Shoulder");
+    h.step();
+    EXPECT_TRUE(camera.leftShoulder());
+    EXPECT_NEAR(rig.worldPosition().x, -camera.shoulder, 1e-4);
 }
 
 TEST_F(ControllerTest, AimingNarrowsTheViewAndTheSpreadAndTheCrosshairShowsBoth) {

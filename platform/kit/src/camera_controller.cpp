@@ -20,7 +20,8 @@ void CameraController::describe(engine::TypeBuilder<CameraController>& t) {
         .field("aimShoulder", &CameraController::aimShoulder)
         .field("padding", &CameraController::padding)
         .field("aimFieldOfView", &CameraController::aimFieldOfView)
-        .field("aimSeconds", &CameraController::aimSeconds);
+        .field("aimSeconds", &CameraController::aimSeconds)
+        .field("swapButton", &CameraController::swapButton);
 }
 
 void CameraController::onCreate() {
@@ -31,6 +32,7 @@ void CameraController::onUpdate() {
     const CharacterMotor* m = target.get();
     if (!m) return;
     const float dt = static_cast<float>(world().time().delta);
+    if (dt > 0.0f && world().input().pressedThisFrame(swapButton)) left_ = !left_;
     const float ease = aimSeconds > 0.0f ? dt / aimSeconds : 1.0f;
     aimBlend_ = std::clamp(aimBlend_ + (m->aiming() ? ease : -ease), 0.0f, 1.0f);
     if (auto* camera = object().getComponent<engine::Camera>())
@@ -43,7 +45,8 @@ void CameraController::follow() {
     if (!m) return;
     const glm::quat look = engine::fromEulerDegrees({m->pitch(), m->yaw(), 0.0f});
     const glm::vec3 forward = look * engine::kForward;
-    const glm::vec3 right = engine::fromEulerDegrees({0.0f, m->yaw(), 0.0f}) * engine::kRight;
+    // Out to the shoulder's side: the right, or the left once swapped.
+    const glm::vec3 right = engine::fromEulerDegrees({0.0f, m->yaw(), 0.0f}) * engine::kRight * (left_ ? -1.0f : 1.0f);
     float back = distance + (aimDistance - distance) * aimBlend_;
     float side = shoulder + (aimShoulder - shoulder) * aimBlend_;
 

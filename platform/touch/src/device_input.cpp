@@ -90,6 +90,9 @@ bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
     case SDLK_e:
         if (down && !repeat) UseButton::pressShown(world_);
         return true;
+    case SDLK_q:
+        if (down && !repeat) world_.input().press(kShoulder);
+        return true;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
         if (down && !repeat) world_.input().press(kBackKey);

@@ -7,9 +7,12 @@
 // character stays out of the middle of the screen) and narrows the view of
 // the Camera beside it, all eased over aimSeconds. It is pulled in front of
 // walls that would come between; a wall at the shoulder's side brings it in
-// towards the head rather than through the wall.
+// towards the head rather than through the wall. The swap button (pressed)
+// moves it over the other shoulder, for a corner on the right.
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
+
+#include <string>
 
 namespace kit {
 
@@ -26,6 +29,10 @@ public:
     float padding = 0.2f;       // kept between the camera and a wall
     float aimFieldOfView = 40.0f;  // degrees, while aiming; the Camera's own otherwise
     float aimSeconds = 0.15f;      // to ease into and out of aiming
+    std::string swapButton = "Shoulder";
+
+    // True while it sits over the left shoulder.
+    bool leftShoulder() const { return left_; }
 
     // Puts the camera where the target's look places it now. The player's
     // controls call it after turning, before they ask what the crosshair
@@ -40,6 +47,7 @@ public:
 private:
     float hipFieldOfView_ = 60.0f;  // the Camera's, read at creation
     float aimBlend_ = 0.0f;         // 0 at the hip, 1 fully aimed
+    bool left_ = false;
 };
 
 } // namespace kit
