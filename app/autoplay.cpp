@@ -51,8 +51,8 @@ constexpr float kNoviceTurn = 4.0f;        // degrees its thumb turns the look i
 constexpr double kForget = 2.5;            // seconds out of view after which an enemy takes a new reaction
 constexpr float kLookRound = 60.0f;        // degrees a second it turns to look round when nothing shows
 
-// The thumb, as a person on a phone: one thumb on the stick, the other on
-// the look area or on FIRE, never both; no aim button (a third finger).
+// The thumb, as a person on a phone: the left thumb on the stick, or on AIM
+// while it stands to shoot; the right one on the look area or on FIRE, never both.
 constexpr double kThumbReaction = 0.35;  // seconds from an enemy coming into view to the first swing
 constexpr double kThumbSwitch = 0.12;    // seconds to move the thumb between the look area and FIRE
 constexpr float kThumbRate = 1.3f;       // the swing's own frequency (Hz): about 0.4 s to get there
@@ -102,14 +102,46 @@ bool Autoplay::tapButtonFor(const std::string& op, const int* arg) {
     PlayerDevices& devices = frames_.devices();
     const engine::ScreenRect* rect = buttonFor(devices.layout(), op, arg);
     if (!rect) return false;
-    devices.tap(*rect);
+    press(*rect);
     return true;
 }
 
 // --- the fingers on the touch controls ---------------------------------------------
 
+void Autoplay::press(const engine::ScreenRect& rect) {
+    PlayerDevices& devices = frames_.devices();
+    if (!mouse_) return devices.tap(rect);
+    mouseAt_ = rect.centre() / glm::vec2(devices.screen());
+    devices.mouseMove(mouseAt_);
+    devices.mouseButton("left", true);
+    devices.mouseButton("left", false);
+}
+
+void Autoplay::holdKey(const std::string& key, bool down) {
+    const auto it = std::find(held_.begin(), held_.end(), key);
+    if (down == (it != held_.end())) return;
+    if (down) held_.push_back(key);
+    else held_.erase(it);
+    frames_.devices().key(key, down);
+}
+
+void Autoplay::holdButton(const std::string& button, bool down) {
+    const std::string name = "mouse " + button;
+    const auto it = std::find(held_.begin(), held_.end(), name);
+    if (down == (it != held_.end())) return;
+    if (down) held_.push_back(name);
+    else held_.erase(it);
+    frames_.devices().mouseButton(button, down);
+}
+
 void Autoplay::hold(std::int64_t finger, const engine::ScreenRect* rect, glm::vec2 offset) {
     PlayerDevices& devices = frames_.devices();
+    if (mouse_) {
+        // The mouse's buttons for FIRE and AIM; the stick and the look are keys and motion.
+        if (finger == kFireFinger) holdButton("left", rect != nullptr);
+        if (finger == kAimFinger) holdButton("right", rect != nullptr);
+        return;
+    }
     const bool down = devices.fingerAt(finger).has_value();
     if (!rect) {
         if (down) devices.touch(PlayerDevices::Touch::Up, finger, *devices.fingerAt(finger));
@@ -139,11 +171,15 @@ void Autoplay::fightShot(const kit::CharacterMotor& motor, bool onEnemy) {
     const auto* controller = motor.object().getComponent<kit::PlayerController>();
     const int fired = controller ? controller->shotsFired() : 0;
     if (onEnemy && fired >= 3 && fired != shotsSeen_) shot("fight");
+    // And a shot aimed at a crouched enemy's head (the aim query's part), as it leaves.
+    const kit::CharacterMotor* aimed = controller ? controller->aimedEnemy() : nullptr;
+    if (onEnemy && fired != shotsSeen_ && aimed && aimed->crouching() && controller->aim().head) shot("head-shot");
     shotsSeen_ = fired;
 }
 
 void Autoplay::liftFingers() {
     for (std::int64_t f : {kStickFinger, kLookFinger, kFireFinger, kAimFinger}) hold(f, nullptr);
+    for (const char* key : {"W", "A", "S", "D"}) holdKey(key, false);
 }
 
 bool Autoplay::findControls() {
@@ -162,6 +198,13 @@ bool Autoplay::findControls() {
 
 // The stick pushed to `move` (x right, y forward; -1..1); released at rest.
 void Autoplay::moveStick(glm::vec2 move) {
+    if (mouse_) {
+        holdKey("D", move.x > 0.3f);
+        holdKey("A", move.x < -0.3f);
+        holdKey("W", move.y > 0.3f);
+        holdKey("S", move.y < -0.3f);
+        return;
+    }
     if (glm::length(move) < 1e-3f) return hold(kStickFinger, nullptr);
     hold(kStickFinger, controls_.stick, glm::vec2(move.x, -move.y) * controls_.stickReach * 0.95f);
 }
@@ -170,6 +213,13 @@ void Autoplay::moveStick(glm::vec2 move) {
 // it lifts and lands again at the middle of the area before it runs off.
 void Autoplay::look(glm::vec2 turn, float sensitivity) {
     PlayerDevices& devices = frames_.devices();
+    if (mouse_) {
+        // The mouse moved by the turn (look units) over its sensitivity; up the screen looks up.
+        const float perPixel = std::max(devices.input().mouseSensitivity, 1e-4f);
+        mouseAt_ += glm::vec2(turn.x, -turn.y) / perPixel / glm::vec2(devices.screen());
+        if (turn != glm::vec2(0.0f)) devices.mouseMove(mouseAt_);
+        return;
+    }
     const float scale = devices.layout().scale();
     const glm::vec2 pixels = glm::vec2(turn.x, -turn.y) * scale / std::max(sensitivity, 1e-3f);
     const glm::vec2 home = controls_.look->centre();
@@ -207,8 +257,8 @@ void Autoplay::beforeFrame() {
     PlayerDevices& devices = frames_.devices();
     if (devices.ads().covering()) {
         liftFingers();
-        if (const engine::ScreenRect* close = devices.ads().control(AdOverlay::kCloseLabel)) devices.tap(*close);
-        else if (const engine::ScreenRect* skip = devices.ads().control(AdOverlay::kSkipLabel)) devices.tap(*skip);
+        if (const engine::ScreenRect* close = devices.ads().control(AdOverlay::kCloseLabel)) press(*close);
+        else if (const engine::ScreenRect* skip = devices.ads().control(AdOverlay::kSkipLabel)) press(*skip);
         return;
     }
     // A panel or the screen still fading: a player looks before tapping (and
@@ -358,7 +408,12 @@ void Autoplay::fight(engine::SceneObject& player, kit::CharacterMotor& motor) {
     // USE where it shows; with no marker (only enemies left), towards where
     // the last hit came from, else turning to look round.
     if (controls_.use && world_.time().unscaledTime - useTapped_ > 1.0) {
-        frames_.devices().tap(*controls_.use);
+        if (mouse_) {
+            holdKey("E", true);
+            holdKey("E", false);
+        } else {
+            press(*controls_.use);
+        }
         useTapped_ = world_.time().unscaledTime;
     }
     glm::vec2 move{0.0f};
@@ -415,6 +470,8 @@ bool Autoplay::personFight(kit::CharacterMotor& motor, bool seen) {
         hold(kFireFinger, seen && red ? controls_.fire : nullptr);
         if (!seen) walkOn(motor, left.x, &move);  // it stands to shoot; out of view it walks on
     } else {
+        // The left thumb leaves the stick for AIM while the enemy shows: it stands to shoot.
+        hold(kAimFinger, seen ? controls_.aim : nullptr);
         thumbFight(motor, left, seen && red);
         if (!seen) walkOn(motor, left.x, &move);
     }

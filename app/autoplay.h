@@ -20,9 +20,9 @@
 // aims and strafes while it shoots. The novice keeps to the enemy it fights,
 // reacts 0.4 s late, its aim first lands several degrees off and closes in
 // while it aims, it turns its thumb more slowly and stands still to shoot.
-// The thumb plays with two thumbs on a phone: one on the stick, the other on
-// the look area or on FIRE, never both, and no aim button; its drag swings
-// at a thumb's speed, overshoots and settles, with a tremor. All are
+// The thumb plays with two thumbs on a phone: the left on the stick, or on
+// AIM while it stands to shoot; the right on the look area or on FIRE, never
+// both; its drag swings at a thumb's speed, overshoots and settles, with a tremor. All are
 // repeatable: misjudgements come from the bot's own generator, seeded as the
 // game is.
 #include "frames.h"
@@ -61,9 +61,14 @@ public:
         phase_ = Phase::Briefing;
     }
     // Saves a screenshot of each screen the bot meets in `folder` (window runs):
-    // consent, menu, missions, briefing, fight, result, then the next
-    // mission's briefing (next-briefing), where the run ends.
+    // consent, menu, missions, briefing, fight, a shot at a crouched
+    // enemy's head (head-shot) if one comes, result, then the next mission's
+    // briefing (next-briefing), where the run ends.
     void saveScreens(std::string folder) { shotsFolder_ = std::move(folder); }
+    // By mouse and keys rather than touches: WASD walk, the mouse's motion
+    // looks, its right button aims and its left fires, E uses, and buttons
+    // are clicked.
+    void playByMouse(bool mouse) { mouse_ = mouse; }
     // Decides this frame's input and sends it; call before each frame.
     void beforeFrame();
     bool finished() const { return finished_; }
@@ -87,6 +92,11 @@ private:
     // Finger `finger` down on (or moved to) `rect`'s centre plus `offset` pixels; null lifts it.
     void hold(std::int64_t finger, const engine::ScreenRect* rect, glm::vec2 offset = {0.0f, 0.0f});
     void liftFingers();
+    // A tap, or a click in mouse play, at the centre of `rect`.
+    void press(const engine::ScreenRect& rect);
+    // Mouse play: a key or button held or let go as `down` says, by name.
+    void holdKey(const std::string& key, bool down);
+    void holdButton(const std::string& button, bool down);
     void shot(const std::string& screen);
     // The fight's screenshot, on a frame in which the player fired at an enemy.
     void fightShot(const kit::CharacterMotor& motor, bool onEnemy);
@@ -154,6 +164,11 @@ private:
     bool searching_ = false;
     double useTapped_ = 0.0;
     std::vector<MissionResult> results_;
+    // Mouse play: where the mouse is (fractions of the screen, unbounded
+    // while the fight has it), and the keys and buttons held.
+    bool mouse_ = false;
+    glm::vec2 mouseAt_{0.5f, 0.5f};
+    std::vector<std::string> held_;
 };
 
 // One line of figures after a run: resident memory (now and peak), live

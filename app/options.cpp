@@ -44,10 +44,12 @@ std::string usage() {
            "                      in a window too, e.g. for a screenshot of a fight)\n"
            "  --autoplay-runs N   autoplay N times in a row in one process, with memory and object counts\n"
            "  --autoplay-missions N  autoplay the first N missions (1-10), then the next one's briefing\n"
+           "  --autoplay-mouse    the autoplay bot plays by mouse and keys (WASD, mouse look, right button\n"
+           "                      aims, left fires, E uses; clicks on the screens) instead of touches\n"
            "  --autoplay-shots DIR   window autoplay: save each screen the bot meets in DIR (consent.png, ...)\n"
            "  --skill novice|expert|thumb  how the autoplay bot plays (default expert; a novice reacts late,\n"
            "                      aims off at first and stands still to shoot; a thumb plays with two thumbs\n"
-           "                      on a phone: no aim button, looking or firing, with a thumb's swing)\n"
+           "                      on a phone: the stick or AIM, looking or firing, with a thumb's swing)\n"
            "  --check-content     check every scene and template the game relies on, print the findings, exit\n"
            "  --screenshot FILE   window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
            "                      advance 1/60 s each, and with no display SDL's offscreen driver is used\n"
@@ -130,6 +132,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!takeValue(v) || !parseNumber(v, n) || n < 1 || n > 10)
                 return fail("--autoplay-missions needs a whole number from 1 to 10, got '" + v + "'");
             out.autoplayMissions = static_cast<int>(n);
+            out.autoplay = true;
+        } else if (arg == "--autoplay-mouse") {
+            out.autoplayMouse = true;
             out.autoplay = true;
         } else if (arg == "--autoplay-shots") {
             if (!takeValue(out.autoplayShots)) return fail("--autoplay-shots needs a folder");

@@ -29,6 +29,7 @@ struct Options {
     std::string autoplayShots;  // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
     long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process
     Skill skill = Skill::Expert;  // --skill novice|expert|thumb
+    bool autoplayMouse = false;   // --autoplay-mouse: the bot plays by mouse and keys, not touch
     std::string contentDir;     // empty: defaultContentFolder()
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
     // a PNG file and quit; runs in a window even without a display (offscreen).
