@@ -26,15 +26,9 @@ bool displayAvailable() {
     return (x && *x) || (wayland && *wayland) || namedDriver;
 }
 
-// A scenario script, on the given frames; 0 when every expectation held.
-int runScript(app::Runtime& runtime, app::Frames& frames, const app::Options& options) {
-    std::vector<app::ScenarioLine> lines;
-    std::string error;
-    if (!app::readScenario(options.script, lines, &error)) {
-        std::cerr << "nightjar: " << error << "\n";
-        return 2;
-    }
-    return app::runScenario(runtime, frames, options.script, lines);
+// A scenario script (read before the game starts), on the given frames; 0 when every expectation held.
+int runScript(app::Runtime& runtime, app::Frames& frames, const app::Options& options, const app::Scenario& script) {
+    return app::runScenario(runtime, frames, options.script, script.lines);
 }
 
 // The autoplay demo, on the given frames; 0 when every round played every mission.
@@ -72,16 +66,16 @@ int runAutoplay(app::Runtime& runtime, app::Frames& frames, const app::Options& 
 }
 
 // What a run does with its frames: a script, the bot, or (null) nothing asked for.
-app::WindowDrive driveFor(app::Runtime& runtime, const app::Options& options) {
+app::WindowDrive driveFor(app::Runtime& runtime, const app::Options& options, const app::Scenario& script) {
     if (!options.script.empty())
-        return [&](app::Frames& frames) { return runScript(runtime, frames, options); };
+        return [&](app::Frames& frames) { return runScript(runtime, frames, options, script); };
     if (options.autoplay) return [&](app::Frames& frames) { return runAutoplay(runtime, frames, options); };
     return {};
 }
 
-int runHeadless(app::Runtime& runtime, const app::Options& options) {
+int runHeadless(app::Runtime& runtime, const app::Options& options, const app::WindowDrive& scripted) {
     app::HeadlessFrames frames(runtime.world());
-    app::WindowDrive drive = driveFor(runtime, options);
+    app::WindowDrive drive = scripted;
     // With nothing else asked for, a headless run is the autoplay demo.
     if (!drive && !options.frames && options.scene.empty())
         drive = [&](app::Frames& f) { return runAutoplay(runtime, f, options); };
@@ -116,16 +110,29 @@ int main(int argc, char* argv[]) {
         std::cout << "content check: " << findings.size() << " finding" << (findings.size() == 1 ? "" : "s") << "\n";
         return findings.empty() ? 0 : 1;
     }
+    if (options.scriptHelp) {
+        std::cout << app::scenarioCommandTable();
+        return 0;
+    }
+    // A malformed script stops the start; its first line may name the scene to start at.
+    app::Scenario script;
+    if (!options.script.empty()) {
+        if (!app::readScenario(options.script, script, &error)) {
+            std::cerr << "nightjar: " << error << "\n";
+            return 2;
+        }
+        if (options.scene.empty()) options.scene = script.scene;
+    }
     const bool window = port::kPhone || (!options.headless && (displayAvailable() || !options.screenshot.empty()));
     app::Runtime runtime;
     if (!runtime.start(options, window, &error)) {
         std::cerr << "nightjar: " << error << "\n";
         return 1;
     }
-    const app::WindowDrive drive = driveFor(runtime, options);
+    const app::WindowDrive drive = driveFor(runtime, options, script);
     // Only a player's window runs on the clock: everything else takes fixed
     // steps, and its loads as many frames on every machine.
     const bool playersWindow = window && !drive && options.screenshot.empty();
     runtime.world().setLockstepLoads(!playersWindow);
-    return window ? app::runWindow(runtime, options, drive) : runHeadless(runtime, options);
+    return window ? app::runWindow(runtime, options, drive) : runHeadless(runtime, options, drive);
 }

@@ -33,7 +33,9 @@ std::string usage() {
            "  --headless          run without a window (also the default when there is no display)\n"
            "  --scene NAME        start at scene NAME instead of the first scene of the build order\n"
            "  --frames N          headless: run N frames, then quit (default 600)\n"
-           "  --script FILE       run a scenario script (see README; in a window when there is one), exit 1 if an expectation fails\n"
+           "  --script FILE       run a scenario script (see README; in a window when there is one), exit 1 if an expectation fails;\n"
+           "                      a first line \"# scene: NAME\" starts it at NAME unless --scene says otherwise\n"
+           "  --script-help       list the scenario commands (a Markdown table, as in the README)\n"
            "  --prefs-dir DIR     keep preferences in DIR instead of the user's data folder\n"
            "  --log FILE          also write the whole debug log to FILE (info included)\n"
            "  --verbose           print info messages on the console too (default: warnings and errors)\n"
@@ -117,6 +119,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             if (!flag(out.headless)) return fail("--headless takes no value");
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
+        } else if (arg == "--script-help") {
+            if (!flag(out.scriptHelp)) return fail("--script-help takes no value");
         } else if (arg == "--autoplay") {
             if (!flag(out.autoplay)) return fail("--autoplay takes no value");
         } else if (arg == "--autoplay-runs") {

@@ -15,6 +15,7 @@ enum class Skill { Expert, Novice, Thumb };
 struct Options {
     bool headless = false;
     bool help = false;
+    bool scriptHelp = false;    // --script-help: print the scenario commands
     std::string scene;          // empty: build index 0
     std::optional<long> frames; // headless: how many frames to run
     std::string script;         // scenario script to run headless

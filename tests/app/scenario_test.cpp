@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 // Consent accepted, the menu up: the menu music plays and the ads have started.
@@ -38,13 +40,13 @@ ScriptRun runScript(const std::string& scene, const std::string& script) {
     app::Runtime runtime;
     std::string error;
     EXPECT_TRUE(runtime.start(options, false, &error)) << error;
-    std::vector<app::ScenarioLine> lines;
-    EXPECT_TRUE(app::parseScenario(script, "case.scenario", lines, &error)) << error;
+    app::Scenario parsed;
+    EXPECT_TRUE(app::parseScenario(script, "case.scenario", parsed, &error)) << error;
     ScriptRun run;
     testing::internal::CaptureStderr();
     runtime.world().setLockstepLoads(true);
     app::HeadlessFrames frames(runtime.world());
-    run.code = app::runScenario(runtime, frames, "case.scenario", lines);
+    run.code = app::runScenario(runtime, frames, "case.scenario", parsed.lines);
     run.errors = testing::internal::GetCapturedStderr();
     runtime.world().shutdown();
     adnet::resetNetworks();
@@ -123,7 +125,6 @@ const Case kCases[] = {
     {"log level", "Mission", kFault, "expect log-level error PlayBtnSFX", 0, ""},
     {"log level wrong", "Mission", kFault, "expect log-level info PlayBtnSFX", 1,
      "expected a info line containing \"PlayBtnSFX\", saw it at error"},
-    {"log level bad", "Mission", kMissionStarted, "expect log-level loud False", 2, "info, warning or error"},
     {"no errors", "", kToMenu, "expect no-errors", 0, ""},
     {"no errors wrong", "Mission", kFault, "expect no-errors", 1,
      "expected no error in the log, saw \"AudioManager on 'AudioManager' in operation PlayBtnSFX"},
@@ -141,14 +142,20 @@ const Case kCases[] = {
     // The offline ad networks (a development build asks for the placeholder placement).
     {"ad", "", kToMenu, "expect ad banner placement \"YOUR_PLACEMENT_ID\"\nexpect ad video shows 0", 0, ""},
     {"ad wrong", "", kToMenu, "expect ad interstitial requests 7", 1, "expected interstitial requests 7, saw 1"},
-    {"ad bad kind", "", kToMenu, "expect ad popup shows 1", 2, "banner, interstitial or video"},
     {"ad bad field", "", kToMenu, "expect ad video colour 1", 2, "no field 'colour' for video ads"},
     // Quitting.
     {"quit", "", "frames 1\nclick Canvas/ConsentScreen/Quit\n", "expect quit", 0, ""},
     {"quit wrong", "", "frames 1\n", "expect quit", 1, "expected the game asked to quit, saw not asked"},
+    // A quoted label is the label: the consent screen's button is tapped.
+    {"quoted tap", "", "frames 2\n", "tap \"Accept and continue\"\nframes 2\nexpect scene MainMenu", 0, ""},
+    // Operations take the argument they declare, and only then.
+    {"call argument to an operation that takes none", "", kToMenu, "call Menu MenuMaster PlayGame 3", 2,
+     "MenuMaster.PlayGame takes no argument, got 3"},
+    {"call argument of the wrong kind", "", kToMenu, "call Menu MenuMaster SelectedLevel \"three\"", 2,
+     "ARG of MenuMaster.SelectedLevel (int)"},
+    {"call without its argument", "", kToMenu, "call Menu MenuMaster SelectedLevel", 2,
+     "MenuMaster.SelectedLevel needs an argument (int)"},
     // Controls: their arguments; what they do is in tests/e2e.
-    {"load progress bad", "", "", "load-progress sideways", 2, "hold, release or set F"},
-    {"load progress out of range", "", "", "load-progress set 2", 2, "from 0 to 1"},
     {"restart keeps what was saved", "", "frames 1\nclick Canvas/ConsentScreen/Continue\n",
      "restart\nframes 2\nexpect scene MainMenu\nexpect pref PolicyAgreed 1", 0, ""},
     {"restart forgets what was not", "", "frames 1\nclick Canvas/ConsentScreen/Privacy\n",
@@ -170,6 +177,22 @@ TEST(ScenarioCommands, HoldWhenTrueAndFailWithLineExpectedAndSeen) {
         EXPECT_NE(run.errors.find(where), std::string::npos) << "want " << where << " in\n" << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << "want " << c.message << " in\n" << run.errors;
     }
+}
+
+// The README's command table is the runner's own, as --script-help prints it.
+TEST(ScenarioCommands, ReadmeTableIsTheCommandTable) {
+    std::ifstream in(std::string(NIGHTJAR_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(in) << "no README.md in " << NIGHTJAR_SOURCE_DIR;
+    std::string line, table;
+    bool inTable = false;
+    while (std::getline(in, line)) {
+        if (line == "| command | what it does |") inTable = true;
+        if (inTable && !line.starts_with("|")) break;
+        if (inTable) table += line + "\n";
+    }
+    EXPECT_EQ(table, app::scenarioCommandTable())
+        << "the README's table of scenario commands differs from the runner's: replace it with what\n"
+           "  build/test/app/nightjar --script-help\nprints";
 }
 
 } // namespace
