@@ -11,8 +11,12 @@
 struct PlayerData {
     std::int32_t levelChosen = 0;        // mission to play, 0-based
     std::int32_t levelUnlocked = 1;      // open missions, counting mission 0
-    std::int32_t weaponSkinChoosen = 0;  // not read or written by the game
-    std::string characeterChoosen;       // not read or written by the game
+    // The choices kept from earlier runs, put in at the start of the run by
+    // PlayerProgress: the weapon skin it puts on the shared weapon material,
+    // and the character preview's name the menu shows first. The selection
+    // panels store a new choice in the preference store, not here.
+    std::int32_t weaponSkinChoosen = 0;
+    std::string characeterChoosen;
 
     static void describe(engine::RecordBuilder<PlayerData>& r) {
         r.field("levelChosen", &PlayerData::levelChosen)

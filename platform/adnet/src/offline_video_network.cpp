@@ -99,8 +99,6 @@ void OfflineVideoNetwork::end(ShowResult result) {
     showing_.host.reset();
 }
 
-void OfflineVideoNetwork::queueOutcome(ShowResult outcome) { outcomes_.push_back(outcome); }
-
 void OfflineVideoNetwork::setFill(const std::string& placement, bool fill) {
     for (auto& p : placements_)
         if (p.settings.name == placement) {

@@ -11,8 +11,6 @@ namespace {
 constexpr float kFacing = 0.35f;
 } // namespace
 
-Actor* CoverPoint::holder() const { return holder_.get(); }
-
 bool CoverPoint::isFree() const {
     const Actor* h = holder_.get();
     if (!h) return true;

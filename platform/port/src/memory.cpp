@@ -1,17 +1,19 @@
 #include "port/memory.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-
+// A C library header first: it is what defines __GLIBC__ (tested below, so
+// before it nothing would be read and every figure would stay 0).
 #include <algorithm>
 #include <cstdio>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace port {
 
 MemoryFigures memoryFigures() {
     MemoryFigures m;
-#if defined(__GLIBC__)
+#if defined(__linux__)
     // Both figures from one reading of the kernel's counters: the resident
     // size (statm) and the peak (getrusage) come from different counters
     // that the kernel brings up to date at different moments, so the peak
@@ -27,6 +29,8 @@ MemoryFigures memoryFigures() {
     }
     m.residentMiB = static_cast<double>(residentKiB) / 1024.0;
     m.peakResidentMiB = static_cast<double>(std::max(peakKiB, residentKiB)) / 1024.0;
+#endif
+#if defined(__GLIBC__)
     m.heapInUseMiB = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 #endif
     return m;

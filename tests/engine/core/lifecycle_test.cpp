@@ -105,6 +105,47 @@ TEST(Lifecycle, RemovalTakesEffectAtEndOfFrameAndReferencesReadEmpty) {
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "update a"), 1);
 }
 
+// Removal runs the tree parent first, as creation does; objects removed one by
+// one go in the order removed, and a child removed with its parent is destroyed
+// once. Components never created (under a hidden object) get no destroy step.
+TEST(Lifecycle, DestroysParentsBeforeChildrenAndRemovedObjectsInTheOrderRemoved) {
+    const std::vector<std::string> parentFirst = {"destroy a", "destroy a1"};
+    const std::vector<std::string> childFirst = {"destroy a1", "destroy a"};
+    struct Case {
+        const char* name;
+        std::vector<const char*> removed;  // in this order, in one frame
+        std::vector<std::string> destroyed;
+    };
+    const Case cases[] = {
+        {"the parent", {"A"}, parentFirst},
+        {"the parent, then its child", {"A", "A/A1"}, parentFirst},
+        {"the child, then its parent", {"A/A1", "A"}, childFirst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        h.loadText(kTree);
+        h.step();
+        Recorder::journal().clear();
+        for (const char* path : c.removed) h.world().remove(&h.object(path));
+        h.step();
+        std::vector<std::string> destroyed;
+        for (const auto& call : journal())
+            if (call.starts_with("destroy")) destroyed.push_back(call);
+        EXPECT_EQ(destroyed, c.destroyed);
+    }
+    // The end of the run goes the same way, every root in order.
+    EngineHarness h;
+    h.loadText(kTree);
+    h.step();
+    Recorder::journal().clear();
+    h.world().shutdown();
+    std::vector<std::string> destroyed;
+    for (const auto& call : journal())
+        if (call.starts_with("destroy")) destroyed.push_back(call);
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"destroy a", "destroy a1", "destroy b"}));
+}
+
 TEST(Lifecycle, StaleReferenceStaysEmptyWhenItsSlotIsReused) {
     EngineHarness h;
     h.loadText(kTree);

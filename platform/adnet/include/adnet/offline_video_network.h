@@ -36,9 +36,6 @@ public:
     void show(const std::string& placement, ShowOptions options) override;
     void update(double realSeconds) override;
 
-    // Adds to the scripted outcomes of the next shown videos (the settings
-    // file's come first); videos beyond them finish by themselves.
-    void queueOutcome(ShowResult outcome);
     // Whether the network has videos for `placement` (an unknown one is added, not skippable).
     void setFill(const std::string& placement, bool fill);
 

@@ -145,9 +145,4 @@ void SilentAudioOutput::update(double unscaledDt)
     }
 }
 
-std::unique_ptr<AudioOutput> makeSilentAudioOutput()
-{
-    return std::make_unique<SilentAudioOutput>();
-}
-
 } // namespace engine

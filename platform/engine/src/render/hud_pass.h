@@ -1,5 +1,5 @@
 #pragma once
-// The heads-up display's components (engine/hud.h) drawn in their object's
+// The heads-up display's components (engine/render/hud.h) drawn in their object's
 // place in the interface: the crosshair and its markers at the screen centre,
 // the target marker over its point of the world, the red edge and the pointer
 // towards a hurt's origin. What lies in the world is placed through the

@@ -19,12 +19,6 @@ void ShotEffects::shot(glm::vec3 muzzle, glm::vec3 end, bool hitSomething, bool 
     if (hitSomething) add(onCharacter ? Kind::Blood : Kind::Dust, end, end);
 }
 
-int ShotEffects::liveCount() const {
-    int n = 0;
-    for (const Effect& e : effects_) n += e.live() ? 1 : 0;
-    return n;
-}
-
 Color ShotEffects::colorOf(Kind kind) const {
     switch (kind) {
     case Kind::Flash: return flashColor;

@@ -15,7 +15,6 @@ public:
     bool isFree() const;
     void claim(Actor& holder);
     void release(const Actor& holder);
-    Actor* holder() const;
     // True when the point shields against something at `threat`.
     bool faces(glm::vec3 threat) const;
 

@@ -114,8 +114,6 @@ private:
     bool allPaused_ = false;
 };
 
-std::unique_ptr<AudioOutput> makeSilentAudioOutput();
-
 // Opens the audio device (SDL audio subsystem + SDL2_mixer) and plays the
 // engine's own mix through it (engine/audio/mixer.h). Returns null with `error` set when the device cannot be opened, or
 // when another mixer output already holds it: the caller then falls back to the

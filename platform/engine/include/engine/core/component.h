@@ -10,6 +10,16 @@
 //   onUpdate   every frame while the object is active and the component enabled;
 //   onDestroy  when the object is removed or its scene replaced (only if created).
 // A fault thrown by any of these is caught, logged and the frame goes on.
+//
+// Order across parents and children: a tree runs parent first, depth first
+// (an object's components in the order they were added, then its children in
+// order), for creation, first activation and the per-frame steps alike. Removal
+// goes the same way: a parent's onDestroy runs before its children's, so a
+// child's onDestroy must not count on its parent's components still being in
+// working order (their own onDestroy has run; their references read as
+// empty once the frame's removals are done). Objects removed one by one in a
+// frame are destroyed in the order they were removed, each with its subtree;
+// one already destroyed with its parent is not destroyed again.
 #include "engine/core/handle.h"
 #include "engine/core/routine.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the renderer draws, as scene data: shapes with materials, cameras, and
-// animators for simple effects. These hold state only; drawing is the
-// renderer's job, so everything here works headless too.
+// What the renderer draws, as scene data: shapes with materials, and cameras
+// (the animators for simple effects are the interface's: engine/ui/animator.h).
+// These hold state only; drawing is the renderer's job, so everything here
+// works headless too.
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
 #include "engine/ui/image.h"
@@ -42,7 +43,7 @@ struct Material {
     static void describe(RecordBuilder<Material>& r);
 };
 
-struct Model;  // engine/model.h
+struct Model;  // engine/render/model.h
 
 enum class Shape { Box, Sphere, Capsule, Plane };
 // "box", "sphere", "capsule" or "plane"; anything else reads as a box.

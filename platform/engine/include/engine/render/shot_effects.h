@@ -48,7 +48,6 @@ public:
     void shot(glm::vec3 muzzle, glm::vec3 end, bool hitSomething, bool onCharacter);
     void add(Kind kind, glm::vec3 from, glm::vec3 to);
     const std::array<Effect, kCapacity>& effects() const { return effects_; }
-    int liveCount() const;
     Color colorOf(Kind kind) const;
 
     void onUpdate() override;

@@ -2,7 +2,7 @@
 // of every shape (turned, tilted, nested, hidden, disabled, made and removed
 // within a frame, characters moving between queries) the queries and the
 // trigger events must come out the same, bit for bit.
-#include "kit_fixture.h"
+#include "physics_fixture.h"
 
 #include <random>
 #include <sstream>
@@ -21,7 +21,7 @@ public:
 };
 
 void types(engine::Registry& r) {
-    kitTestTypes(r);
+    physicsTestTypes(r);
     r.component<SceneLog>("SceneLog");
 }
 
@@ -110,7 +110,7 @@ std::string describe(bool hit, const engine::RaycastHit& h) {
 
 } // namespace
 
-TEST_F(KitTest, TheBroadPhaseAnswersEveryQueryAsAScanOfEveryColliderDoes) {
+TEST_F(PhysicsTest, TheBroadPhaseAnswersEveryQueryAsAScanOfEveryColliderDoes) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         Harness world(types);
@@ -162,7 +162,7 @@ TEST_F(KitTest, TheBroadPhaseAnswersEveryQueryAsAScanOfEveryColliderDoes) {
     }
 }
 
-TEST_F(KitTest, TheBroadPhaseReportsTheSameTriggerEventsAsAScan) {
+TEST_F(PhysicsTest, TheBroadPhaseReportsTheSameTriggerEventsAsAScan) {
     Harness broadWorld(types), scanWorld(types);
     RandomScene broad(broadWorld.world(), 7), scan(scanWorld.world(), 7);
     scanWorld.world().part<engine::Physics>().setBroadPhase(false);

@@ -1,6 +1,6 @@
 // Trigger volumes, shape overlaps, ray casts and the push that keeps
 // characters out of walls.
-#include "kit_fixture.h"
+#include "physics_fixture.h"
 
 #include "engine/services/log.h"
 
@@ -14,7 +14,7 @@ enum class Shape { Box, Sphere, Capsule };
 
 } // namespace
 
-TEST_F(KitTest, EachCrossingOfATriggerEntersAndExitsOnceOnBothSides) {
+TEST_F(PhysicsTest, EachCrossingOfATriggerEntersAndExitsOnceOnBothSides) {
     // Every trigger shape with every solid shape, each pair far from the others.
     struct Case {
         Shape volume, mover;
@@ -58,7 +58,7 @@ TEST_F(KitTest, EachCrossingOfATriggerEntersAndExitsOnceOnBothSides) {
     }
 }
 
-TEST_F(KitTest, AColliderHiddenOrDisabledInsideLeavesWithoutAnExitAndEntersAgainWhenBack) {
+TEST_F(PhysicsTest, AColliderHiddenOrDisabledInsideLeavesWithoutAnExitAndEntersAgainWhenBack) {
     SceneObject& volume = object("Volume", {0, 1, 0});
     box(volume, {4, 2, 4}, true);
     auto& log = volume.addComponent<Contacts>();
@@ -88,7 +88,7 @@ TEST_F(KitTest, AColliderHiddenOrDisabledInsideLeavesWithoutAnExitAndEntersAgain
     EXPECT_EQ(log.events.size(), 5u);
 }
 
-TEST_F(KitTest, TriggerVolumesNeverPairWithEachOtherOrWithTheirOwnObject) {
+TEST_F(PhysicsTest, TriggerVolumesNeverPairWithEachOtherOrWithTheirOwnObject) {
     SceneObject& a = object("A", {0, 1, 0});
     box(a, {4, 2, 4}, true);
     box(a, {0.2f, 0.2f, 0.2f});  // a solid inside the volume, on its own object
@@ -99,7 +99,7 @@ TEST_F(KitTest, TriggerVolumesNeverPairWithEachOtherOrWithTheirOwnObject) {
     EXPECT_EQ(log.events, Events{});
 }
 
-TEST_F(KitTest, TriggerEventsComeBeforeTheFramesPerFrameSteps) {
+TEST_F(PhysicsTest, TriggerEventsComeBeforeTheFramesPerFrameSteps) {
     SceneObject& volume = object("Volume");
     sphere(volume, 1.0f, true);
     auto& journal = volume.addComponent<Journal>();
@@ -112,7 +112,7 @@ TEST_F(KitTest, TriggerEventsComeBeforeTheFramesPerFrameSteps) {
     EXPECT_EQ(journal.events, (Events{"enter Mover", "update"}));
 }
 
-TEST_F(KitTest, ShapesOverlapByTheirTrueShapeNotTheirBounds) {
+TEST_F(PhysicsTest, ShapesOverlapByTheirTrueShapeNotTheirBounds) {
     struct Case {
         const char* what;
         std::function<void(SceneObject& a, SceneObject& b)> build;
@@ -192,7 +192,7 @@ TEST_F(KitTest, ShapesOverlapByTheirTrueShapeNotTheirBounds) {
     }
 }
 
-TEST_F(KitTest, RayCastsFindTheNearestSolidCollider) {
+TEST_F(PhysicsTest, RayCastsFindTheNearestSolidCollider) {
     SceneObject& near = object("Near", {0, 1, 5});
     box(near, {2, 2, 1});
     SceneObject& far = object("Far", {0, 1, 10});
@@ -253,7 +253,7 @@ TEST_F(KitTest, RayCastsFindTheNearestSolidCollider) {
 // start in the outermost cells, or outside them, and run along the edges or
 // across the corners find the crate at the end, as shots along a level's far
 // wall must.
-TEST_F(KitTest, RaysAlongTheEdgesOfTheFiledAreaFindWhatIsFiledThere) {
+TEST_F(PhysicsTest, RaysAlongTheEdgesOfTheFiledAreaFindWhatIsFiledThere) {
     SceneObject& ground = object("Ground", {8, -0.5f, 8});
     box(ground, {80, 1, 80});
     for (int i : {0, 7})
@@ -294,7 +294,7 @@ TEST_F(KitTest, RaysAlongTheEdgesOfTheFiledAreaFindWhatIsFiledThere) {
     }
 }
 
-TEST_F(KitTest, SeparationPushesAnUprightCylinderOutOfWallsAndOtherCharacters) {
+TEST_F(PhysicsTest, SeparationPushesAnUprightCylinderOutOfWallsAndOtherCharacters) {
     SceneObject& wall = object("Wall", {0, 1.5f, 0});
     box(wall, {1, 3, 10});  // x from -0.5 to 0.5
     SceneObject& curb = object("Curb", {3, 0.1f, 0});
