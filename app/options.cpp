@@ -40,7 +40,7 @@ std::string usage() {
            "  --log FILE          also write the whole debug log to FILE (info included)\n"
            "  --verbose           print info messages on the console too (default: warnings and errors)\n"
            "  --seed N            seed the game's random numbers (default: fixed)\n"
-           "  --dev-build         behave as a development build (test ad placements)\n"
+           "  --dev-build         behave as a development build (test ad placements; every Debug build is one)\n"
            "  --content DIR       read scenes and assets from DIR\n"
            "  --autoplay          a bot plays consent, menu and every mission (default when headless;\n"
            "                      in a window too, e.g. for a screenshot of a fight)\n"
