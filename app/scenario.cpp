@@ -571,8 +571,7 @@ void Runner::expectLogLevel(const Args& a) {
 }
 
 void Runner::expectCount(const Args& a) {
-    long seen = 0;
-    for (const auto& o : world().objects()) seen += o->name == a.word("NAME") && !o->removalPending();
+    const auto seen = static_cast<long>(world().findNamed(a.word("NAME")).size());
     if (seen != std::lround(a.number("N"))) unmet(a.word("N") + " objects named '" + a.word("NAME") + "'", std::to_string(seen));
 }
 

@@ -24,12 +24,7 @@ namespace {
 // The first character motor on an active object. A player object the set-up
 // has just removed is still in the scene this frame: it is passed over, so
 // the camera follows the player that stays.
-kit::CharacterMotor* firstMotor(const engine::World& world) {
-    for (const auto& o : world.objects())
-        if (o->activeInHierarchy() && !o->removalPending())
-            if (auto* m = o->getComponent<kit::CharacterMotor>()) return m;
-    return nullptr;
-}
+kit::CharacterMotor* firstMotor(const engine::World& world) { return world.findFirstLive<kit::CharacterMotor>(); }
 
 } // namespace
 

@@ -21,14 +21,11 @@ void MissionGuide::describe(engine::TypeBuilder<MissionGuide>& t) {
 engine::SceneObject* MissionGuide::nextGoal(const EnemyManager& manager) const {
     engine::SceneObject* waypoint = nullptr;
     int lowest = 0;
-    for (const auto& o : world().objects()) {
-        if (!o->activeInHierarchy() || o->removalPending()) continue;
-        const auto* w = o->getComponent<WaypointTrigger>();
-        if (w && w->enabled() && (!waypoint || w->WaypointNumber < lowest)) {
-            waypoint = o.get();
+    for (const WaypointTrigger* w : world().findAllLive<WaypointTrigger>())
+        if (w->enabled() && (!waypoint || w->WaypointNumber < lowest)) {
+            waypoint = &w->object();
             lowest = w->WaypointNumber;
         }
-    }
     if (waypoint) return waypoint;
     engine::SceneObject* object = manager.missionObject.get();
     if (manager.winCondition == 1 && !manager.isMissionComplete && object && object->activeInHierarchy()) return object;

@@ -171,6 +171,21 @@ TEST(Lifecycle, LookUps) {
     EXPECT_EQ(h.world().findAll<Holder>(true).size(), 3u);
     EXPECT_EQ(&h.object("On").child(1), &h.object("On/C1"));
     EXPECT_THROW(h.object("On").child(2), std::out_of_range);
+
+    // Removed this frame: still there for the plain look-ups until the frame
+    // ends; the live ones pass over it and what is under it.
+    engine::World& w = h.world();
+    EXPECT_EQ(w.findFirstLive<Holder>()->number, 2);
+    EXPECT_EQ(w.findNamed("C1").size(), 1u);
+    EXPECT_EQ(w.findNamed("Off").size(), 1u);  // active or not
+    w.remove(&h.object("On"));
+    EXPECT_EQ(w.findFirst<Holder>()->number, 2);
+    EXPECT_EQ(w.findFirstLive<Holder>(), nullptr);
+    EXPECT_TRUE(w.findAllLive<Holder>().empty());
+    EXPECT_TRUE(w.findNamed("C1").empty());
+    EXPECT_FALSE(engine::World::live(h.object("On/C1")));
+    h.object("Off").setActive(true);
+    EXPECT_EQ(w.findFirstLive<Holder>()->number, 1);
 }
 
 // findFirst keeps its answer between changes: every kind of change must show in the next answer.

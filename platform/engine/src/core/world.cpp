@@ -130,6 +130,19 @@ SceneObject* World::findPath(std::string_view path) const {
     return nullptr;
 }
 
+bool World::live(const SceneObject& object) {
+    for (const SceneObject* o = &object; o; o = o->parent_)
+        if (o->dead_ || o->removalPending_) return false;
+    return true;
+}
+
+std::vector<SceneObject*> World::findNamed(std::string_view name) const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : objects_)
+        if (o->name == name && live(*o)) out.push_back(o.get());
+    return out;
+}
+
 // --- lifecycle -------------------------------------------------------------------------
 
 void World::activateTree(SceneObject& o, bool parentActive) {

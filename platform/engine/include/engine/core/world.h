@@ -169,6 +169,28 @@ public:
                     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
+    // Live look-ups, for "who is there now": an object queued for removal stays
+    // in the scene (and in the look-ups above) until the frame ends; these pass
+    // over it and everything under it.
+    template <class T>
+    T* findFirstLive() const {                                         // first on an active, live object
+        for (const auto& o : objects_)
+            if (o->activeInHierarchy_ && live(*o))
+                if (T* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findAllLive() const {                              // every one on an active, live object
+        std::vector<T*> out;
+        for (const auto& o : objects_)
+            if (o->activeInHierarchy_ && live(*o))
+                for (const auto& c : o->components_)
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    std::vector<SceneObject*> findNamed(std::string_view name) const;  // every live one of that name, active or not
+    // Not removed and not queued for removal, nor under an object that is.
+    static bool live(const SceneObject& object);
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
     // --- spawning ------------------------------------------------------------
