@@ -11,10 +11,10 @@
 struct PlayerData {
     std::int32_t levelChosen = 0;        // mission to play, 0-based
     std::int32_t levelUnlocked = 1;      // open missions, counting mission 0
-    // The choices kept from earlier runs, put in at the start of the run by
-    // PlayerProgress: the weapon skin it puts on the shared weapon material,
-    // and the character preview's name the menu shows first. The selection
-    // panels store a new choice in the preference store, not here.
+    // Part of the record's data, and set from its file, but the game keeps
+    // these choices in the preference store instead (progress_weaponSkin,
+    // progress_character: the selection panels write them, PlayerProgress
+    // and the menu read them): nothing reads or writes these two.
     std::int32_t weaponSkinChoosen = 0;
     std::string characeterChoosen;
 
