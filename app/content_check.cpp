@@ -99,12 +99,12 @@ private:
     bool carries(const engine::Template& t) {
         return t && !t->objects.empty() && t->objects.front()->getComponent<T>();
     }
-    template <class R>
-    void required(const SceneObject& o, const char* type, const char* field, const R& ref) {
-        if (!ref) add(o.path(), type, field, "must be set");
-    }
-
     void component(const SceneObject& o, const Component& c) {
+        // The fields each type's table marks required (beside its fields, in the game's code).
+        if (const engine::TypeInfo* info = engine::typeInfo(c))
+            for (const engine::FieldInfo& f : info->fields)
+                if (f.required && f.encode(static_cast<const void*>(&c)).is_null())
+                    add(o.path(), info->name, f.name, f.whyRequired.empty() ? "must be set" : "must be set (" + f.whyRequired + ")");
         if (auto* b = dynamic_cast<const engine::Button*>(&c)) button(o, *b);
         if (auto* h = dynamic_cast<const ObjectiveHandler*>(&c)) objectiveHandler(o, *h);
         if (auto* u = dynamic_cast<const UIManager*>(&c)) uiManager(o, *u);
@@ -159,22 +159,9 @@ private:
         if (h.ObjectiveDescriptions.size() < kMissions)
             add(o.path(), "ObjectiveHandler", "ObjectiveDescriptions",
                 std::to_string(h.ObjectiveDescriptions.size()) + " texts; every mission 0 to 9 needs one");
-        required(o, "ObjectiveHandler", "playerdata", h.playerdata);
-        required(o, "ObjectiveHandler", "_text", h._text);
-        required(o, "ObjectiveHandler", "OkButton", h.OkButton);
     }
 
     void uiManager(const SceneObject& o, const UIManager& u) {
-        required(o, "UIManager", "playerData", u.playerData);
-        required(o, "UIManager", "ObjectivePannel", u.ObjectivePannel);
-        required(o, "UIManager", "LevelCompletePannel", u.LevelCompletePannel);
-        required(o, "UIManager", "LevelFailedPannel", u.LevelFailedPannel);
-        required(o, "UIManager", "PausePannel", u.PausePannel);
-        required(o, "UIManager", "cf", u.cf);
-        const engine::Ref<SceneObject>* intros[] = {&u.intro1, &u.intro2, &u.intro3, &u.intro4, &u.intro5,
-                                                    &u.intro6, &u.intro7, &u.intro8, &u.intro9, &u.intro10};
-        for (int i = 0; i < 10; ++i)
-            if (!*intros[i]) add(o.path(), "UIManager", "intro" + std::to_string(i + 1), "must be set (Skip hides all ten)");
         if (const SceneObject* panel = u.ObjectivePannel.get())
             if (panel->children().size() < 2 || !panel->children()[1]->getComponent<engine::Text>())
                 add(o.path(), "UIManager", "ObjectivePannel", "the panel's second child must carry the objective's text label");
@@ -183,14 +170,6 @@ private:
     void menuMaster(const SceneObject& o, const MenuMaster& m) {
         if (world_.sceneIndex(m.gameSceneName) < 0)
             add(o.path(), "MenuMaster", "gameSceneName", "'" + m.gameSceneName + "' is not a scene of the build order");
-        required(o, "MenuMaster", "StartMenu", m.StartMenu);
-        required(o, "MenuMaster", "levelSelectionPanel", m.levelSelectionPanel);
-        required(o, "MenuMaster", "WeaponSkinPanel", m.WeaponSkinPanel);
-        required(o, "MenuMaster", "SettingsPanel", m.SettingsPanel);
-        required(o, "MenuMaster", "loadingPanel", m.loadingPanel);
-        required(o, "MenuMaster", "CharacterPanel", m.CharacterPanel);
-        required(o, "MenuMaster", "playerData", m.playerData);
-        required(o, "MenuMaster", "LoadingBar", m.LoadingBar);
         playerData(o, "MenuMaster", "playerData", m.playerData);
         link(o, "MenuMaster", "RateUsAndriod", m.RateUsAndriod);
         link(o, "MenuMaster", "RateUsiOS", m.RateUsiOS);
@@ -211,7 +190,6 @@ private:
                 add(o.path(), "LevelSelectionHandler", "LevelObjs[" + std::to_string(i) + "]", "must be an object with a Button");
         for (std::size_t i = 1; i < l.LockObjs.size() && i < kUnlockRange; ++i)
             if (!l.LockObjs[i]) add(o.path(), "LevelSelectionHandler", "LockObjs[" + std::to_string(i) + "]", "must be set");
-        required(o, "LevelSelectionHandler", "pData", l.pData);
     }
 
     void privacy(const SceneObject& o, const PrivacyPolicyController& p) {
@@ -225,9 +203,6 @@ private:
         const char* type = "PlayerBehaviourController";
         if (p.levels.size() < kMissions)
             add(o.path(), type, "levels", std::to_string(p.levels.size()) + " entries; every mission 0 to 9 needs one");
-        required(o, type, "playerObject", p.playerObject);
-        required(o, type, "playerCamera", p.playerCamera);
-        required(o, type, "playerData", p.playerData);
         playerData(o, type, "playerData", p.playerData);
         playerTemplate(o, "playerObject", p.playerObject);
         cameraTemplate(o, "playerCamera", p.playerCamera);

@@ -41,11 +41,11 @@ struct BriefedMissions : engine::WorldPart {
 } // namespace
 
 void ObjectiveHandler::describe(engine::TypeBuilder<ObjectiveHandler>& t) {
-    t.field("playerdata", &ObjectiveHandler::playerdata)
+    t.field("playerdata", &ObjectiveHandler::playerdata).required()
         .field("ObjectiveDescriptions", &ObjectiveHandler::ObjectiveDescriptions)
-        .field("_text", &ObjectiveHandler::_text)
+        .field("_text", &ObjectiveHandler::_text).required()
         .field("letterPause", &ObjectiveHandler::letterPause)
-        .field("OkButton", &ObjectiveHandler::OkButton)
+        .field("OkButton", &ObjectiveHandler::OkButton).required()
         .op("WriteText", &ObjectiveHandler::WriteText)
         .op("ObjText", &ObjectiveHandler::ObjText)
         .op("SkipTyping", &ObjectiveHandler::SkipTyping);

@@ -5,13 +5,15 @@
 // Each type registers once, beside its definition:
 //
 //   void ObjectiveHandler::describe(engine::TypeBuilder<ObjectiveHandler>& t) {
-//       t.field("letterPause", &ObjectiveHandler::letterPause)
+//       t.field("_text", &ObjectiveHandler::_text).required()
+//        .field("letterPause", &ObjectiveHandler::letterPause)
 //        .op("WriteText", &ObjectiveHandler::WriteText);
 //   }
 //   registry.component<ObjectiveHandler>("ObjectiveHandler");   // calls describe
 //
-// The scene loader, button bindings, the scenario runner's field checks and
-// error messages all work from these tables.
+// The scene loader, button bindings, the scenario runner's field checks, the
+// content check (a field marked required must be set) and error messages all
+// work from these tables.
 #include "engine/core/scene_source.h"
 #include "engine/data/field_codec.h"
 
@@ -32,6 +34,10 @@ struct FieldInfo {
     std::function<void(void* owner, const Json&, LoadContext&)> decode;
     std::function<Json(const void* owner)> encode;
     std::function<void(void* owner, const Remap&)> remap;
+    // The game relies on it being set (a reference, an asset): the content
+    // check reports it empty, with `whyRequired` when there is more to say.
+    bool required = false;
+    std::string whyRequired;
 };
 
 struct OpInfo {
@@ -108,6 +114,13 @@ public:
         return *this;
     }
 
+    // Marks the field just declared as one the game relies on being set.
+    FieldTableBuilder& required(std::string why = {}) {
+        fields_->back().required = true;
+        fields_->back().whyRequired = std::move(why);
+        return *this;
+    }
+
 protected:
     explicit FieldTableBuilder(std::vector<FieldInfo>* fields) : fields_(fields) {}
     static T* self(void* owner) {
@@ -156,6 +169,10 @@ public:
         FieldTableBuilder<T, true>::field(std::move(name), member);
         return *this;
     }
+    TypeBuilder& required(std::string why = {}) {
+        FieldTableBuilder<T, true>::required(std::move(why));
+        return *this;
+    }
 
 private:
     TypeInfo* info_;
@@ -168,6 +185,10 @@ public:
     template <class M, class C>
     RecordBuilder& field(std::string name, M C::*member) {
         FieldTableBuilder<R, false>::field(std::move(name), member);
+        return *this;
+    }
+    RecordBuilder& required(std::string why = {}) {
+        FieldTableBuilder<R, false>::required(std::move(why));
         return *this;
     }
 };
