@@ -10,10 +10,12 @@
 namespace bench {
 
 BenchWorld::BenchWorld(void (*extraTypes)(engine::Registry&), std::filesystem::path content, Audio audio) {
-    static int counter = 0;
-    scratch_ = std::filesystem::temp_directory_path() /
-               ("nightjar-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(scratch_);
+    if (content.empty()) {
+        static int counter = 0;
+        scratch_ = std::filesystem::temp_directory_path() /
+                   ("nightjar-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(scratch_);
+    }
     game::registerTypes(registry_);
     if (extraTypes) extraTypes(registry_);
     if (audio == Audio::Mixer) {
@@ -21,15 +23,16 @@ BenchWorld::BenchWorld(void (*extraTypes)(engine::Registry&), std::filesystem::p
         mixer_ = engine::makeMixerAudioOutput(&error);
         if (!mixer_) std::fprintf(stderr, "bench: no mixer (%s); the run is silent\n", error.c_str());
     }
-    prefs_ = std::make_unique<engine::PreferenceStore>(scratch_ / "prefs", log_);
-    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, content.empty() ? scratch_ : content),
-                                             engine::WorldServices{&log_, prefs_.get(), &browser_, mixer_ ? mixer_.get() : static_cast<engine::AudioOutput*>(&silent_), &device_});
+    engine::HeadlessWorld::Options options;
+    options.audio = mixer_.get();
+    options.devBuild = false;
+    headless_ = std::make_unique<engine::HeadlessWorld>(registry_, content.empty() ? scratch_ : content, std::move(options));
 }
 
 BenchWorld::~BenchWorld() {
-    world_.reset();
+    headless_.reset();
     std::error_code ec;
-    std::filesystem::remove_all(scratch_, ec);
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
 }
 
 } // namespace bench

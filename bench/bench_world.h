@@ -1,11 +1,8 @@
 #pragma once
-// A world with real services on a scratch folder, for benchmarks.
+// A headless world (engine/headless: preferences on a scratch folder) for
+// benchmarks, silent or with the real mixer.
 #include "engine/data/registry.h"
-#include "engine/audio/audio_output.h"
-#include "engine/services/browser.h"
-#include "engine/services/log.h"
-#include "engine/services/preferences.h"
-#include "engine/core/world.h"
+#include "engine/headless/headless_world.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,18 +18,13 @@ public:
     explicit BenchWorld(void (*extraTypes)(engine::Registry&) = nullptr, std::filesystem::path content = {},
                         Audio audio = Audio::Silent);
     ~BenchWorld();
-    engine::World& world() { return *world_; }
+    engine::World& world() { return headless_->world(); }
 
 private:
-    std::filesystem::path scratch_;
+    std::filesystem::path scratch_;  // the content folder when none is given
     engine::Registry registry_;
-    engine::Log log_;
-    std::unique_ptr<engine::PreferenceStore> prefs_;
-    engine::RecordingBrowser browser_;
-    engine::SilentAudioOutput silent_;
     std::unique_ptr<engine::AudioOutput> mixer_;
-    engine::Device device_;
-    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::HeadlessWorld> headless_;
 };
 
 } // namespace bench

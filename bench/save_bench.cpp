@@ -12,12 +12,7 @@
 #include "frames.h"
 #include "register.h"
 
-#include "engine/audio/audio_output.h"
-#include "engine/data/scene_loader.h"
-#include "engine/services/browser.h"
-#include "engine/services/log.h"
-#include "engine/services/preferences.h"
-#include "engine/core/world.h"
+#include "engine/headless/headless_world.h"
 
 #include <unistd.h>
 
@@ -55,17 +50,18 @@ Sample play(Saving saving, const fs::path& scratch) {
 
     engine::Registry registry;
     game::registerTypes(registry);
-    engine::Log log;
-    engine::PreferenceStore prefs(scratch / "prefs", log);
-    engine::RecordingBrowser browser;
-    engine::SilentAudioOutput audio;
-    engine::Device device;
-    engine::World world(std::make_unique<engine::ContentLoader>(registry, NIGHTJAR_CONTENT_DIR), engine::WorldServices{&log, &prefs, &browser, &audio, &device});
+    engine::HeadlessWorld::Options options;
+    options.prefsDir = scratch / "prefs";
+    options.devBuild = false;
+    engine::HeadlessWorld headless(registry, NIGHTJAR_CONTENT_DIR, std::move(options));
+    engine::World& world = headless.world();
+    engine::PreferenceStore& prefs = headless.prefs();
     // Loads take the same frames whatever the loading thread's speed, so
     // every mode plays the same game.
     world.setLockstepLoads(true);
     std::string error;
-    if (!world.readBuildOrder(&error) || !world.loadSceneNow("Consent", &error)) {
+    if (!headless.buildOrderError().empty() || !world.loadSceneNow("Consent", &error)) {
+        if (error.empty()) error = headless.buildOrderError();
         std::fprintf(stderr, "save bench: %s\n", error.c_str());
         std::exit(1);
     }

@@ -44,43 +44,39 @@ const engine::Registry& gameRegistry() {
 }
 
 FuzzWorld::FuzzWorld(const std::filesystem::path& contentRoot) : sink_(std::make_shared<CountingSink>()) {
-    log_.addSink(sink_);
+    engine::HeadlessWorld::Options options;
+    options.sinks = {sink_};
     // For looking into a finding: NIGHTJAR_FUZZ_LOG=1 shows the world's log.
     if (const char* show = std::getenv("NIGHTJAR_FUZZ_LOG"); show && *show == '1')
-        log_.addSink(std::make_shared<engine::ConsoleSink>());
-    const auto prefsDir = scratchDir() / "prefs";
+        options.sinks.push_back(std::make_shared<engine::ConsoleSink>());
+    options.prefsDir = scratchDir() / "prefs";
     std::error_code ec;
-    std::filesystem::remove_all(prefsDir, ec);
-    prefs_ = std::make_unique<engine::PreferenceStore>(prefsDir, log_);
-    device_.devBuild = true;
-    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(gameRegistry(), contentRoot),
-                                             engine::WorldServices{&log_, prefs_.get(), &browser_, &audio_, &device_});
-    std::string error;
-    if (std::filesystem::exists(contentRoot / "build_order.json") && !world_->readBuildOrder(&error))
-        fail("the build order did not load", error);
+    std::filesystem::remove_all(options.prefsDir, ec);
+    headless_ = std::make_unique<engine::HeadlessWorld>(gameRegistry(), contentRoot, std::move(options));
+    if (!headless_->buildOrderError().empty()) fail("the build order did not load", headless_->buildOrderError());
 }
 
 FuzzWorld::~FuzzWorld() {
-    world_.reset();
+    headless_.reset();
     adnet::resetNetworks();  // the ad networks are the run's: each input starts afresh
 }
 
 void FuzzWorld::exercise() {
     constexpr double step = 1.0 / 60.0;
-    for (int i = 0; i < 3; ++i) world_->step(step);
+    for (int i = 0; i < 3; ++i) world().step(step);
     // Collected first: a click may remove objects or load a scene.
     std::vector<engine::Ref<engine::Button>> buttons;
-    for (engine::Button* b : world_->findAll<engine::Button>()) buttons.emplace_back(b);
+    for (engine::Button* b : world().findAll<engine::Button>()) buttons.emplace_back(b);
     for (auto& b : buttons) {
         if (b) b->click();
-        world_->step(step);
+        world().step(step);
     }
-    world_->input().press("Fire1");
-    world_->input().press("Use");
-    world_->input().press("Escape");
-    for (int i = 0; i < 3; ++i) world_->step(step);
+    world().input().press("Fire1");
+    world().input().press("Use");
+    world().input().press("Escape");
+    for (int i = 0; i < 3; ++i) world().step(step);
     // Long frames, so timed waits (typing, banners, wave delays) run out and their routines go on.
-    for (int i = 0; i < 3; ++i) world_->step(1.5);
+    for (int i = 0; i < 3; ++i) world().step(1.5);
 }
 
 void fail(std::string_view what, std::string_view detail) {

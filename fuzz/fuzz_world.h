@@ -1,15 +1,10 @@
 #pragma once
-// A world set up the way the test harness sets one up (the game's types, a
-// preference folder of its own, a recording browser, the silent audio output,
-// a development-build device), made afresh for every fuzz input so no input
+// A headless world with the game's types (engine/headless: a preference
+// folder of its own, a recording browser, the silent audio output, a
+// development-build device), made afresh for every fuzz input so no input
 // sees what an earlier one left behind.
-#include "engine/audio/audio_output.h"
-#include "engine/services/browser.h"
-#include "engine/services/device.h"
-#include "engine/services/log.h"
-#include "engine/services/preferences.h"
 #include "engine/data/registry.h"
-#include "engine/core/world.h"
+#include "engine/headless/headless_world.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +40,7 @@ public:
     FuzzWorld(const FuzzWorld&) = delete;
     FuzzWorld& operator=(const FuzzWorld&) = delete;
 
-    engine::World& world() { return *world_; }
+    engine::World& world() { return headless_->world(); }
     std::size_t errorsLogged() const { return sink_->errors; }
     const std::string& lastError() const { return sink_->lastError; }
 
@@ -55,13 +50,8 @@ public:
     void exercise();
 
 private:
-    engine::Log log_;
     std::shared_ptr<CountingSink> sink_;
-    std::unique_ptr<engine::PreferenceStore> prefs_;
-    engine::RecordingBrowser browser_;
-    engine::SilentAudioOutput audio_;
-    engine::Device device_;
-    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::HeadlessWorld> headless_;
 };
 
 // Stops the process the way a sanitizer finding does, so libFuzzer keeps the input.

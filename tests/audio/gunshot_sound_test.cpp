@@ -53,12 +53,11 @@ Recorded record(int shots, bool effectsOn) {
     {
         engine::Registry registry;
         game::registerTypes(registry);
-        engine::Log log;
-        TempDir prefsDir;
-        engine::PreferenceStore prefs(prefsDir.path(), log);
-        engine::RecordingBrowser browser;
-        engine::Device device;
-        engine::World world(std::make_unique<engine::ContentLoader>(registry, contentDir()), {&log, &prefs, &browser, out.get(), &device});
+        engine::HeadlessWorld::Options options;
+        options.audio = out.get();
+        options.devBuild = false;
+        engine::HeadlessWorld headless(registry, contentDir(), std::move(options));
+        engine::World& world = headless.world();
         EXPECT_TRUE(world.loadSceneFromText(kFight, "fight.json", &error)) << error;
         world.step(1.0 / 60.0);
         auto* sounds = world.findFirst<kit::CombatSounds>();

@@ -50,13 +50,12 @@ TEST(MixerMusic, MenuMusicReachesTheDeviceAndStopsWhenSwitchedOffOrPaused) {
     {
         engine::Registry registry;
         game::registerTypes(registry);
-        engine::Log log;
-        TempDir prefsDir;
-        engine::PreferenceStore prefs(prefsDir.path(), log);
-        engine::RecordingBrowser browser;
-        engine::Device device;
-        engine::World world(std::make_unique<engine::ContentLoader>(registry, audioContentDir()), {&log, &prefs, &browser, out.get(), &device});
-        ASSERT_TRUE(world.readBuildOrder(&error)) << error;
+        engine::HeadlessWorld::Options options;
+        options.audio = out.get();
+        options.devBuild = false;
+        engine::HeadlessWorld headless(registry, audioContentDir(), std::move(options));
+        engine::World& world = headless.world();
+        ASSERT_EQ(headless.buildOrderError(), "");
         ASSERT_TRUE(world.loadSceneNow("Menu", &error)) << error;
         AudioManager& manager = *AudioManager::Instance;
         clip = inDeviceFormat(*manager.MainMenuClip, rate, channels);

@@ -32,33 +32,29 @@ Harness::Harness(std::function<void(engine::Registry&)> extraTypes, std::filesys
     : capture_(std::make_shared<engine::CaptureSink>()) {
     game::registerTypes(registry_);
     if (extraTypes) extraTypes(registry_);
-    log_.addSink(capture_);
-    prefs_ = std::make_unique<engine::PreferenceStore>(prefsDir_.path(), log_);
-    device_.devBuild = true;
-    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, std::move(contentRoot)),
-                                             engine::WorldServices{&log_, prefs_.get(), &browser_, &audio_, &device_});
-    std::string error;
-    if (std::filesystem::exists(world_->contentRoot() / "build_order.json") && !world_->readBuildOrder(&error))
-        ADD_FAILURE() << error;
+    engine::HeadlessWorld::Options options;
+    options.sinks = {capture_};
+    headless_ = std::make_unique<engine::HeadlessWorld>(registry_, std::move(contentRoot), std::move(options));
+    if (!headless_->buildOrderError().empty()) ADD_FAILURE() << headless_->buildOrderError();
 }
 
 Harness::~Harness() {
-    world_.reset();
+    headless_.reset();
     adnet::resetNetworks();  // the ad networks are the run's: each test starts afresh
 }
 
 void Harness::loadText(const std::string& json, const std::string& label) {
     std::string error;
-    ASSERT_TRUE(world_->loadSceneFromText(json, label, &error)) << error;
+    ASSERT_TRUE(world().loadSceneFromText(json, label, &error)) << error;
 }
 
 void Harness::loadScene(const std::string& name) {
     std::string error;
-    ASSERT_TRUE(world_->loadSceneNow(name, &error)) << error;
+    ASSERT_TRUE(world().loadSceneNow(name, &error)) << error;
 }
 
 void Harness::step(int frames, double dt) {
-    for (int i = 0; i < frames; ++i) world_->step(dt);
+    for (int i = 0; i < frames; ++i) world().step(dt);
 }
 
 void Harness::runSeconds(double seconds, double dt) {
@@ -67,7 +63,7 @@ void Harness::runSeconds(double seconds, double dt) {
 }
 
 bool Harness::click(const std::string& path) {
-    engine::SceneObject* o = world_->findPath(path);
+    engine::SceneObject* o = world().findPath(path);
     if (!o) {
         ADD_FAILURE() << "no object '" << path << "'";
         return false;
@@ -81,7 +77,7 @@ bool Harness::click(const std::string& path) {
 }
 
 engine::SceneObject& Harness::object(const std::string& path) {
-    engine::SceneObject* o = world_->findPath(path);
+    engine::SceneObject* o = world().findPath(path);
     if (!o) {
         ADD_FAILURE() << "no object '" << path << "'";
         static engine::SceneObject missing(nullptr, "missing");

@@ -3,12 +3,8 @@
 // temporary preference folder, a recording browser and the silent audio
 // output. Frames are stepped by the test at a fixed step.
 #include "engine/data/registry.h"
-#include "engine/audio/audio_output.h"
-#include "engine/services/browser.h"
-#include "engine/services/log.h"
-#include "engine/services/preferences.h"
+#include "engine/headless/headless_world.h"
 #include "engine/ui/ui.h"
-#include "engine/core/world.h"
 
 #include <filesystem>
 #include <functional>
@@ -42,14 +38,14 @@ public:
                      std::filesystem::path contentRoot = contentDir());
     ~Harness();
 
-    engine::World& world() { return *world_; }
-    engine::Log& log() { return log_; }
+    engine::World& world() { return headless_->world(); }
+    engine::Log& log() { return headless_->log(); }
     engine::CaptureSink& captured() { return *capture_; }
-    engine::PreferenceStore& prefs() { return *prefs_; }
-    engine::RecordingBrowser& browser() { return browser_; }
-    engine::SilentAudioOutput& audio() { return audio_; }
-    engine::Device& device() { return device_; }
-    const std::filesystem::path& prefsDir() const { return prefsDir_.path(); }
+    engine::PreferenceStore& prefs() { return headless_->prefs(); }
+    engine::RecordingBrowser& browser() { return headless_->browser(); }
+    engine::SilentAudioOutput& audio() { return headless_->silentAudio(); }
+    engine::Device& device() { return headless_->device(); }
+    const std::filesystem::path& prefsDir() const { return headless_->prefsDir(); }
 
     // Loads a scene from JSON text at once; fails the test with the loader's errors.
     void loadText(const std::string& json, const std::string& label = "test.json");
@@ -58,7 +54,7 @@ public:
     void step(int frames = 1, double dt = kStep);
     // Steps whole frames until `seconds` of real time have passed.
     void runSeconds(double seconds, double dt = kStep);
-    void press(const std::string& button) { world_->input().press(button); }
+    void press(const std::string& button) { world().input().press(button); }
     // Clicks the button at `path` as a player would; false when it is not clickable.
     bool click(const std::string& path);
     // The object at `path`; fails the test if there is none.
@@ -67,14 +63,8 @@ public:
 
 private:
     engine::Registry registry_;
-    engine::Log log_;
     std::shared_ptr<engine::CaptureSink> capture_;
-    TempDir prefsDir_;
-    std::unique_ptr<engine::PreferenceStore> prefs_;
-    engine::RecordingBrowser browser_;
-    engine::SilentAudioOutput audio_;
-    engine::Device device_;
-    std::unique_ptr<engine::World> world_;
+    std::unique_ptr<engine::HeadlessWorld> headless_;
 };
 
 } // namespace test

@@ -17,7 +17,8 @@ TEST(Memory, FiguresAreReadAndFollowWhatTheProcessHolds) {
     auto block = std::make_unique<unsigned char[]>(kBytes);
     std::memset(block.get(), 0x5a, kBytes);
     const port::MemoryFigures after = port::memoryFigures();
-    EXPECT_GT(after.residentMiB, before.residentMiB + 32.0) << "resident " << before.residentMiB << " then " << after.residentMiB;
+    EXPECT_GT(after.residentMiB, before.residentMiB + 32.0)
+        << "resident " << before.residentMiB << " then " << after.residentMiB;
     EXPECT_GE(after.peakResidentMiB, after.residentMiB);
     EXPECT_EQ(block[kBytes - 1], 0x5a);
 }

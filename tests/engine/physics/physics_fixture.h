@@ -73,4 +73,4 @@ protected:
     Harness h;
 };
 
-} // namespace test
+}  // namespace test

@@ -22,4 +22,4 @@ std::string demangle(const char* mangled) {
     return name.substr(start);
 }
 
-} // namespace engine
+}  // namespace engine
