@@ -175,7 +175,11 @@ void Runner::expectPref(const Args& a) {
         if (seen.empty()) seen = std::to_string(prefs.getFloat(key, 0));
     } else if (want.is_string()) {
         ok = seen.empty() && prefs.getString(key, "\x01") == want.get<std::string>();
-        if (seen.empty()) seen = "\"" + prefs.getString(key, "") + "\"";
+        if (seen.empty()) {  // piece by piece: GCC 12's -O3 restrict warning misfires on a + chain here
+            seen = "\"";
+            seen += prefs.getString(key, "");
+            seen += "\"";
+        }
     } else {
         bad("expect pref takes an int, a float or a string");
     }
