@@ -32,6 +32,12 @@ bool Lifecycle::handle(const SDL_Event& e) {
     }
 }
 
+void Lifecycle::pageAway(bool away) {
+    if (away == pageAway_) return;
+    pageAway_ = away;
+    if (away) savePreferences("the page is hidden");
+}
+
 void Lifecycle::savePreferences(const char* why) {
     world_.log().info(std::string("App: saving the preferences: ") + why);
     world_.prefs().save();  // a failure is logged by the store, naming the file

@@ -8,6 +8,7 @@
 #include "window.h"
 
 #include "port/host.h"
+#include "port/page.h"
 
 #include <SDL_main.h>  // on a phone, SDL's activity calls this main as SDL_main
 
@@ -127,6 +128,7 @@ int main(int argc, char* argv[]) {
     app::Runtime runtime;
     if (!runtime.start(options, window, &error)) {
         std::cerr << "nightjar: " << error << "\n";
+        port::pageStartFailed(error);
         return 1;
     }
     const app::WindowDrive drive = driveFor(runtime, options, script);

@@ -5,8 +5,8 @@
 
 #include "adnet/networks.h"
 #include "port/host.h"
+#include "port/saved_data.h"
 
-#include <SDL.h>
 
 namespace app {
 
@@ -30,15 +30,6 @@ private:
     engine::Log& log_;
     engine::RecordingBrowser& record_;
 };
-
-std::filesystem::path userDataFolder() {
-    if (char* path = SDL_GetPrefPath("Nightjar", "Nightjar")) {
-        std::filesystem::path p(path);
-        SDL_free(path);
-        return p;
-    }
-    return std::filesystem::current_path() / ".nightjar";
-}
 
 } // namespace
 
@@ -90,7 +81,7 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
 
 bool Runtime::startRun(std::string* error) {
     prefs_ = std::make_unique<engine::PreferenceStore>(
-        options_.prefsDir.empty() ? userDataFolder() : std::filesystem::path(options_.prefsDir), log_);
+        options_.prefsDir.empty() ? port::savedDataFolder() : std::filesystem::path(options_.prefsDir), log_);
     const std::filesystem::path content = contentFolder(options_);
     log_.info("Content: " + content.string());
     world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, content),

@@ -1,8 +1,12 @@
 #include "web_page.h"
 
+#include "menu/menu_master.h"
+#include "menu/privacy_policy_controller.h"
+
 #include "engine/data/field_codec.h"
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_pointer.h"
 
@@ -18,6 +22,8 @@ namespace {
 
 const engine::UiLayout* shownLayout = nullptr;
 long framesShown = 0;
+bool adOnScreen = false;
+bool backLeavesNow = false;
 std::vector<PlayerDevices::SentTouch> pageTouches;
 
 // The button's own text, else the first text among its children.
@@ -30,8 +36,10 @@ std::string labelOf(const engine::SceneObject& o) {
 
 } // namespace
 
-void showOnPage(const engine::UiLayout& layout) {
+void showOnPage(const engine::UiLayout& layout, bool adShown, bool backLeaves) {
     shownLayout = &layout;
+    adOnScreen = adShown;
+    backLeavesNow = backLeaves;
     ++framesShown;
 }
 
@@ -51,6 +59,12 @@ std::string buttonsOnScreen(const engine::UiLayout& layout) {
                         {"x", node.rect.x}, {"y", node.rect.y}, {"w", node.rect.w}, {"h", node.rect.h}});
     }
     return list.dump();
+}
+
+bool backKeyLeaves(engine::World& world) {
+    if (world.findFirst<PrivacyPolicyController>()) return true;
+    const MenuMaster* menu = world.findFirst<MenuMaster>();
+    return menu && menu->StartMenu && menu->StartMenu->activeInHierarchy();
 }
 
 std::vector<PlayerDevices::SentTouch>& touchesForPage() { return pageTouches; }
@@ -75,6 +89,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_buttons() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double nightjar_frames() { return static_cast<double>(app::framesShown); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int nightjar_ad_shown() { return app::adOnScreen ? 1 : 0; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int nightjar_back_leaves() { return app::backLeavesNow ? 1 : 0; }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_touches() {
     static std::string answer;

@@ -10,8 +10,16 @@
 
 namespace app {
 
-// Every frame drawn, as laid out (the page also counts them: nightjarFrames()).
-void showOnPage(const engine::UiLayout& layout);
+// Every frame drawn, as laid out, whether an ad covers it and whether the
+// back key has nothing left to do in the game (the page also counts the
+// frames: nightjarFrames(); nightjar_ad_shown() and nightjar_back_leaves()
+// answer the others).
+void showOnPage(const engine::UiLayout& layout, bool adShown, bool backLeaves);
+
+// True where the back key has nothing to close or pause: the consent screen
+// and the main menu's first panel. There a browser's back button leaves the
+// game (the page asks first).
+bool backKeyLeaves(engine::World& world);
 
 // [{"text", "path", "ops", "x", "y", "w", "h"}] in drawable pixels, for every
 // active, interactable button (its bindings in "ops") and every touch control

@@ -1,8 +1,10 @@
 // The game in a window: the world drawn with OpenGL, the player's mouse,
 // keyboard and touches turned into the game's input, the offline ads' screens
-// on top. Alt+Enter toggles fullscreen. Losing focus, being minimised or (on
-// a phone) going to the background pauses the application (the game hears
-// it, the sound holds), coming back resumes it.
+// on top. Alt+Enter toggles fullscreen. Losing focus, being minimised, (on
+// a phone) going to the background or (in a browser) the page hidden or held
+// upright pauses the application (the game hears it, the sound holds),
+// coming back resumes it. A GL context lost and given back (a phone's
+// browser short of memory) is drawn on again with every GL object made anew.
 #include "window.h"
 
 #include "autoplay.h"
@@ -20,6 +22,7 @@
 #include "touch/virtual_buttons.h"
 #include "port/host.h"
 #include "port/main_loop.h"
+#include "port/page.h"
 
 #include <SDL.h>
 
@@ -66,6 +69,7 @@ private:
     engine::Log& log() { return runtime_.log(); }
     bool open();
     bool freeFrame();
+    void endOnPage();
     void botFrame();
     void advance(double seconds);
     void resetRenderer();
@@ -95,6 +99,7 @@ private:
     bool focused_ = true;
     bool minimised_ = false;
     bool paused_ = false;
+    bool contextLost_ = false;
     bool relativeMouse_ = false;
     bool captureRefused_ = false;
     int screenSleep_ = engine::kSystemSleepSetting;
@@ -125,6 +130,7 @@ bool WindowRun::open() {
     }
     if (!renderer_) {
         std::cerr << "nightjar: no OpenGL window: " << error << "\n";
+        port::pageStartFailed("No OpenGL window: " + error);
         return false;
     }
     log().info("Window: " + renderer_->description() + " (" + window_->videoDriver() + " video, " +
@@ -142,6 +148,12 @@ int WindowRun::run(const WindowDrive& drive) {
     }
     devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
     devices_->layOut();
+    port::watchGlContext();
+    // A hidden page gets no frames: the pause (and the save it brings) happens in the page's call.
+    port::onPageAway([this](bool away) {
+        lifecycle_.pageAway(away);
+        updatePause();
+    });
     if (drive && !port::kBrowser) {
         // A script or the bot: fixed steps, each frame drawn.
         exitCode_ = drive(*this);
@@ -159,16 +171,29 @@ int WindowRun::run(const WindowDrive& drive) {
         // In a browser this hands the frames to the page and does not return.
         port::runMainLoop([this] { return freeFrame(); });
     }
+    port::onPageAway({});
     world().shutdown();
     renderer_.reset();
     window_.reset();
     return exitCode_;
 }
 
+// The browser's loop ends with the game (the player quit): the run is ended
+// as a desktop's would be, and the page says so.
+void WindowRun::endOnPage() {
+    port::onPageAway({});
+    world().shutdown();
+    renderer_.reset();
+    port::pageGameEnded();
+}
+
 // One frame of the player's own run (no script, no bot): real time, or fixed
 // steps up to the screenshot. False when the run is over.
 bool WindowRun::freeFrame() {
-    if (!running_ || world().device().quitRequested) return false;
+    if (!running_ || world().device().quitRequested) {
+        if (port::kBrowser) endOnPage();
+        return false;
+    }
     if ((minimised_ || lifecycle_.away()) && !fixedSteps_) {
         // Nothing to show: wait for the window to come back without spinning
         // (a browser calls the next frame when it is due anyway).
@@ -254,12 +279,18 @@ void WindowRun::pollEvents() {
 }
 
 void WindowRun::draw() {
+    if (port::glContextLost() != contextLost_) {
+        contextLost_ = !contextLost_;
+        if (contextLost_) log().warning("Window: the GL context was lost; the game goes on undrawn until it is back");
+    }
+    if (port::takeGlContextRestored()) resetRenderer();
+    if (contextLost_ || !renderer_) return;  // drawing resumes once the context is back
     devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
     devices_->layOut();
     applyMouseCapture();
     renderer_->render(world(), devices_->layout(), &devices_->input().pointer(),
                       [&](engine::Painter& p) { devices_->ads().draw(p); });
-    showOnPage(devices_->layout());
+    showOnPage(devices_->layout(), devices_->ads().covering(), port::kBrowser && backKeyLeaves(world()));
 }
 
 // The fight keeps the mouse (relative mode: hidden, turning never stops at an

@@ -6,6 +6,7 @@
 
 #include "engine/services/browser.h"
 #include "engine/core/world.h"
+#include "touch/virtual_buttons.h"
 
 #include <algorithm>
 
@@ -45,6 +46,15 @@ void MenuMaster::onCreate() {
 
 void MenuMaster::onStart() {
     AudioManager::Instance->PlaySingleBg(AudioClipsSource::Instance->MainMenuClip, 100.0f, true);
+}
+
+void MenuMaster::onUpdate() {
+    if (!touch::VirtualButtons::BackKeyDown(world())) return;
+    for (const auto& panel : {CharacterPanel, levelSelectionPanel, WeaponSkinPanel, SettingsPanel})
+        if (panel && panel->activeInHierarchy()) {
+            SelectMainPanel();
+            return;
+        }
 }
 
 void MenuMaster::Reset() {

@@ -51,4 +51,7 @@ public:
     static void describe(engine::TypeBuilder<MenuMaster>& t);
     void onCreate() override;
     void onStart() override;
+    // The back key (a phone's, the browser's back button) on a panel opened
+    // from the main one closes it, as its own Back button does.
+    void onUpdate() override;
 };

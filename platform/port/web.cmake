@@ -34,17 +34,20 @@ set(NIGHTJAR_CONTENT_DIR "/content")
 # Exceptions carry the scene loader's errors; every object file needs them.
 # The compiler warns that its draft coroutines (port/coroutine.h) will change.
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+# The saved data lives in IndexedDB (web/saves.js, port/saved_data.h).
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-                 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
+                 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -lidbfs.js
                  -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 set(NIGHTJAR_WEB_SHELL "${CMAKE_CURRENT_LIST_DIR}/web/shell.html")
+set(NIGHTJAR_WEB_PRE_JS "${CMAKE_CURRENT_LIST_DIR}/web/saves.js")
 
-# The page's main program: index.html, index.js, index.wasm and index.data.
+# The page's main program: index.html, index.js, index.wasm and index.data
+# (scripts/web-build names them by their contents and adds the offline files).
 function(nightjar_web_page target)
   file(GLOB_RECURSE content CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/content/*")
   list(JOIN content ";" content)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
-    LINK_DEPENDS "${NIGHTJAR_WEB_SHELL};${content}")
-  target_link_options(${target} PRIVATE "--shell-file=${NIGHTJAR_WEB_SHELL}"
+    LINK_DEPENDS "${NIGHTJAR_WEB_SHELL};${NIGHTJAR_WEB_PRE_JS};${content}")
+  target_link_options(${target} PRIVATE "--shell-file=${NIGHTJAR_WEB_SHELL}" "--pre-js=${NIGHTJAR_WEB_PRE_JS}"
     "--preload-file=${CMAKE_SOURCE_DIR}/content@/content")
 endfunction()

@@ -7,6 +7,7 @@
 #include "engine/services/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "port/content.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -60,8 +61,10 @@ Networks& networks(engine::World& world) {
     if (Networks* n = installedNetworks()) return *n;
     Settings settings;
     const std::filesystem::path file = world.contentRoot() / kSettingsFile;
+    // Inside a phone's package only SDL's file layer sees the file: there it is read (and its absence reported) as any.
     std::error_code ec;
-    if (world.contentRoot().empty() || !std::filesystem::exists(file, ec)) {
+    const bool onDisk = port::contentOnFileSystem(world.contentRoot());
+    if (onDisk && (world.contentRoot().empty() || !std::filesystem::exists(file, ec))) {
         world.log().info("adnet: no " + file.string() + "; the offline ad networks use their defaults");
     } else {
         std::string error;

@@ -1,29 +1,5 @@
 #include "kit/navigation.h"
 
-#if defined(NIGHTJAR_NO_NAVMESH)
-
-// The browser build: Debian's archive holds no Recast source to build for
-// WebAssembly, so there is never a mesh and characters walk straight to
-// their goals (CharacterMotor::moveTo), as in a level with no geometry.
-namespace kit {
-
-struct Navigation::Baked {};
-
-Navigation::Navigation(engine::World& world) : world_(world) {}
-Navigation::~Navigation() = default;
-
-bool Navigation::ready() { return baked_ != nullptr; }
-
-Navigation::Route Navigation::findRoute(glm::vec3, glm::vec3, glm::vec3*, std::size_t, std::size_t& count) {
-    ++routesAsked_;
-    count = 0;
-    return Route::None;
-}
-
-} // namespace kit
-
-#else
-
 #include "engine/physics/physics.h"
 
 #include <DetourNavMesh.h>
@@ -280,5 +256,3 @@ Navigation::Route Navigation::findRoute(glm::vec3 from, glm::vec3 to, glm::vec3*
 }
 
 } // namespace kit
-
-#endif

@@ -1,6 +1,6 @@
 // Debian's libstb holds the image reader and writer for desktop builds; the
-// browser build has no such library and compiles them here.
-#if defined(__EMSCRIPTEN__)
+// browser and phone builds have no such library and compile them here.
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image.h>

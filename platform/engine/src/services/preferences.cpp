@@ -1,6 +1,7 @@
 #include "engine/services/preferences.h"
 
 #include "port/host.h"
+#include "port/saved_data.h"
 
 #include <nlohmann/json.hpp>
 
@@ -431,6 +432,7 @@ struct PreferenceStore::Writer {
         writing = false;
         reports.insert(reports.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
         if (ok) {
+            port::savedDataWritten();  // a browser copies the file to where it outlasts the page
             if (failing) {
                 reports.emplace_back(LogLevel::Info, "preferences: saved " + quotePath(filePath) + " again after " +
                                                          std::to_string(failures) + " failed attempt" +

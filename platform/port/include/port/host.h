@@ -31,8 +31,8 @@ inline constexpr bool kPhone = kBrowser || kAndroid;
 // preference store writes its file when it is handed a copy.
 inline constexpr bool kThreads = !kBrowser;
 
-// Before SDL starts: the game plays sideways, and a phone's back key reaches
-// the game as a key instead of closing it.
+// Before SDL starts: the game plays sideways, a phone's back key reaches the
+// game as a key instead of closing it, and a mouse is never also a finger.
 void setHostHints();
 
 } // namespace port
