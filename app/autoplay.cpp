@@ -206,6 +206,8 @@ void Autoplay::moveStick(glm::vec2 move) {
         return;
     }
     if (glm::length(move) < 1e-3f) return hold(kStickFinger, nullptr);
+    // The stick comes to where the thumb lands: land it in the stick's area, then push.
+    if (!frames_.devices().fingerAt(kStickFinger)) hold(kStickFinger, controls_.stick);
     hold(kStickFinger, controls_.stick, glm::vec2(move.x, -move.y) * controls_.stickReach * 0.95f);
 }
 

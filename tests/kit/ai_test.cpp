@@ -206,3 +206,98 @@ TEST_F(AITest, ShotsSpreadWithinTheirConeAndSpareTheShootersTeam) {
     EXPECT_EQ(shot.hit, nullptr);
     EXPECT_NEAR(glm::distance(shot.end, muzzle + glm::vec3(-50, 0, 0)), 0.0f, 1e-4);
 }
+
+// Crouched behind a crate the player is hidden from an AI standing at the
+// same height: it holds its fire until the player stands again. From higher
+// up it sees over the crate and fires on.
+TEST_F(AITest, ACrouchedTargetBehindACrateIsHiddenFromAnAIAtTheSameHeight) {
+    struct Case {
+        float height;  // the AI's ground, above the player's
+        bool seesCrouched;
+    };
+    for (const Case c : {Case{0.0f, false}, Case{6.0f, true}}) {
+        SCOPED_TRACE(c.height);
+        engine::SceneObject& player = character("Player", {0, 0, 0}, 0, 1e6f);
+        auto& crouch = player.requireComponent<kit::CharacterMotor>();
+        engine::SceneObject& crate = object("Crate", {0, 0.55f, 0.8f});
+        box(crate, {2, 1.1f, 0.6f});
+        coverPoint({0, c.height, 10}, 180);
+        AIFiring& ai = enemyAt({0, c.height, 11}, 1.0f);
+        h.runSeconds(3.0);
+        ASSERT_EQ(ai.state() == State::InCover || ai.state() == State::Burst, true);
+        EXPECT_TRUE(ai.seesTarget());
+        EXPECT_GT(ai.shotsFired(), 0) << "standing, it is seen over the crate";
+
+        crouch.setCrouching(true);
+        while (ai.state() == State::Burst) h.step();
+        const int fired = ai.shotsFired();
+        h.runSeconds(4.0);
+        EXPECT_EQ(ai.seesTarget(), c.seesCrouched);
+        EXPECT_EQ(ai.shotsFired() > fired, c.seesCrouched);
+        EXPECT_NE(ai.state(), State::Burst);
+
+        crouch.setCrouching(false);
+        h.runSeconds(2.0);
+        EXPECT_GT(ai.shotsFired(), fired) << "standing again, it is seen";
+        for (engine::SceneObject* o : {&player, &crate, &ai.object()}) h.world().remove(o);
+        for (kit::CoverPoint* p : h.world().findAll<kit::CoverPoint>()) h.world().remove(&p->object());
+        h.step();
+    }
+}
+
+// The cone widens with the distance and with the target's walk; a standing
+// target near by gets nearly the bare spread.
+TEST_F(AITest, AimWorsensWithDistanceAndWithTheTargetsMovement) {
+    AIFiring& ai = enemyAt({0, 0, 0}, 1.0f);
+    ai.spread = 1.0f;
+    ai.approachDistance = 100.0f;  // it stays where it is
+    ai.distanceSpread = 0.1f;
+    ai.movingSpread = 3.0f;
+    struct Case {
+        float distance;
+        float walk;  // share of the target's full speed
+        float spread;
+    };
+    const Case cases[] = {{2.0f, 0.0f, 1.2f}, {10.0f, 0.0f, 2.0f}, {30.0f, 0.0f, 4.0f},
+                          {10.0f, 1.0f, 5.0f}, {10.0f, 0.5f, 3.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.distance) + " m, walking " + std::to_string(c.walk));
+        engine::SceneObject& target = character("Player", {0, 0, c.distance}, 0);
+        auto& m = target.requireComponent<kit::CharacterMotor>();
+        m.eyeHeight = 1.5f;
+        h.step();
+        // Level with the AI's eyes, so the distance is the flat one.
+        target.transform.position = {0, 1.5f - (m.aimPoint().y - target.worldPosition().y), c.distance};
+        h.step();
+        m.move({c.walk, 0, 0});
+        EXPECT_NEAR(ai.spreadAt(m), c.spread, 0.02f);
+        h.step(2);
+        EXPECT_NEAR(ai.spreadAt(m), 1.0f + 0.1f * glm::distance(ai.object().requireComponent<kit::CharacterMotor>().eyePosition(), m.aimPoint()), 0.02f)
+            << "a frame without a step is standing";
+        h.world().remove(&target);
+        h.step();
+    }
+}
+
+// A wave does not fire at once: at most maxShooters are in a burst (aim time
+// included) at one target, and the others take their turns.
+TEST_F(AITest, AtMostMaxShootersFireAtOneTargetAtOnceAndEveryoneGetsATurn) {
+    character("Player", {0, 0, 0}, 0, 1e6f);
+    std::vector<AIFiring*> wave;
+    for (int i = 0; i < 5; ++i) {
+        AIFiring& ai = enemyAt({-6.0f + 3.0f * static_cast<float>(i), 0, 10}, 1.0f);
+        ai.openBurstWait = 0.2f;
+        ai.approachDistance = 30.0f;
+        ai.maxShooters = 2;
+        wave.push_back(&ai);
+    }
+    int most = 0;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        h.step();
+        int firing = 0;
+        for (const AIFiring* ai : wave) firing += ai->state() == State::Burst;
+        most = std::max(most, firing);
+    }
+    EXPECT_EQ(most, 2);
+    for (const AIFiring* ai : wave) EXPECT_GT(ai->shotsFired(), 0);
+}

@@ -289,3 +289,19 @@ TEST_F(ControllerTest, HealthBarsFillWithTheHealthTheyShow) {
     EXPECT_FALSE(bar.activeSelf());  // the dead show no bar
     (void)mate;
 }
+
+TEST_F(ControllerTest, EachPressOfCrouchCrouchesOrStandsUp) {
+    h.step();
+    input().press("Crouch");
+    h.step();
+    EXPECT_TRUE(motor->crouching());
+    input().setHeld("Crouch", true);  // a press held down counts once
+    h.step(10);
+    EXPECT_FALSE(motor->crouching());
+    input().setHeld("Crouch", false);
+    h.step(10);
+    EXPECT_FALSE(motor->crouching());
+    input().press("Crouch");
+    h.step();
+    EXPECT_TRUE(motor->crouching());
+}

@@ -173,3 +173,39 @@ TEST_F(KitTest, CrouchingLowersTheCapsuleAndTheEyes) {
     motor.setCrouching(false);
     EXPECT_EQ(o.requireComponent<engine::CapsuleCollider>().height, 1.8f);
 }
+
+// Health comes back by itself once the character has gone regenDelay
+// seconds of game time without damage, up to the maximum; each hit starts
+// the wait again; the dead and those with no rate get none.
+TEST_F(KitTest, HealthComesBackAfterAWhileOutOfFire) {
+    engine::SceneObject& o = character("C", {0, 0, 0});
+    auto& hp = o.requireComponent<kit::Health>();
+    hp.regenDelay = 2.0f;
+    hp.regenRate = 20.0f;
+    h.step();
+    hp.takeHit(50.0f, {0, 0, 5});
+    h.runSeconds(1.9);
+    EXPECT_EQ(hp.health, 50.0f) << "still in the wait";
+    hp.takeHit(10.0f, {0, 0, 5});
+    h.runSeconds(1.9);
+    EXPECT_EQ(hp.health, 40.0f) << "a hit starts the wait again";
+    h.runSeconds(1.1);
+    EXPECT_NEAR(hp.health, 60.0f, 20.0f * 2 * kStep);
+    h.world().time().timeScale = 0.0f;
+    h.runSeconds(5.0);
+    EXPECT_NEAR(hp.health, 60.0f, 20.0f * 2 * kStep) << "paused, nothing comes back";
+    h.world().time().timeScale = 1.0f;
+    h.runSeconds(3.0);
+    EXPECT_EQ(hp.health, 100.0f) << "up to the maximum, no further";
+
+    hp.kill();
+    h.runSeconds(5.0);
+    EXPECT_EQ(hp.health, 0.0f) << "the dead stay dead";
+
+    engine::SceneObject& plain = character("D", {3, 0, 0});
+    auto& none = plain.requireComponent<kit::Health>();
+    h.step();
+    none.takeHit(30.0f, {0, 0, 5});
+    h.runSeconds(10.0);
+    EXPECT_EQ(none.health, 70.0f) << "no rate, no health back";
+}

@@ -292,12 +292,13 @@ TEST_F(MissionSceneInput, EveryObjectiveStepHasAMessageAndTheGoalMovesOn) {
 }
 
 // A phone held in landscape, 6 inches across, at the shapes phones come in:
-// stick bottom-left, look area over the right half, fire bottom-right, aim
-// beside it, USE, pause top-right; every target at least 9 mm, clear of the
+// the stick's area over the lower left with the stick drawn bottom-left,
+// look area over the right half, fire bottom-right, aim beside it, crouch
+// above it, USE, pause top-right; every target at least 9 mm, clear of the
 // short edges (cut-outs), none over another; a finger on each reaches it.
 TEST_F(MissionSceneInput, TouchControlsSitWhereAThumbFindsThemOnEveryPhoneShape) {
     const glm::ivec2 sizes[] = {{1440, 1080}, {1920, 1080}, {2340, 1080}, {2520, 1080}};
-    const char* targets[] = {"Stick", "Fire", "Aim", "Use", "Pause"};
+    const char* targets[] = {"Stick", "Fire", "Aim", "Crouch", "Use", "Pause"};
     for (const glm::ivec2 size : sizes) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
         start(0, size.x, size.y);
@@ -322,8 +323,13 @@ TEST_F(MissionSceneInput, TouchControlsSitWhereAThumbFindsThemOnEveryPhoneShape)
                 EXPECT_TRUE(apart) << name << " overlaps " << other;
             }
         }
-        EXPECT_LT(at("Stick").centre().x, w / 4);
-        EXPECT_GT(at("Stick").centre().y, hgt / 2);
+        const engine::ScreenRect stick = at("Stick/Base"), area = at("Stick");
+        EXPECT_LT(stick.centre().x, w / 4);
+        EXPECT_GT(stick.centre().y, hgt / 2);
+        EXPECT_TRUE(stick.x >= area.x && stick.y >= area.y && stick.x + stick.w <= area.x + area.w + 0.5f &&
+                    stick.y + stick.h <= area.y + area.h + 0.5f) << "the drawn stick lies in its area";
+        EXPECT_GT(area.x + area.w, 0.4f * w) << "a thumb may land well inside the screen";
+        EXPECT_LE(at("Crouch").y + at("Crouch").h, at("Fire").y) << "crouch above fire";
         EXPECT_NEAR(at("Look").x, w / 2, 0.05f * w);
         EXPECT_GT(at("Look").h, 0.9f * hgt);
         EXPECT_GT(at("Fire").centre().x, 0.75f * w);
@@ -335,7 +341,8 @@ TEST_F(MissionSceneInput, TouchControlsSitWhereAThumbFindsThemOnEveryPhoneShape)
 
         // A finger on each does what the control is for.
         engine::Input& in = h.world().input();
-        touch(SDL_FINGERDOWN, 1, at("Stick").centre() + glm::vec2(0, -at("Stick").h / 2));
+        touch(SDL_FINGERDOWN, 1, stick.centre());
+        touch(SDL_FINGERMOTION, 1, stick.centre() + glm::vec2(0, -stick.h / 2));
         EXPECT_GT(in.axis(touch::kMoveY), 0.5f) << "stick up walks forward";
         touch(SDL_FINGERDOWN, 2, at("Fire").centre());
         touch(SDL_FINGERDOWN, 3, at("Aim").centre());
@@ -343,9 +350,12 @@ TEST_F(MissionSceneInput, TouchControlsSitWhereAThumbFindsThemOnEveryPhoneShape)
         EXPECT_TRUE(in.held(touch::kAim));
         for (SDL_FingerID id : {1, 2, 3}) touch(SDL_FINGERUP, id, {});
         touch(SDL_FINGERDOWN, 4, at("Use").centre());
+        touch(SDL_FINGERDOWN, 7, at("Crouch").centre());
         frame();
         EXPECT_TRUE(in.pressedThisFrame(touch::kUse));
+        EXPECT_TRUE(in.pressedThisFrame(touch::kCrouch));
         touch(SDL_FINGERUP, 4, at("Use").centre());
+        touch(SDL_FINGERUP, 7, at("Crouch").centre());
         touch(SDL_FINGERDOWN, 5, {0.6f * w, 0.3f * hgt});
         SDL_Event drag{};
         drag.type = SDL_FINGERMOTION;

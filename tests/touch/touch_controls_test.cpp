@@ -12,14 +12,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 constexpr float kWidth = 1280.0f;
 constexpr float kHeight = 720.0f;
 
-// Stick centre (180, 540), radius 90; look area the right half; Fire and Use
-// bottom right (inside the look area, above it); a plain button top left; a
-// hidden panel that covers the screen.
+// Stick centre (180, 540), radius 90; a floating stick's area above it
+// (120-560 across, 20-380 down), its drawn stick resting at its bottom left
+// (centre 200, 300); look area the right half; Fire, Use and Aim (above
+// Fire) bottom right (inside the look area, above it); a plain button top left; a hidden panel
+// that covers the screen.
 constexpr const char* kScene = R"({"objects": [
   {"name": "cf", "children": [
     {"name": "Look", "components": [
@@ -30,9 +34,21 @@ constexpr const char* kScene = R"({"objects": [
      "children": [{"name": "Knob", "components": [
        {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "offsetMin": [-40, -40], "offsetMax": [40, 40]},
        {"type": "Image"}]}]},
+    {"name": "Drift", "components": [
+      {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "offsetMin": [120, 20], "offsetMax": [560, 380]},
+      {"type": "TouchStick", "radius": 90, "base": "cf/Drift/Base", "knob": "cf/Drift/Base/Knob"}],
+     "children": [{"name": "Base", "components": [
+       {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "offsetMin": [0, -160], "offsetMax": [160, 0]},
+       {"type": "Image"}],
+      "children": [{"name": "Knob", "components": [
+        {"type": "UiRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "offsetMin": [-40, -40], "offsetMax": [40, 40]},
+        {"type": "Image"}]}]}]},
     {"name": "Fire", "components": [
       {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "offsetMin": [-200, -200], "offsetMax": [-60, -60]},
-      {"type": "Image"}, {"type": "TouchButton"}]},
+      {"type": "Image"}, {"type": "TouchButton", "lookSensitivity": 0.1}]},
+    {"name": "Aim", "components": [
+      {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "offsetMin": [-200, -360], "offsetMax": [-60, -220]},
+      {"type": "Image"}, {"type": "TouchButton", "button": "Aim", "toggleSetting": "controls_aimToggle"}]},
     {"name": "Use", "active": false, "components": [
       {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "offsetMin": [-360, -200], "offsetMax": [-220, -60]},
       {"type": "Image"}, {"type": "UseButton"}]}
@@ -130,6 +146,97 @@ TEST_F(TouchControlsTest, TheStickSetsTheMoveAxesAndMovesItsKnob) {
     EXPECT_EQ(knob().offsetMin, (engine::UiVector2{-40, -40})) << "the knob returns to the middle";
 }
 
+TEST_F(TouchControlsTest, AFloatingStickCentresWhereTheThumbLandsAndGoesBackWhenLifted) {
+    engine::UiRect& base = h.object("cf/Drift/Base").requireComponent<engine::UiRect>();
+    send(finger(SDL_FINGERDOWN, 7, 400, 150));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 0.0f) << "where the thumb lands is the middle";
+    EXPECT_FLOAT_EQ(axis(touch::kMoveY), 0.0f);
+    EXPECT_EQ(base.offsetMin, (engine::UiVector2{200, -310})) << "the stick is drawn centred on the thumb";
+    EXPECT_EQ(base.offsetMax, (engine::UiVector2{360, -150}));
+    send(finger(SDL_FINGERMOTION, 7, 445, 150));
+    EXPECT_NEAR(axis(touch::kMoveX), 0.5f, 1e-4f);
+    send(finger(SDL_FINGERMOTION, 7, 400, 0));
+    EXPECT_NEAR(axis(touch::kMoveY), 1.0f, 1e-4f) << "pushed up, beyond the radius";
+    frame();
+    const engine::ScreenRect* drawn = nullptr;
+    for (const engine::UiNode& n : layout.nodes())
+        if (n.object->name == "Base") drawn = &n.rect;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_NEAR(drawn->centre().x, 400.0f, 1e-3f);
+    EXPECT_NEAR(drawn->centre().y, 150.0f, 1e-3f);
+
+    send(finger(SDL_FINGERUP, 7, 400, 0));
+    EXPECT_FLOAT_EQ(axis(touch::kMoveY), 0.0f);
+    EXPECT_EQ(base.offsetMin, (engine::UiVector2{0, -160})) << "back at rest";
+    // The next thumb lands elsewhere: centred there, not where the last one was.
+    frame();
+    send(finger(SDL_FINGERDOWN, 8, 200, 300));
+    EXPECT_EQ(base.offsetMin, (engine::UiVector2{0, -160}));
+    send(finger(SDL_FINGERMOTION, 8, 110, 300));
+    EXPECT_NEAR(axis(touch::kMoveX), -1.0f, 1e-4f);
+    h.object("cf").setActive(false);
+    EXPECT_FLOAT_EQ(axis(touch::kMoveX), 0.0f) << "hidden, it lets go";
+}
+
+TEST_F(TouchControlsTest, DraggingTheFireButtonFiresAndLooks) {
+    send(finger(SDL_FINGERDOWN, 3, 1150, 590));
+    send(finger(SDL_FINGERMOTION, 3, 1110, 620, -40, 30));
+    EXPECT_TRUE(held(touch::kFire));
+    EXPECT_TRUE(held(touch::kTouchLook)) << "a thumb's look, which aim assist helps";
+    EXPECT_NEAR(axis(touch::kLookX), -4.0f, 1e-4f);
+    EXPECT_NEAR(axis(touch::kLookY), -3.0f, 1e-4f);
+    frame();
+    send(finger(SDL_FINGERMOTION, 3, 700, 620, -410, 0));
+    EXPECT_NEAR(axis(touch::kLookX), -41.0f, 1e-3f) << "it goes on looking outside the button";
+    EXPECT_TRUE(held(touch::kFire));
+    send(finger(SDL_FINGERUP, 3, 700, 620));
+    EXPECT_FALSE(held(touch::kFire));
+    EXPECT_FALSE(held(touch::kTouchLook));
+}
+
+// A tap on AIM aims until the next tap; a press held longer aims only while
+// held; the setting, read each press and clamped, can turn taps off.
+TEST_F(TouchControlsTest, ATapOnAimTogglesItUnlessTheSettingAsksForHolding) {
+    struct Case {
+        const char* name;
+        std::optional<int> stored;
+        int pressFrames;
+        bool heldAfterLift;
+    };
+    const Case cases[] = {
+        {"a tap, the default setting", std::nullopt, 3, true},
+        {"a long press", std::nullopt, 30, false},
+        {"a tap, toggling off", 0, 3, false},
+        {"a tap, a stored 7 read as 1", 7, 3, true},
+        {"a tap, a stored -3 read as 0", -3, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.stored) h.prefs().deleteKey("controls_aimToggle");
+        else h.prefs().setInt("controls_aimToggle", *c.stored);
+        send(finger(SDL_FINGERDOWN, 4, 1150, 430));
+        EXPECT_TRUE(held(touch::kAim));
+        for (int i = 0; i < c.pressFrames; ++i) frame();
+        send(finger(SDL_FINGERUP, 4, 1150, 430));
+        EXPECT_EQ(held(touch::kAim), c.heldAfterLift);
+        frame();
+        if (!c.heldAfterLift) continue;
+        send(finger(SDL_FINGERDOWN, 4, 1150, 430));
+        EXPECT_FALSE(held(touch::kAim)) << "the next tap ends it as it lands";
+        frame();
+        send(finger(SDL_FINGERUP, 4, 1150, 430));
+        EXPECT_FALSE(held(touch::kAim));
+        frame();
+    }
+    // Hidden (the pause) ends a tap's aim.
+    h.prefs().deleteKey("controls_aimToggle");
+    send(finger(SDL_FINGERDOWN, 4, 1150, 430));
+    send(finger(SDL_FINGERUP, 4, 1150, 430));
+    ASSERT_TRUE(held(touch::kAim));
+    h.object("cf").setActive(false);
+    EXPECT_FALSE(held(touch::kAim));
+}
+
 TEST_F(TouchControlsTest, HidingTheControlsLetsGoOfTheStickAndTheFireButton) {
     send(finger(SDL_FINGERDOWN, 1, 270, 540));
     send(finger(SDL_FINGERDOWN, 2, 1150, 590));
@@ -186,7 +293,7 @@ TEST_F(TouchControlsTest, DraggingAFingerOnTheLookAreaTurnsForOneFrame) {
     EXPECT_FLOAT_EQ(axis(touch::kLookX), 0.0f) << "the next frame starts without turning";
 }
 
-TEST_F(TouchControlsTest, TheKeyboardMovesAndPressesTheBackKey) {
+TEST_F(TouchControlsTest, TheKeyboardMovesCrouchesAndPressesTheBackKey) {
     send(key(SDL_KEYDOWN, SDLK_w));
     send(key(SDL_KEYDOWN, SDLK_d));
     EXPECT_FLOAT_EQ(axis(touch::kMoveX), 1.0f);
@@ -196,6 +303,16 @@ TEST_F(TouchControlsTest, TheKeyboardMovesAndPressesTheBackKey) {
     send(key(SDL_KEYUP, SDLK_w));
     send(key(SDL_KEYDOWN, SDLK_s));
     EXPECT_FLOAT_EQ(axis(touch::kMoveY), -1.0f);
+
+    for (SDL_Keycode crouch : {SDLK_c, SDLK_LCTRL, SDLK_RCTRL}) {
+        send(key(SDL_KEYDOWN, crouch));
+        frame();
+        EXPECT_TRUE(pressed(touch::kCrouch)) << SDL_GetKeyName(crouch);
+        send(key(SDL_KEYDOWN, crouch, true));
+        send(key(SDL_KEYUP, crouch));
+        frame();
+        EXPECT_FALSE(pressed(touch::kCrouch)) << "a repeat or a release is no press";
+    }
 
     send(key(SDL_KEYDOWN, SDLK_ESCAPE));
     frame();

@@ -8,6 +8,7 @@
 
 #include "engine/core/world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,15 @@ constexpr float kRouteKept = 0.5f;
 constexpr float kMinCoverToTarget = 4.0f;
 // Fire only when turned to within this of the target (degrees).
 constexpr float kFireCone = 20.0f;
+// A wait that ended with the target hidden, or with too many firing at it, goes on this long (seconds).
+constexpr float kHoldFire = 0.3f;
+
+// `hit` is `target` or one of its parts.
+bool isWithin(const engine::SceneObject* hit, const engine::SceneObject& target) {
+    for (; hit; hit = hit->parent())
+        if (hit == &target) return true;
+    return false;
+}
 
 float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
 
@@ -38,6 +48,9 @@ void AIFiring::describe(engine::TypeBuilder<AIFiring>& t) {
         .field("aimTime", &AIFiring::aimTime)
         .field("damage", &AIFiring::damage)
         .field("spread", &AIFiring::spread)
+        .field("distanceSpread", &AIFiring::distanceSpread)
+        .field("movingSpread", &AIFiring::movingSpread)
+        .field("maxShooters", &AIFiring::maxShooters)
         .field("range", &AIFiring::range)
         .field("sightRange", &AIFiring::sightRange)
         .field("coverSearchRadius", &AIFiring::coverSearchRadius)
@@ -60,11 +73,15 @@ Actor* AIFiring::self() const {
 }
 
 void AIFiring::onCreate() {
+    Roster<AIFiring>::add(this);
     // Spread the look-ups of a wave over frames.
     lookAgain_ = std::uniform_real_distribution<float>(0.0f, kLookAgain)(world().random());
 }
 
-void AIFiring::onDestroy() { releaseCover(); }
+void AIFiring::onDestroy() {
+    Roster<AIFiring>::remove(this);
+    releaseCover();
+}
 
 void AIFiring::releaseCover() {
     if (CoverPoint* c = cover_.get())
@@ -89,17 +106,62 @@ void AIFiring::acquireTarget() {
     const engine::World* w = &world();
     Actor* best = nullptr;
     float bestDistance = sightRange;
+    bool bestSeen = false;
     for (Actor* a : Roster<Actor>::all()) {
         if (a == me || a->team == team || &a->world() != w || !a->isActiveAndEnabled()) continue;
         const CharacterMotor* m = a->motor();
         if (!m || !m->isAlive()) continue;
         const float d = glm::distance(here, a->object().worldPosition());
-        if (d <= bestDistance) {
+        if (d > sightRange || (bestSeen && d > bestDistance)) continue;
+        // A seen target beats any hidden one; among alike, the nearer.
+        const bool seen = sees(*a);
+        if ((seen && !bestSeen) || (seen == bestSeen && d <= bestDistance)) {
             best = a;
             bestDistance = d;
+            bestSeen = seen;
         }
     }
     target_ = best;
+    seen_ = bestSeen;
+}
+
+bool AIFiring::sees(const Actor& target) const {
+    const CharacterMotor* m = motor();
+    const CharacterMotor* theirs = target.motor();
+    if (!m || !theirs) return false;
+    const glm::vec3 eye = m->standingEyePosition();
+    const glm::vec3 to = theirs->aimPoint() - eye;
+    const float distance = glm::length(to);
+    if (distance < 1e-3f) return true;
+    engine::RaycastHit hit;
+    if (!world().part<engine::Physics>().raycast(eye, to / distance, distance, &hit, &object())) return true;
+    return isWithin(hit.object, target.object());
+}
+
+int AIFiring::shootersAt(const Actor& target) const {
+    const engine::World* w = &world();
+    int n = 0;
+    for (const AIFiring* other : Roster<AIFiring>::all())
+        if (other != this && other->state_ == State::Burst && other->target_.get() == &target && &other->world() == w)
+            ++n;
+    return n;
+}
+
+float AIFiring::spreadAt(const CharacterMotor& target) const {
+    const CharacterMotor* m = motor();
+    const float distance = m ? glm::distance(m->eyePosition(), target.aimPoint()) : 0.0f;
+    const float moving = target.moveSpeed > 0.0f ? std::min(1.0f, target.speed() / target.moveSpeed) : 0.0f;
+    return spread + distanceSpread * distance + movingSpread * moving;
+}
+
+void AIFiring::tryBurst(bool fromCover) {
+    Actor* target = target_.get();
+    seen_ = target && sees(*target);
+    if (seen_ && (maxShooters <= 0 || shootersAt(*target) < maxShooters)) {
+        beginBurst(fromCover);
+        return;
+    }
+    timer_ = kHoldFire;
 }
 
 CoverPoint* AIFiring::findCover(glm::vec3 targetPosition) const {
@@ -146,8 +208,9 @@ void AIFiring::fire() {
     CharacterMotor& m = *motor();
     const Actor* me = self();
     const glm::vec3 origin = m.eyePosition();
-    fireShot(world(), object(), me ? me->team : -1, origin, target_->motor()->aimPoint() - origin,
-             ShotProfile{spread, range, damage});
+    const CharacterMotor& theirs = *target_->motor();
+    fireShot(world(), object(), me ? me->team : -1, origin, theirs.aimPoint() - origin,
+             ShotProfile{spreadAt(theirs), range, damage});
     ++shotsFired_;
 }
 
@@ -209,14 +272,14 @@ void AIFiring::onUpdate() {
     }
     if (state_ == State::InCover) {
         timer_ -= dt;
-        if (timer_ <= 0.0f) beginBurst(true);
+        if (timer_ <= 0.0f) tryBurst(true);
     } else if (state_ == State::Open) {
         const glm::vec3 here = object().worldPosition();
         // Close in along a route (round the crates, not into them), asked
         // again as the target moves: a target still where the route goes
         // keeps it, which spares a crowd's routes while the player stands.
         reroute_ -= dt;
-        if (flatDistance(here, targetPosition) > approachDistance) {
+        if (flatDistance(here, targetPosition) > approachDistance || !seen_) {
             if (!m->hasDestination() || (reroute_ <= 0.0f && flatDistance(targetPosition, routedTo_) > kRouteKept)) {
                 m->moveTo(targetPosition);
                 routedTo_ = targetPosition;
@@ -226,16 +289,21 @@ void AIFiring::onUpdate() {
             m->stop();
         }
         timer_ -= dt;
-        if (timer_ <= 0.0f) beginBurst(false);
+        if (timer_ <= 0.0f) tryBurst(false);
     }
     if (state_ != State::Burst) return;
     timer_ -= dt;
     const glm::vec3 want = glm::normalize(targetMotor->aimPoint() - m->eyePosition());
     const bool facing = glm::dot(m->lookDirection(), want) >= std::cos(glm::radians(kFireCone));
     if (timer_ <= 0.0f && facing) {
-        fire();
-        --shotsLeft_;
-        timer_ = shotInterval;
+        seen_ = sees(*target_);
+        if (seen_) {
+            fire();
+            --shotsLeft_;
+            timer_ = shotInterval;
+        } else {
+            shotsLeft_ = 0;  // gone from view: the burst ends
+        }
     }
     if (shotsLeft_ > 0) return;
     m->setAiming(false);

@@ -161,6 +161,13 @@ glm::vec3 CharacterMotor::eyePosition() const {
     return object().worldPosition() + engine::kUp * (crouching_ ? crouchEyeHeight : eyeHeight);
 }
 
+glm::vec3 CharacterMotor::standingEyePosition() const { return object().worldPosition() + engine::kUp * eyeHeight; }
+
+float CharacterMotor::speed() const {
+    // Walked this frame or the one before (whoever asks may come before the walker in the frame).
+    return walkedFrame_ >= world().time().frame ? speed_ : 0.0f;
+}
+
 glm::vec3 CharacterMotor::aimPoint() const {
     if (const engine::CapsuleCollider* c = capsule())
         return glm::vec3(object().worldMatrix() * glm::vec4(c->center + engine::kUp * (c->height * 0.25f), 1.0f));
@@ -229,6 +236,9 @@ void CharacterMotor::walk(glm::vec3 direction, float dt, float limit) {
     engine::SceneObject& o = object();
     glm::vec3 position = o.worldPosition() + step;
     resolveCollisions(position);
+    const glm::vec3 from = o.worldPosition();
+    speed_ = glm::length(glm::vec2(position.x - from.x, position.z - from.z)) / dt;
+    walkedFrame_ = world().time().frame + 1;
     o.setWorldPosition(position);
 }
 

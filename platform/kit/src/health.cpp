@@ -3,6 +3,7 @@
 #include "kit/character_motor.h"
 
 #include "engine/render/model.h"
+#include "engine/core/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@ namespace kit {
 void Health::describe(engine::TypeBuilder<Health>& t) {
     t.field("maxHealth", &Health::maxHealth)
         .field("health", &Health::health)
+        .field("regenDelay", &Health::regenDelay)
+        .field("regenRate", &Health::regenRate)
         .op("revive", &Health::revive)
         .op("kill", &Health::kill);
 }
@@ -25,7 +28,13 @@ CharacterMotor* Health::motor() const {
 
 void Health::onStart() { settle(); }
 
-void Health::onUpdate() { settle(); }
+void Health::onUpdate() {
+    const float dt = static_cast<float>(world().time().delta);
+    sinceDamage_ += dt;
+    if (regenRate > 0.0f && sinceDamage_ >= regenDelay && !isDead() && health < maxHealth)
+        health = std::min(maxHealth, health + regenRate * dt);
+    settle();
+}
 
 void Health::settle() {
     if (std::isnan(health)) health = 0.0f;
@@ -46,6 +55,7 @@ float Health::fraction() const {
 void Health::takeDamage(float amount) {
     if (!(amount > 0.0f) || isDead()) return;
     if (CharacterMotor* m = motor(); m && m->rig()) m->rig()->Hit();
+    sinceDamage_ = 0.0f;
     health = std::max(0.0f, health - amount);
     if (health <= 0.0f) die();
 }

@@ -30,6 +30,7 @@ void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
         .field("lookAxisY", &PlayerController::lookAxisY)
         .field("fireButton", &PlayerController::fireButton)
         .field("aimButton", &PlayerController::aimButton)
+        .field("crouchButton", &PlayerController::crouchButton)
         .field("lookSensitivity", &PlayerController::lookSensitivity)
         .field("aimLookFactor", &PlayerController::aimLookFactor)
         .field("minPitch", &PlayerController::minPitch)
@@ -128,6 +129,7 @@ void PlayerController::onUpdate() {
     if (dt <= 0.0f) return;  // paused: no look, no shots
     engine::Input& input = world().input();
 
+    if (input.pressedThisFrame(crouchButton)) m->setCrouching(!m->crouching());
     aiming_ = input.held(aimButton);
     m->setAiming(aiming_);
     showScope(aiming_);

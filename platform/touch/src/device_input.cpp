@@ -93,6 +93,11 @@ bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
     case SDLK_q:
         if (down && !repeat) world_.input().press(kShoulder);
         return true;
+    case SDLK_c:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        if (down && !repeat) world_.input().press(kCrouch);
+        return true;
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
         if (down && !repeat) world_.input().press(kBackKey);

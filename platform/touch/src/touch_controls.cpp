@@ -3,6 +3,7 @@
 #include "touch/virtual_buttons.h"
 
 #include "engine/data/registry.h"
+#include "engine/services/settings.h"
 #include "engine/core/world.h"
 
 #include <glm/geometric.hpp>
@@ -15,8 +16,19 @@ namespace touch {
 
 void TouchStick::pointerDown(const engine::Pointer& pointer, const engine::ScreenRect& rect, float scale) {
     held_ = true;
-    centre_ = rect.centre();
     pixelRadius_ = std::max(1.0f, radius * scale);
+    centre_ = rect.centre();
+    engine::SceneObject* b = base.get();
+    if (const engine::UiRect* r = b ? b->getComponent<engine::UiRect>() : nullptr) {
+        // Where the base rests, from its anchors in this rectangle and its resting offsets.
+        const engine::UiVector2 min = baseRest_.taken ? baseRest_.min : r->offsetMin;
+        const engine::UiVector2 max = baseRest_.taken ? baseRest_.max : r->offsetMax;
+        const glm::vec2 anchor = glm::vec2(r->anchorMin.x + r->anchorMax.x, r->anchorMin.y + r->anchorMax.y) * 0.5f;
+        const glm::vec2 rest = glm::vec2(rect.x, rect.y) + anchor * glm::vec2(rect.w, rect.h) +
+                               glm::vec2(min.x + max.x, min.y + max.y) * 0.5f * scale;
+        centre_ = pointer.position;
+        moveBase(centre_ - rest, scale);
+    }
     pointerMove(pointer, {});
 }
 
@@ -30,32 +42,46 @@ void TouchStick::pointerMove(const engine::Pointer& pointer, glm::vec2) {
 void TouchStick::pointerUp(const engine::Pointer&, bool) {
     held_ = false;
     set({0.0f, 0.0f});
+    moveBase({0.0f, 0.0f}, 1.0f);
 }
 
 void TouchStick::onEnabledChanged() {
     if (!isActiveAndEnabled() && held_) pointerUp({}, false);
 }
 
+namespace {
+
+// Moves `object`'s UiRect by `by` reference pixels from the offsets it had
+// when first moved, which `rest` keeps.
+template <class Rest>
+void shift(engine::SceneObject* object, Rest& rest, glm::vec2 by) {
+    engine::UiRect* r = object ? object->getComponent<engine::UiRect>() : nullptr;
+    if (!r) return;
+    if (!rest.taken) {
+        rest.taken = true;
+        rest.min = r->offsetMin;
+        rest.max = r->offsetMax;
+    }
+    r->offsetMin = {rest.min.x + by.x, rest.min.y + by.y};
+    r->offsetMax = {rest.max.x + by.x, rest.max.y + by.y};
+}
+
+} // namespace
+
+void TouchStick::moveBase(glm::vec2 offsetPixels, float scale) {
+    shift(base.get(), baseRest_, offsetPixels / std::max(scale, 1e-6f));
+}
+
 void TouchStick::set(glm::vec2 value) {
     value_ = value;
     world().input().setAxis(horizontalAxis, value.x);
     world().input().setAxis(verticalAxis, value.y);
-    engine::SceneObject* k = knob.get();
-    engine::UiRect* r = k ? k->getComponent<engine::UiRect>() : nullptr;
-    if (!r) return;
-    if (!knobRest_) {
-        knobRest_ = true;
-        knobMin_ = r->offsetMin;
-        knobMax_ = r->offsetMax;
-    }
-    const float dx = value.x * radius;
-    const float dy = -value.y * radius;
-    r->offsetMin = {knobMin_.x + dx, knobMin_.y + dy};
-    r->offsetMax = {knobMax_.x + dx, knobMax_.y + dy};
+    shift(knob.get(), knobRest_, glm::vec2(value.x, -value.y) * radius);
 }
 
 void TouchStick::describe(engine::TypeBuilder<TouchStick>& t) {
     t.field("radius", &TouchStick::radius)
+        .field("base", &TouchStick::base)
         .field("knob", &TouchStick::knob)
         .field("horizontalAxis", &TouchStick::horizontalAxis)
         .field("verticalAxis", &TouchStick::verticalAxis);
@@ -92,24 +118,61 @@ void TouchLookArea::describe(engine::TypeBuilder<TouchLookArea>& t) {
 
 // --- held button -------------------------------------------------------------------
 
-void TouchButton::pointerDown(const engine::Pointer&, const engine::ScreenRect&, float) {
-    held_ = true;
-    world().input().setHeld(button, true);
+void TouchButton::pointerDown(const engine::Pointer&, const engine::ScreenRect&, float scale) {
+    scale_ = scale > 0.0f ? scale : 1.0f;
+    pressed_ = true;
+    if (lookSensitivity > 0.0f) world().input().setHeld(kTouchLook, true);
+    if (latched_) {  // the tap that ends a tap's hold
+        latched_ = false;
+        unlatching_ = true;
+        hold(false);
+        return;
+    }
+    unlatching_ = false;
+    pressedAt_ = world().time().unscaledTime;
+    hold(true);
 }
 
-void TouchButton::pointerUp(const engine::Pointer&, bool) { release(); }
+void TouchButton::pointerMove(const engine::Pointer&, glm::vec2 delta) {
+    if (!pressed_ || !(lookSensitivity > 0.0f)) return;
+    engine::Input& input = world().input();
+    const glm::vec2 turn = delta / scale_ * lookSensitivity;
+    input.setAxis(kLookX, input.axis(kLookX) + turn.x);
+    input.setAxis(kLookY, input.axis(kLookY) - turn.y);
+}
+
+void TouchButton::pointerUp(const engine::Pointer&, bool) {
+    if (!pressed_) return;
+    pressed_ = false;
+    if (lookSensitivity > 0.0f) world().input().setHeld(kTouchLook, false);
+    if (unlatching_) return;
+    const bool toggles = !toggleSetting.empty() && engine::readSetting(world().prefs(), toggleSetting) == 1;
+    if (toggles && world().time().unscaledTime - pressedAt_ < tapSeconds) {
+        latched_ = true;
+        return;
+    }
+    hold(false);
+}
 
 void TouchButton::onEnabledChanged() {
-    if (!isActiveAndEnabled()) release();
+    if (isActiveAndEnabled()) return;
+    if (pressed_) pointerUp({}, false);
+    latched_ = false;
+    hold(false);
 }
 
-void TouchButton::release() {
-    if (!held_) return;
-    held_ = false;
-    world().input().setHeld(button, false);
+void TouchButton::hold(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    world().input().setHeld(button, held);
 }
 
-void TouchButton::describe(engine::TypeBuilder<TouchButton>& t) { t.field("button", &TouchButton::button); }
+void TouchButton::describe(engine::TypeBuilder<TouchButton>& t) {
+    t.field("button", &TouchButton::button)
+        .field("lookSensitivity", &TouchButton::lookSensitivity)
+        .field("toggleSetting", &TouchButton::toggleSetting)
+        .field("tapSeconds", &TouchButton::tapSeconds);
+}
 
 // --- use button --------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 class RigRenderer;
@@ -73,6 +74,9 @@ public:
 
     void setCrouching(bool crouching);
     bool crouching() const { return crouching_; }
+    // How fast it walked in the last frame it walked, metres per second; 0
+    // once a frame has passed without a step.
+    float speed() const;
     void setAiming(bool aiming) { aiming_ = aiming; }
     bool aiming() const { return aiming_; }
 
@@ -83,6 +87,9 @@ public:
     float pitch() const { return pitch_; }
     glm::vec3 lookDirection() const;
     glm::vec3 eyePosition() const;
+    // Where its eyes are when it stands: where it looks from to see whether
+    // it could shoot, crouched or not (it stands up to fire).
+    glm::vec3 standingEyePosition() const;
     // Where others aim at this character: its chest, three quarters up its
     // capsule, so that standing behind low cover shows it and crouching hides it.
     glm::vec3 aimPoint() const;
@@ -114,6 +121,8 @@ private:
     bool aiming_ = false;
     float yaw_ = 0.0f;
     float pitch_ = 0.0f;
+    float speed_ = 0.0f;
+    std::uint64_t walkedFrame_ = 0;  // 1 + the frame of the last step; 0: none yet
     glm::vec3 destination_{0.0f};
     // The route's corners, the last one the destination (or as near it as
     // the mesh goes); a fixed buffer so that walking allocates nothing. A

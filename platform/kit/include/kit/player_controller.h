@@ -7,7 +7,8 @@
 // overlay shown); firing while the fire button is held or pressed, one shot
 // per fireInterval, where the aim query (aim.h) says: from the rifle's tip
 // through what the crosshair covers, a head hit counting headMultiplier
-// times the damage. Nothing happens while the game is paused or after the
+// times the damage; crouching, or standing up again, at each press of the
+// crouch button. Nothing happens while the game is paused or after the
 // character died.
 //
 // Each frame it turns and moves the character, brings the camera (the
@@ -44,6 +45,7 @@ public:
     std::string lookAxisY = "Mouse Y";
     std::string fireButton = "Fire1";
     std::string aimButton = "Aim";
+    std::string crouchButton = "Crouch";
     float lookSensitivity = 1.0f;   // degrees per unit of the look axes
     float aimLookFactor = 0.5f;     // look speed while aiming, as a share
     float minPitch = -40.0f;

@@ -11,6 +11,7 @@
 //                          "Fire1" held
 //   right button held      "Aim" held
 //   E                      presses the shown Use button (see UseButton)
+//   C, Ctrl                "Crouch" pressed (crouch, or stand up)
 //   Escape, the device's back key
 //                          the back key (touch::kBackKey)
 // "Mouse X" and "Mouse Y" hold one frame's turn: beginEvents() sets them to 0.

@@ -6,9 +6,10 @@
 // object is hidden. They write the game's input between frames.
 //
 // Scene data:
-//   {"type": "TouchStick", "radius": 90, "knob": "Controls/Stick/Knob"}
+//   {"type": "TouchStick", "radius": 90, "base": "Controls/Stick/Base", "knob": "Controls/Stick/Base/Knob"}
 //   {"type": "TouchLookArea", "sensitivity": 0.15}
-//   {"type": "TouchButton", "button": "Fire1"}
+//   {"type": "TouchButton", "button": "Fire1", "lookSensitivity": 0.15}
+//   {"type": "TouchButton", "button": "Aim", "toggleSetting": "controls_aimToggle"}
 //   {"type": "UseButton"}
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
@@ -26,12 +27,17 @@ class World;
 
 namespace touch {
 
-// A movement stick: the press's offset from the rectangle's centre, up to
+// A movement stick: the finger's offset from the stick's centre, up to
 // `radius` reference pixels, sets the axes from -1 to 1 ("Vertical" is up).
 // The knob object, when set, follows the finger (its UiRect offsets move).
+// With a base (the drawn stick: a child whose UiRect has one anchor point)
+// the stick floats: its own rectangle is the area a thumb may land in, the
+// base moves to be centred where it lands, and goes back to its place when
+// the thumb lifts. Without one, the centre is the rectangle's.
 class TouchStick : public engine::Component, public engine::PointerTarget {
 public:
     float radius = 90.0f;
+    engine::Ref<engine::SceneObject> base;
     engine::Ref<engine::SceneObject> knob;
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
@@ -44,14 +50,23 @@ public:
     void onEnabledChanged() override;
     static void describe(engine::TypeBuilder<TouchStick>& t);
 
+    // Where the stick's centre is now, in window pixels (the last press's).
+    glm::vec2 centre() const { return centre_; }
+
 private:
     void set(glm::vec2 value);
+    // Moves the base so that its centre is `pixels` off its resting place (0: back there).
+    void moveBase(glm::vec2 offsetPixels, float scale);
     bool held_ = false;
     glm::vec2 centre_{0.0f};
     float pixelRadius_ = 1.0f;
     glm::vec2 value_{0.0f};
-    bool knobRest_ = false;
-    engine::UiVector2 knobMin_, knobMax_;
+    // Resting offsets of the knob and the base, taken at their first move.
+    struct Rest {
+        bool taken = false;
+        engine::UiVector2 min, max;
+    };
+    Rest knobRest_, baseRest_;
 };
 
 // A look area: a finger dragged over it turns the view. Each frame's drag, in
@@ -77,19 +92,36 @@ private:
 
 // A button held down while pressed: the virtual button (default "Fire1") is
 // held, and reads as pressed in the frame after the press.
+//
+// With a lookSensitivity above 0 the finger that holds it also looks: its
+// drag turns the view as the look area's does (so one thumb fires and aims).
+// With a toggleSetting (a key of the settings table, engine/services/settings.h)
+// that reads 1, a tap (lifted within tapSeconds) keeps the button held until
+// the next press, while a longer press still holds it only until lifted.
 class TouchButton : public engine::Component, public engine::PointerTarget {
 public:
     std::string button = "Fire1";
+    float lookSensitivity = 0.0f;  // look-axis units per reference pixel dragged; 0: no look
+    std::string toggleSetting;     // empty: never toggles
+    float tapSeconds = 0.3f;
 
     bool held() const { return held_; }
+    // Held by a tap, with no finger on it.
+    bool latched() const { return latched_; }
     void pointerDown(const engine::Pointer& pointer, const engine::ScreenRect& rect, float scale) override;
+    void pointerMove(const engine::Pointer& pointer, glm::vec2 delta) override;
     void pointerUp(const engine::Pointer& pointer, bool inside) override;
     void onEnabledChanged() override;
     static void describe(engine::TypeBuilder<TouchButton>& t);
 
 private:
-    void release();
+    void hold(bool held);
     bool held_ = false;
+    bool pressed_ = false;     // a finger is on it
+    bool latched_ = false;
+    bool unlatching_ = false;  // this press ended a latch: its lift does nothing more
+    double pressedAt_ = 0.0;
+    float scale_ = 1.0f;
 };
 
 // The on-screen Use button: a press raises the virtual button "Use", and only

@@ -14,6 +14,9 @@ inline constexpr std::string_view kUse = "Use";
 inline constexpr std::string_view kBackKey = "Escape";  // the device's back key
 inline constexpr std::string_view kAim = "Aim";         // held: the player aims
 inline constexpr std::string_view kShoulder = "Shoulder";  // pressed: the camera goes over the other shoulder
+// Pressed: the player crouches, or stands up again. The crouch control, C and
+// Ctrl raise it; so will a pad's button.
+inline constexpr std::string_view kCrouch = "Crouch";
 // Input axes the touch controls and the desktop keyboard and mouse set.
 inline constexpr std::string_view kMoveX = "Horizontal";
 inline constexpr std::string_view kMoveY = "Vertical";

@@ -1,0 +1,37 @@
+#pragma once
+// The player's settings beyond the game's own switches (sound, ads): one
+// table of entries, each kept in the preference store under its own key as
+// an int. Everything that reads a setting reads it through readSetting(),
+// entry by entry: a stored value out of range is clamped to the range, one of
+// another type or none at all gives the entry's default. The settings panel,
+// when there is one, lists this table (the panel column says where).
+#include <string_view>
+
+namespace engine {
+
+class PreferenceStore;
+
+struct Setting {
+    std::string_view key;
+    int defaultValue;
+    int min;
+    int max;
+    std::string_view panel;  // the settings panel's page that shows it
+};
+
+inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
+
+// 0..1 entries are switches (1 on).
+inline constexpr Setting kSettings[] = {
+    // A tap on the touch AIM button aims until the next tap (1), or the
+    // button aims only while a thumb holds it (0).
+    {kSettingAimToggle, 1, 0, 1, "controls"},
+};
+
+// The entry of `key`; null when the table has none.
+const Setting* findSetting(std::string_view key);
+// The setting's value from `prefs`, clamped to its range; 0 for a key the
+// table does not hold.
+int readSetting(const PreferenceStore& prefs, std::string_view key);
+
+} // namespace engine
