@@ -20,6 +20,7 @@
 #include "engine/data/content_file.h"
 #include "engine/services/log.h"
 #include "engine/services/preferences.h"
+#include "engine/services/settings.h"
 #include "engine/render/render_components.h"
 #include "engine/data/scene_loader.h"
 #include "engine/ui/ui.h"
@@ -114,6 +115,7 @@ private:
         if (auto* p = dynamic_cast<const PlayerBehaviourController*>(&c)) setUp(o, *p);
         if (auto* a = dynamic_cast<const MissionActor*>(&c)) actor(o, *a);
         if (auto* a = dynamic_cast<const MorlendAds*>(&c)) ads(o, *a);
+        if (auto* t = dynamic_cast<const touch::TouchButton*>(&c)) touchButton(o, *t);
     }
 
     // An address the browser would refuse; an empty one opens nothing and is allowed.
@@ -153,6 +155,12 @@ private:
                 if (auto* tb = target->getComponent<TextureBtn>(); tb && index() >= static_cast<int>(tb->textures.size()))
                     add(o.path(), "Button", field, "skin " + std::to_string(index()) + " is past the textures");
         }
+    }
+
+    // A toggle read from a setting the table does not hold would never toggle.
+    void touchButton(const SceneObject& o, const touch::TouchButton& t) {
+        if (!t.toggleSetting.empty() && !engine::findSetting(t.toggleSetting))
+            add(o.path(), "TouchButton", "toggleSetting", "'" + t.toggleSetting + "' is no entry of the settings table");
     }
 
     void objectiveHandler(const SceneObject& o, const ObjectiveHandler& h) {

@@ -147,6 +147,15 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
              r["offsetMin"] = {-400, -250};
              r["offsetMax"] = {-170, -190};
          }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 5.7 mm across on a 6-inch phone, under the 9 mm a thumb needs"},
+        {"the crouch button over the use button", "Mission", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Crouch"), "UiRect")["offsetMin"] = {-200, -320};
+         }, "object 'Canvas/Controls/Crouch', component 'UiRect': the control overlaps 'Canvas/Controls/Use'"},
+        {"the stick's area over the aim button", "Mission", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Stick"), "UiRect")["anchorMax"] = {0.9, 1};
+         }, "object 'Canvas/Controls/Stick', component 'UiRect': the control overlaps 'Canvas/Controls/Aim'"},
+        {"aim toggled by a setting that does not exist", "Mission", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Aim"), "TouchButton")["toggleSetting"] = "controls_aimToogle";
+         }, "object 'Canvas/Controls/Aim', component 'TouchButton', field 'toggleSetting': 'controls_aimToogle' is no entry"},
         {"the pause button under a cut-out", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Pause"), "UiRect")["offsetMax"] = {60, 110};
          }, "object 'Canvas/Controls/Pause', component 'UiRect': the control lies where a display cut-out may cover it"},
