@@ -11,6 +11,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <optional>
+
 using namespace test;
 
 class ControllerTest : public KitTest {
@@ -304,4 +306,41 @@ TEST_F(ControllerTest, EachPressOfCrouchCrouchesOrStandsUp) {
     input().press("Crouch");
     h.step();
     EXPECT_TRUE(motor->crouching());
+}
+
+// Played by touch, with the setting on (its default), the rifle fires by
+// itself exactly while the aim query has an enemy under the crosshair: not
+// at a wall before him, not looking away, not for a mouse, not with the
+// setting off.
+TEST_F(ControllerTest, TouchAutoFireShootsOnlyWhileAShotWouldHitAnEnemy) {
+    character("Foe", {0, 0, 10}, 1, 1e6f);
+    engine::SceneObject& wall = object("Wall", {0, 1, 5});
+    box(wall, {3, 3, 0.3f});
+    struct Case {
+        const char* what;
+        bool touch;
+        std::optional<int> setting;
+        bool wallUp;
+        float yaw;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"touch, the default", true, std::nullopt, false, 0.0f, true},
+        {"touch, the setting off", true, 0, false, 0.0f, false},
+        {"touch, a stored 5 read as on", true, 5, false, 0.0f, true},
+        {"a mouse", false, std::nullopt, false, 0.0f, false},
+        {"touch, a wall before him", true, std::nullopt, true, 0.0f, false},
+        {"touch, looking away", true, std::nullopt, false, 90.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setting) h.prefs().setInt("controls_autoFire", *c.setting);
+        else h.prefs().deleteKey("controls_autoFire");
+        wall.setActive(c.wallUp);
+        input().setHeld("TouchPlay", c.touch);
+        motor->setLook(c.yaw, 0.0f);
+        const int before = controller->shotsFired();
+        h.runSeconds(0.5);
+        EXPECT_EQ(controller->shotsFired() > before, c.fires);
+    }
 }

@@ -373,6 +373,22 @@ TEST_F(TouchControlsTest, TheCapturedMouseLooksRightAndUpFiresAndAimsAndLetsGoWh
     EXPECT_FALSE(touch::DeviceInput::fightHasInput(layout));
 }
 
+// Auto-fire is for thumbs: a finger on the screen says the player plays by
+// touch, until a mouse button or a key says otherwise.
+TEST_F(TouchControlsTest, AFingerMarksTouchPlayUntilAMouseButtonOrAKey) {
+    EXPECT_FALSE(held(touch::kTouchPlay));
+    send(finger(SDL_FINGERDOWN, 5, 800, 300));
+    send(finger(SDL_FINGERUP, 5, 800, 300));
+    EXPECT_TRUE(held(touch::kTouchPlay)) << "after the finger lifts too";
+    send(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 800, 300));
+    send(mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 800, 300));
+    EXPECT_FALSE(held(touch::kTouchPlay));
+    send(finger(SDL_FINGERDOWN, 5, 800, 300));
+    EXPECT_TRUE(held(touch::kTouchPlay));
+    send(key(SDL_KEYDOWN, SDLK_w));
+    EXPECT_FALSE(held(touch::kTouchPlay));
+}
+
 TEST_F(TouchControlsTest, LosingFocusLetsGoOfEverythingHeld) {
     send(key(SDL_KEYDOWN, SDLK_d));
     send(key(SDL_KEYDOWN, SDLK_SPACE));

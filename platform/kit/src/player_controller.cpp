@@ -9,6 +9,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/services/settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,8 @@ void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
         .field("range", &PlayerController::range)
         .field("spreadSeconds", &PlayerController::spreadSeconds)
         .field("touchLookButton", &PlayerController::touchLookButton)
+        .field("touchPlayButton", &PlayerController::touchPlayButton)
+        .field("autoFireSetting", &PlayerController::autoFireSetting)
         .field("aimAssistSlowdown", &PlayerController::aimAssistSlowdown)
         .field("aimAssistPull", &PlayerController::aimAssistPull)
         .field("footstepSeconds", &PlayerController::footstepSeconds)
@@ -164,7 +167,10 @@ void PlayerController::onUpdate() {
     }
 
     takeAim(*m);
-    const bool firing = input.held(fireButton) || input.pressedThisFrame(fireButton);
+    // Auto-fire goes by this frame's aim, as the crosshair drawn now shows it.
+    const bool autoFire = aim_.enemy && input.held(touchPlayButton) && !autoFireSetting.empty() &&
+                          engine::readSetting(world().prefs(), autoFireSetting) == 1;
+    const bool firing = input.held(fireButton) || input.pressedThisFrame(fireButton) || autoFire;
     if (firing && cooldown_ <= 0.0f) fire(*m);
 
     if (crosshair) {

@@ -23,12 +23,14 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (e.type == SDL_KEYDOWN) world_.input().setHeld(kTouchPlay, false);
         return key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
 
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) return false;  // the finger events carry it
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (down) world_.input().setHeld(kTouchPlay, false);
         mouse_ = glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pixelsPerPoint;
         const engine::Pointer p{engine::kMousePointer, engine::PointerKind::Mouse, mouse_};
         if (e.button.button == SDL_BUTTON_RIGHT) {
@@ -63,7 +65,10 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     case SDL_FINGERUP: {
         const engine::Pointer p{static_cast<std::int64_t>(e.tfinger.fingerId), engine::PointerKind::Touch,
                                 glm::vec2(e.tfinger.x, e.tfinger.y) * screen};
-        if (e.type == SDL_FINGERDOWN) return pointer_.down(layout, p);
+        if (e.type == SDL_FINGERDOWN) {
+            world_.input().setHeld(kTouchPlay, true);
+            return pointer_.down(layout, p);
+        }
         if (e.type == SDL_FINGERUP) return pointer_.up(layout, p);
         return pointer_.move(p, glm::vec2(e.tfinger.dx, e.tfinger.dy) * screen);
     }

@@ -21,7 +21,9 @@
 // DamageIndicator when the character is hurt. While the touch look area is
 // held (the touchLookButton) and the crosshair rests on an enemy, the look
 // slows to aimAssistSlowdown and pulls towards the enemy by up to
-// aimAssistPull degrees a second; a mouse gets no help. Walking plays a
+// aimAssistPull degrees a second; a mouse gets no help. Played by touch (the
+// touchPlayButton held), with the autoFireSetting on, it fires by itself
+// while the aim query says a shot would hit an enemy (the crosshair is red). Walking plays a
 // footstep every footstepSeconds.
 #include "kit/aim.h"
 
@@ -58,6 +60,8 @@ public:
     float range = 80.0f;
     float spreadSeconds = 0.15f;    // to ease between hip and aim spread
     std::string touchLookButton = "TouchLook";  // held while a finger drags the look area
+    std::string touchPlayButton = "TouchPlay";  // held while the player plays by touch
+    std::string autoFireSetting = "controls_autoFire";  // a key of the settings table; empty: never
     float aimAssistSlowdown = 0.6f; // look speed over an enemy, as a share
     float aimAssistPull = 8.0f;     // degrees per second towards the enemy's chest
     float footstepSeconds = 0.42f;

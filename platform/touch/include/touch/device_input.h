@@ -15,6 +15,7 @@
 //   Escape, the device's back key
 //                          the back key (touch::kBackKey)
 // "Mouse X" and "Mouse Y" hold one frame's turn: beginEvents() sets them to 0.
+// "TouchPlay" is held from a finger's press until a mouse button or key is pressed.
 //
 // The mouse is captured (the window's relative mouse mode: the pointer is
 // hidden and turning never stops at the screen's edge) while the fight has the

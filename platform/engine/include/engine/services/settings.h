@@ -20,12 +20,17 @@ struct Setting {
 };
 
 inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
+inline constexpr std::string_view kSettingAutoFire = "controls_autoFire";
 
 // 0..1 entries are switches (1 on).
 inline constexpr Setting kSettings[] = {
     // A tap on the touch AIM button aims until the next tap (1), or the
     // button aims only while a thumb holds it (0).
     {kSettingAimToggle, 1, 0, 1, "controls"},
+    // Playing by touch, the rifle fires by itself while a shot fired now
+    // would hit an enemy (1), or only from the fire button (0). A mouse and
+    // keys always fire by hand.
+    {kSettingAutoFire, 1, 0, 1, "controls"},
 };
 
 // The entry of `key`; null when the table has none.
