@@ -3,8 +3,9 @@
 #include "engine/data/content_file.h"
 #include "engine/data/field_codec.h"
 
-// The decoder itself is Debian's libstb on a desktop, and in the browser the
-// copy that comes with SDL2_mixer.
+// The decoder itself is Debian's libstb on a desktop; the browser's is built
+// in vorbis_web.cpp.
+#include "vorbis_names.h"
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
