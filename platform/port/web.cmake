@@ -16,7 +16,7 @@ set(host_headers "${CMAKE_BINARY_DIR}/host-headers")
 file(MAKE_DIRECTORY "${host_headers}/stb")
 file(CREATE_LINK /usr/include/nlohmann "${host_headers}/nlohmann" SYMBOLIC)
 file(CREATE_LINK /usr/include/glm "${host_headers}/glm" SYMBOLIC)
-foreach(h stb_image.h stb_image_write.h)
+foreach(h stb_image.h stb_image_write.h stb_vorbis.h)
   file(CREATE_LINK /usr/include/stb/${h} "${host_headers}/stb/${h}" SYMBOLIC)
 endforeach()
 

@@ -29,7 +29,7 @@ const char* kLevel = R"({"objects": [
   {"name": "Crate", "position": [-4, 0.55, 8], "components": [{"type": "BoxCollider", "size": [2.4, 1.1, 0.6]}]},
   {"name": "Crate", "position": [4, 0.55, 12], "components": [{"type": "BoxCollider", "size": [2.4, 1.1, 0.6]}]},
   {"name": "Music", "components": [
-    {"type": "AudioSource", "clip": "audio/background_music.wav", "loop": true, "volume": 1, "playOnAwake": true}]}
+    {"type": "AudioSource", "clip": "audio/background_music.ogg", "loop": true, "volume": 1, "playOnAwake": true}]}
 ]})";
 
 void endless(engine::SceneObject& o) {

@@ -25,7 +25,7 @@ const std::string kDuplicate =
 
 const char* kClips = R"({"objects": [
   {"name": "Clips", "components": [{"type": "AudioClipsSource", "PlayButtonClick": "audio/play_button_click.wav",
-                                    "backgroundMusic": "audio/background_music.wav"}]}]})";
+                                    "backgroundMusic": "audio/background_music.ogg"}]}]})";
 
 struct ResetAudio {
     ResetAudio() { resetAudioClassState(); }

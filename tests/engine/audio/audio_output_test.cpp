@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@
 namespace {
 
 using engine::AudioClip;
-using engine::loadWavClip;
+using engine::loadClip;
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,7 @@ TEST(WavLoader, DecodesPcmFiles)
         SCOPED_TRACE(c.label);
         std::string error;
         dir.write(std::string(c.label) + ".wav", c.bytes);
-        const auto clip = loadWavClip(dir.root, std::string(c.label) + ".wav", &error);
+        const auto clip = loadClip(dir.root, std::string(c.label) + ".wav", &error);
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->name, c.label);
         EXPECT_EQ(clip->sampleRate, c.rate);
@@ -132,7 +133,7 @@ TEST(WavLoader, RejectsBadFilesNamingTheFile)
     const std::string data = chunk("data", samples16({1, 2, 3, 4}));
     const std::vector<BadWav> cases = {
         {"empty", "", "empty"},
-        {"not_riff", "OggS" + std::string(40, '\0'), "not a RIFF WAVE"},
+        {"not_riff", "fLaC" + std::string(40, '\0'), "not a RIFF WAVE"},
         {"wave_missing", "RIFF" + u32(4) + "AVI " + fmtChunk(1, 1, 8000, 16), "not a RIFF WAVE"},
         {"truncated_header", "RIFF" + u32(100), "truncated header"},
         {"data_past_end", riff(fmtChunk(1, 1, 8000, 16) + chunk("data", samples16({1, 2}), 4000)), "'data'"},
@@ -154,15 +155,49 @@ TEST(WavLoader, RejectsBadFilesNamingTheFile)
         const std::string file = std::string(c.label) + ".wav";
         dir.write(file, c.bytes);
         std::string error;
-        EXPECT_EQ(loadWavClip(dir.root, file, &error), nullptr);
+        EXPECT_EQ(loadClip(dir.root, file, &error), nullptr);
         EXPECT_NE(error.find("'" + file + "'"), std::string::npos) << error;
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_EQ(loadWavClip(dir.root, "missing.wav", &error), nullptr);
+    EXPECT_EQ(loadClip(dir.root, "missing.wav", &error), nullptr);
     EXPECT_NE(error.find("missing.wav"), std::string::npos) << error;
-    EXPECT_EQ(loadWavClip(dir.root, "missing.wav", nullptr), nullptr);
+    EXPECT_EQ(loadClip(dir.root, "missing.wav", nullptr), nullptr);
 }
+
+#ifdef NIGHTJAR_CONTENT_DIR
+TEST(OggLoader, DecodesASongAndRejectsBrokenStreamsNamingTheFile)
+{
+    std::string error;
+    const auto song = loadClip(NIGHTJAR_CONTENT_DIR, "audio/main_menu.ogg", &error);
+    ASSERT_NE(song, nullptr) << error;
+    EXPECT_EQ(song->name, "main_menu");
+    EXPECT_EQ(song->channels, 1);
+    EXPECT_EQ(song->sampleRate, 16000);
+    EXPECT_NEAR(song->length, 66.56, 0.01);
+
+    std::ifstream in(fs::path(NIGHTJAR_CONTENT_DIR) / "audio/main_menu.ogg", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Bad {
+        const char* label;
+        std::string bytes;
+    };
+    const Bad cases[] = {
+        {"page_of_zeros", "OggS" + std::string(200, '\0')},
+        {"cut_in_its_headers", whole.substr(0, 100)},
+        {"only_the_magic", "OggS"},
+    };
+    TempDir dir;
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string file = std::string(c.label) + ".ogg";
+        dir.write(file, c.bytes);
+        EXPECT_EQ(loadClip(dir.root, file, &error), nullptr);
+        EXPECT_NE(error.find("'" + file + "'"), std::string::npos) << error;
+        EXPECT_NE(error.find("Ogg"), std::string::npos) << error;
+    }
+}
+#endif
 
 // --- silent output ----------------------------------------------------------
 
@@ -377,11 +412,12 @@ TEST(AudioContent, GameClipsLoadAndFitTheirUse)
         const char* name;
         int rate;
         double minLength, maxLength;  // seconds
+        const char* extension = ".wav";
     };
     const Expected clips[] = {
-        // The music the game plays: a minute or more, in sections.
-        {"main_menu", 16000, 60.0, 90.0},
-        {"background_music", 16000, 60.0, 90.0},
+        // The music the game plays: a minute or more, in sections, compressed.
+        {"main_menu", 16000, 60.0, 90.0, ".ogg"},
+        {"background_music", 16000, 60.0, 90.0, ".ogg"},
         // Screens' loops no operation plays.
         {"level_selection", 22050, 4.0, 8.0},
         {"game_play", 22050, 4.0, 8.0},
@@ -408,7 +444,7 @@ TEST(AudioContent, GameClipsLoadAndFitTheirUse)
     for (const Expected& c : clips) {
         SCOPED_TRACE(c.name);
         std::string error;
-        const auto clip = loadWavClip(NIGHTJAR_CONTENT_DIR, "audio/" + std::string(c.name) + ".wav", &error);
+        const auto clip = loadClip(NIGHTJAR_CONTENT_DIR, "audio/" + std::string(c.name) + c.extension, &error);
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->name, c.name);
         EXPECT_EQ(clip->channels, 1) << "mono keeps the page small; the mixer pans";

@@ -121,7 +121,7 @@ TEST(ContentFile, EveryReaderRefusesALinkOutOfTheFolder) {
     EXPECT_NE(error.find("sprites/x.png: leads outside"), std::string::npos) << error;
     EXPECT_FALSE(h.world().loadTemplate("templates/pipe.json"));
     EXPECT_TRUE(h.captured().containsSubstring(engine::LogLevel::Error, "templates/pipe.json: is not a regular file"));
-    EXPECT_EQ(engine::loadWavClip(root, "audio/x.wav", &error), nullptr);
+    EXPECT_EQ(engine::loadClip(root, "audio/x.wav", &error), nullptr);
     EXPECT_NE(error.find("audio/x.wav: leads outside"), std::string::npos) << error;
     EXPECT_EQ(engine::loadSprite(root, "sprites/x.png", &error), nullptr);
     EXPECT_NE(error.find("sprites/x.png: leads outside"), std::string::npos) << error;

@@ -3,7 +3,15 @@
 #include "engine/data/content_file.h"
 #include "engine/data/field_codec.h"
 
+// The decoder itself is Debian's libstb on a desktop; the browser's is built
+// in vorbis_web.cpp.
+#include "vorbis_names.h"
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -108,10 +116,49 @@ std::shared_ptr<const AudioClip> fail(const std::string& file, const std::string
     return nullptr;
 }
 
+std::shared_ptr<const AudioClip> readVorbis(const std::string& file, std::span<const unsigned char> bytes,
+                                            std::string* error)
+{
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return fail(file, "too large", error);
+    int problem = 0;
+    stb_vorbis* stream = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &problem, nullptr);
+    if (!stream) return fail(file, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(problem) + ")", error);
+    const stb_vorbis_info info = stb_vorbis_get_info(stream);
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::filesystem::path(file).stem().string();
+    clip->sampleRate = static_cast<int>(info.sample_rate);
+    clip->channels = info.channels;
+    if (clip->channels < 1 || clip->channels > 2 || clip->sampleRate <= 0) {
+        stb_vorbis_close(stream);
+        return fail(file, "Ogg Vorbis stream of " + std::to_string(info.channels) + " channel(s) at " +
+                              std::to_string(info.sample_rate) + " Hz (mono or stereo only)",
+                    error);
+    }
+    const auto most = static_cast<std::size_t>(kMaxClipSeconds * clip->sampleRate) * static_cast<std::size_t>(clip->channels);
+    // Sized from the stream's own claim, but never trusted past the cap.
+    const unsigned claimed = stb_vorbis_stream_length_in_samples(stream);
+    clip->samples.reserve(std::min(most, static_cast<std::size_t>(claimed) * static_cast<std::size_t>(clip->channels)));
+    short block[4096];
+    for (;;) {
+        const int frames = stb_vorbis_get_samples_short_interleaved(stream, clip->channels, block, 4096);
+        if (frames <= 0) break;
+        const auto got = static_cast<std::size_t>(frames) * static_cast<std::size_t>(clip->channels);
+        if (clip->samples.size() + got > most) {
+            stb_vorbis_close(stream);
+            return fail(file, "decodes to more than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " s", error);
+        }
+        clip->samples.insert(clip->samples.end(), block, block + got);
+    }
+    stb_vorbis_close(stream);
+    if (clip->samples.empty()) return fail(file, "Ogg Vorbis stream holds no sound", error);
+    clip->length = static_cast<double>(clip->frameCount()) / clip->sampleRate;
+    return clip;
+}
+
 } // namespace
 
-std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& root, const std::string& file,
-                                             std::string* error)
+std::shared_ptr<const AudioClip> loadClip(const std::filesystem::path& root, const std::string& file,
+                                          std::string* error)
 {
     std::string read;
     try {
@@ -126,12 +173,13 @@ std::shared_ptr<const AudioClip> loadWavClip(const std::filesystem::path& root, 
     if (bytes.empty()) {
         return fail(file, "file is empty", error);
     }
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return readVorbis(file, bytes, error);
     if (bytes.size() < 12) {
         return fail(file, "truncated header: " + std::to_string(bytes.size()) + " bytes, a WAV header needs 12",
                     error);
     }
     if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-        return fail(file, "not a RIFF WAVE file", error);
+        return fail(file, "not a RIFF WAVE file (nor an Ogg stream)", error);
     }
 
     // Walk the chunks up to the real end of the file; the RIFF size field is

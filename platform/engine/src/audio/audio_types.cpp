@@ -10,7 +10,7 @@ void registerAudioTypes(Registry& registry) {
     // Clips are shared read-only; the loader's messages name the file.
     registry.asset<AudioClip>("AudioClip", [](const std::filesystem::path& root, const std::string& file, LoadContext&) {
         std::string error;
-        std::shared_ptr<const AudioClip> clip = loadWavClip(root, file, &error);
+        std::shared_ptr<const AudioClip> clip = loadClip(root, file, &error);
         if (!clip) throw DataError(error);
         return std::const_pointer_cast<AudioClip>(clip);
     });

@@ -1,0 +1,32 @@
+#pragma once
+// The browser's (and a phone's) SDL2_mixer carries its own copy of the Ogg Vorbis decoder,
+// built its own way, under the same public names; ours is renamed so the two
+// never meet (vorbis_web.cpp builds it where there is no libstb).
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+#define stb_vorbis_close nightjar_stb_vorbis_close
+#define stb_vorbis_decode_frame_pushdata nightjar_stb_vorbis_decode_frame_pushdata
+#define stb_vorbis_decode_memory nightjar_stb_vorbis_decode_memory
+#define stb_vorbis_flush_pushdata nightjar_stb_vorbis_flush_pushdata
+#define stb_vorbis_get_comment nightjar_stb_vorbis_get_comment
+#define stb_vorbis_get_error nightjar_stb_vorbis_get_error
+#define stb_vorbis_get_file_offset nightjar_stb_vorbis_get_file_offset
+#define stb_vorbis_get_frame_float nightjar_stb_vorbis_get_frame_float
+#define stb_vorbis_get_frame_short nightjar_stb_vorbis_get_frame_short
+#define stb_vorbis_get_frame_short_interleaved nightjar_stb_vorbis_get_frame_short_interleaved
+#define stb_vorbis_get_info nightjar_stb_vorbis_get_info
+#define stb_vorbis_get_sample_offset nightjar_stb_vorbis_get_sample_offset
+#define stb_vorbis_get_samples_float nightjar_stb_vorbis_get_samples_float
+#define stb_vorbis_get_samples_float_interleaved nightjar_stb_vorbis_get_samples_float_interleaved
+#define stb_vorbis_get_samples_short nightjar_stb_vorbis_get_samples_short
+#define stb_vorbis_get_samples_short_interleaved nightjar_stb_vorbis_get_samples_short_interleaved
+#define stb_vorbis_open_file nightjar_stb_vorbis_open_file
+#define stb_vorbis_open_file_section nightjar_stb_vorbis_open_file_section
+#define stb_vorbis_open_filename nightjar_stb_vorbis_open_filename
+#define stb_vorbis_open_memory nightjar_stb_vorbis_open_memory
+#define stb_vorbis_open_pushdata nightjar_stb_vorbis_open_pushdata
+#define stb_vorbis_seek nightjar_stb_vorbis_seek
+#define stb_vorbis_seek_frame nightjar_stb_vorbis_seek_frame
+#define stb_vorbis_seek_start nightjar_stb_vorbis_seek_start
+#define stb_vorbis_stream_length_in_samples nightjar_stb_vorbis_stream_length_in_samples
+#define stb_vorbis_stream_length_in_seconds nightjar_stb_vorbis_stream_length_in_seconds
+#endif
