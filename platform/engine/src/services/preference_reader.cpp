@@ -9,6 +9,8 @@
 // proportion to its size and no more memory than the store's bounds.
 #include "preference_reader.h"
 
+#include "utf8.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -71,52 +73,20 @@ struct Text {
     bool ended = false;  // the file ended inside it
 };
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Length of the UTF-8 sequence that starts at `text[i]`, 0 when it is not a
-// well-formed one.
-std::size_t utf8Sequence(std::string_view text, std::size_t i) {
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = at(i);
-    if (c < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) n = 3, low = 0xA0;
-    else if (c == 0xED) n = 3, high = 0x9F;  // no encoded surrogates
-    else if (c >= 0xE1 && c <= 0xEF) n = 3;
-    else if (c == 0xF0) n = 4, low = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
-    else if (c == 0xF4) n = 4, high = 0x8F;
-    else return 0;
-    if (i + n > text.size()) return 0;
-    if (at(i + 1) < low || at(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-    return n;
-}
-
 class EntryReader {
 public:
     EntryReader(Scanner& in, PreferenceValues& into, ReadOutcome& out) : in_(in), values_(into), out_(out) {}
 
     void run() {
+        // A byte-order mark, as some editors write one, is not an entry's fault.
+        if (in_.peek() == 0xEF) {
+            in_.get();
+            if (in_.get() != 0xBB || in_.get() != 0xBF) {
+                out_.unusable = true;
+                out_.add("not valid JSON: the file starts with the byte 0xEF, not an object of entries");
+                return;
+            }
+        }
         in_.skipSpace();
         const int first = in_.peek();
         if (first != '{') {
@@ -521,15 +491,6 @@ ReadOutcome readEntries(std::string_view text, PreferenceValues& into) {
 std::size_t entryBytes(std::string_view key, const PreferenceValue& value) {
     const auto* text = std::get_if<std::string>(&value);
     return key.size() + (text ? text->size() : 8);
-}
-
-bool validUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8Sequence(text, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
 }
 
 std::string quoteText(std::string_view text) {
