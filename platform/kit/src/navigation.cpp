@@ -194,6 +194,9 @@ void Navigation::bake() {
     cfg.detailSampleDist = cell * 6.0f;
     cfg.detailSampleMaxError = kCellHeight;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // Boxes thinner than a cell across have no floor to walk on; Recast
+    // would index a grid of no cells.
+    if (cfg.width < 1 || cfg.height < 1) return;
 
     rcContext ctx(false);
     std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);

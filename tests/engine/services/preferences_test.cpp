@@ -624,7 +624,7 @@ TEST_F(PreferencesTest, RefusesEntriesPastTheBounds)
     PreferenceStore store(folder, log);
     store.setString("long", std::string(kMaxPreferenceStringBytes + 1, 'x'));
     store.setInt(std::string(2000, 'k'), 1);
-    for (int i = 0; i < 20; ++i) store.setString("s" + std::to_string(i), std::string(60000, 'z'));
+    for (int i = 0; i < 20; ++i) store.setString(std::string("s").append(std::to_string(i)), std::string(60000, 'z'));
     EXPECT_FALSE(store.hasKey("long"));
     EXPECT_TRUE(store.hasKey("s15"));
     EXPECT_FALSE(store.hasKey("s19")) << "the store is full";

@@ -36,7 +36,13 @@ bool writeAll(int fd, const std::string& text) {
 
 } // namespace
 
-std::string quotePath(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string quotePath(const std::filesystem::path& path) {
+    // Built by appending: GCC's -O3 warns (wrongly) about "\"" + string + "\"".
+    std::string quoted = "\"";
+    quoted += path.string();
+    quoted += '"';
+    return quoted;
+}
 
 std::string describeErrno(int err) { return std::error_code(err, std::system_category()).message(); }
 

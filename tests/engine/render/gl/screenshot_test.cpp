@@ -173,8 +173,8 @@ TEST(WindowRun, FramesEndItAndAStaleDisplayIsRefused) {
     EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
 
     int number = 97;  // a display no X server here serves
-    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-    const std::string display = ":" + std::to_string(number);
+    while (std::filesystem::exists(std::string("/tmp/.X11-unix/X").append(std::to_string(number)))) ++number;
+    const std::string display = std::string(":").append(std::to_string(number));
     test::EnvChanges stale = quietLeaks;
     stale.push_back({"SDL_VIDEODRIVER", std::nullopt});
     stale.push_back({"WAYLAND_DISPLAY", std::nullopt});
