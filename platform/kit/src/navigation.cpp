@@ -58,6 +58,11 @@ namespace {
 // Cell size up (metres); across, kFineCell is fine enough for the half-metre
 // gaps between crates, coarse enough that a 60 m level bakes in milliseconds.
 constexpr float kCellHeight = 0.1f;
+// A grid up to this many cells (a 100 m square of fine cells: every mission's
+// level) is split into regions by watershed, a larger one monotonically.
+constexpr double kWatershedCells = 500.0 * 500.0;
+// Metres between a large level's height samples (Recast's 0, none, crashes).
+constexpr float kLargeDetailSample = 50.0f;
 constexpr int kMaxNodes = 2048;
 constexpr int kMaxPolys = 256;
 constexpr int kMaxCorners = 64;
@@ -217,9 +222,19 @@ void Navigation::bake() {
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+        // Watershed regions give the tidiest polygons but cost time with the
+        // distance across open ground as well as with the cells; past a
+        // mission-sized grid the monotone partition, linear in the cells,
+        // keeps a large level's bake within a second or so.
+        const bool large = double(cfg.width) * double(cfg.height) > kWatershedCells;
+        // Nor do their polygons get more than a few height samples (a detail
+        // mesh's cost grows with the square of its samples).
+        if (large) cfg.detailSampleDist = kLargeDetailSample;
         ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact) &&
-             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact) && rcBuildDistanceField(&ctx, *compact) &&
-             rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact) &&
+             (large ? rcBuildRegionsMonotone(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)
+                    : rcBuildDistanceField(&ctx, *compact) &&
+                          rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) &&
              rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) &&
              rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly) &&
              rcBuildPolyMeshDetail(&ctx, *poly, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail);

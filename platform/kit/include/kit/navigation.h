@@ -46,8 +46,8 @@ public:
     // kMaxRise, gets no mesh and an error in the log (characters then walk
     // straight at their goals).
     static constexpr float kFineCell = 0.2f;       // metres across
-    static constexpr float kCoarsestCell = 1.0f;
-    static constexpr double kMaxCells = 1 << 20;   // about 1 km square at the coarsest cell
+    static constexpr float kCoarsestCell = 2.0f;
+    static constexpr double kMaxCells = 1 << 18;   // about 1 km square at the coarsest cell
     static constexpr int kMaxCellsAcross = 4096;   // along either side
     static constexpr float kMaxRise = 800.0f;      // metres from the lowest box to the highest
 
