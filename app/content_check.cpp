@@ -13,6 +13,7 @@
 #include "mission_ui/objective_handler.h"
 #include "mission_ui/ui_manager.h"
 
+#include "engine/physics/physics.h"
 #include "engine/ui/animator.h"
 #include "engine/audio/audio_output.h"
 #include "engine/audio/audio_source.h"
@@ -32,14 +33,19 @@
 #include "kit/character_motor.h"
 #include "kit/health.h"
 #include "kit/health_display.h"
+#include "kit/navigation.h"
 #include "kit/player_controller.h"
 #include "touch/touch_controls.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 namespace app {
@@ -73,6 +79,7 @@ public:
         if (liveManagers > 1)
             add("", "EnemyManager", "", std::to_string(liveManagers) +
                                           " enemy-manager objects are active at load; only the chosen mission's may be");
+        walkingMeshes(objects);
     }
 
     void templateFile(const std::string& path, const engine::Prototype& proto) {
@@ -89,6 +96,49 @@ private:
             if (!p->activeSelf()) return false;
         return true;
     }
+    // Each level as the navigation bakes it (its solid boxes with those of
+    // the scene outside every level), or the whole scene when it has no levels.
+    void walkingMeshes(const std::vector<std::unique_ptr<SceneObject>>& objects) {
+        std::vector<const SceneObject*> levels;
+        for (const auto& o : objects)
+            if (const auto* p = o->getComponent<PlayerBehaviourController>())
+                for (const Levels& l : p->levels)
+                    if (l.level) levels.push_back(l.level.get());
+        const auto under = [](const SceneObject& o, const SceneObject* root) {
+            for (const SceneObject* p = &o; p; p = p->parent())
+                if (p == root) return true;
+            return false;
+        };
+        struct Bounds {
+            glm::vec3 min{std::numeric_limits<float>::max()}, max{-std::numeric_limits<float>::max()};
+            bool any = false;
+        };
+        const auto boxesOf = [&](const SceneObject* level) {
+            Bounds b;
+            for (const auto& o : objects) {
+                const bool inLevel = level && under(*o, level);
+                const bool shared =
+                    activeAtLoad(*o) && std::none_of(levels.begin(), levels.end(), [&](auto* l) { return under(*o, l); });
+                if (!inLevel && !shared) continue;
+                for (const auto& c : o->components())
+                    if (const auto* box = dynamic_cast<const engine::BoxCollider*>(c.get()); box && !box->isTrigger) {
+                        const engine::WorldShape shape = box->worldShape();
+                        b.min = glm::min(b.min, shape.boundsMin);
+                        b.max = glm::max(b.max, shape.boundsMax);
+                        b.any = true;
+                    }
+            }
+            return b;
+        };
+        if (levels.empty()) levels.push_back(nullptr);
+        for (const SceneObject* level : levels) {
+            const Bounds b = boxesOf(level);
+            if (!b.any) continue;
+            if (const auto plan = kit::Navigation::planBake(b.min, b.max); !plan.problem.empty())
+                add(level ? level->path() : "", "BoxCollider", "", "no walking mesh can be baked: " + plan.problem);
+        }
+    }
+
     void add(const std::string& object, const std::string& component, const std::string& field, const std::string& what) {
         std::string f = label_ + ":";
         if (!object.empty()) f += " object '" + object + "'";
@@ -420,7 +470,7 @@ bool kindOf(const std::filesystem::path& relative, engine::ContentKind& kind) {
     const std::string top = relative.begin()->string();
     if (ext == ".png") kind = engine::ContentKind::Image;
     else if (ext == ".wav") kind = engine::ContentKind::Sound;
-    else if (ext == ".ttf") kind = engine::ContentKind::Font;
+    else if (ext == ".ttf" || ext == ".otf") kind = engine::ContentKind::Font;
     else if (ext != ".json") return false;
     else if (top == "scenes") kind = engine::ContentKind::Scene;
     else if (top == "templates") kind = engine::ContentKind::Template;
@@ -459,6 +509,25 @@ void checkFiles(const std::filesystem::path& contentRoot, std::vector<std::strin
 
 } // namespace
 
+ScratchFolder::ScratchFolder(std::string* error) {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / "nightjar-check-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) {
+        if (error) *error = "cannot make a private scratch folder from '" + pattern + "': " + std::strerror(errno);
+        return;
+    }
+    path_ = name.data();
+}
+
+ScratchFolder::~ScratchFolder() {
+    // remove_all removes a link itself, never what it points at.
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
 std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) {
     std::vector<std::string> findings;
     engine::Registry registry;
@@ -466,10 +535,15 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
     engine::Log log;
     auto capture = std::make_shared<engine::CaptureSink>();
     log.addSink(capture);
-    const auto scratch = std::filesystem::temp_directory_path() / ("nightjar-check-" + std::to_string(::getpid()));
     checkFiles(contentRoot, findings);
+    std::string scratchError;
+    const ScratchFolder scratch(&scratchError);
+    if (scratch.path().empty()) {
+        findings.push_back("content check: " + scratchError);
+        return findings;
+    }
     {
-        engine::PreferenceStore prefs(scratch, log);
+        engine::PreferenceStore prefs(scratch.path(), log);
         engine::RecordingBrowser browser;
         engine::SilentAudioOutput audio;
         engine::Device device;
@@ -508,8 +582,6 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
                 if (e.level == engine::LogLevel::Error) findings.push_back(e.message);
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
     // A file refused by the walk and by its reader is reported once.
     std::set<std::string> seen;
     std::erase_if(findings, [&](const std::string& f) { return !seen.insert(f).second; });

@@ -32,7 +32,7 @@ std::string usage() {
     return "Usage: nightjar [options]\n"
            "  --headless          run without a window (also the default when there is no display)\n"
            "  --scene NAME        start at scene NAME instead of the first scene of the build order\n"
-           "  --frames N          headless: run N frames, then quit (default 600)\n"
+           "  --frames N          run N frames, then quit (headless: 600 unless told; a window: until closed unless told)\n"
            "  --script FILE       run a scenario script (see README; in a window when there is one), exit 1 if an expectation fails;\n"
            "                      a first line \"# scene: NAME\" starts it at NAME unless --scene says otherwise\n"
            "  --script-help       list the scenario commands (a Markdown table, as in the README)\n"

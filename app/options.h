@@ -17,7 +17,7 @@ struct Options {
     bool help = false;
     bool scriptHelp = false;    // --script-help: print the scenario commands
     std::string scene;          // empty: build index 0
-    std::optional<long> frames; // headless: how many frames to run
+    std::optional<long> frames; // how many frames to run (headless, or the player's window)
     std::string script;         // scenario script to run headless
     std::string prefsDir;       // empty: the user's data folder
     std::string logFile;        // gets every message, info included

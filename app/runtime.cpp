@@ -18,7 +18,7 @@ class HeadlessBrowser : public engine::Browser {
 public:
     HeadlessBrowser(engine::Log& log, engine::RecordingBrowser& record) : log_(log), record_(record) {}
     void open(const std::string& url) override {
-        if (const std::string problem = engine::linkProblem(url); !url.empty() && !problem.empty()) {
+        if (const std::string problem = engine::linkProblem(url); !problem.empty()) {
             log_.error("browser: refused to open \"" + engine::escapedLink(url) + "\": " + problem);
             return;
         }

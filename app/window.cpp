@@ -123,13 +123,13 @@ bool WindowRun::open() {
         if (options_.sceneScale > 0.0f) rendererSettings_.sceneScale = options_.sceneScale;
         // The game's own display font, shipped in content/ with its licence; a
         // content folder without one (a test's) uses the game's own folder's.
-        rendererSettings_.fontFile = world().contentRoot() / engine::kFontFile;
-        if (!port::kPhone && !std::filesystem::exists(rendererSettings_.fontFile))
-            rendererSettings_.fontFile = defaultContentFolder() / engine::kFontFile;
+        rendererSettings_.contentRoot = world().contentRoot();
+        if (!port::kPhone && !std::filesystem::exists(world().contentRoot() / engine::kFontFile))
+            rendererSettings_.contentRoot = defaultContentFolder();
         renderer_ = engine::Renderer::create(rendererSettings_, &error);
     }
     if (!renderer_) {
-        std::cerr << "nightjar: no OpenGL window: " << error << "\n";
+        std::cerr << "nightjar: no OpenGL window: " << error << " (--headless runs without one)\n";
         port::pageStartFailed("No OpenGL window: " + error);
         return false;
     }
@@ -212,6 +212,8 @@ bool WindowRun::freeFrame() {
     step(fixedSteps_ ? kFixedStep : std::min(real, kLongestStep));
     ++frame_;
     paceFrame();
+    // --frames N: a window run ends after N frames as a headless one does.
+    if (options_.frames && frame_ >= *options_.frames) running_ = false;
     if (fixedSteps_ && frame_ >= options_.atFrame) {
         std::string error;
         draw();  // read back before the next swap

@@ -176,7 +176,7 @@ public:
         if (!window) return;
         engine::RendererSettings rs;
         rs.api = ws.api;
-        rs.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
+        rs.contentRoot = NIGHTJAR_CONTENT_DIR;
         rs.sceneScale = sceneScale;
         renderer = engine::Renderer::create(rs, &error);
     }

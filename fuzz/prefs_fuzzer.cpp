@@ -35,8 +35,9 @@ std::set<std::string> keysOf(std::string_view text) {
     return keys;
 }
 
-// String entries of a valid JSON object under keys that appear once: the
-// store must keep each of them, whatever else in the file is bad.
+// String entries of a valid JSON object under keys that appear once, within
+// the store's bounds: the store must keep each of them, whatever else in the
+// file is bad.
 std::map<std::string, std::string> goodStrings(std::string_view text) {
     std::map<std::string, int> count;
     const auto doc = nlohmann::json::parse(
@@ -49,7 +50,9 @@ std::map<std::string, std::string> goodStrings(std::string_view text) {
     std::map<std::string, std::string> good;
     if (doc.is_object())
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.value().is_string() && count[it.key()] == 1) good[it.key()] = it.value().get<std::string>();
+            if (it.value().is_string() && count[it.key()] == 1 && it.key().size() <= engine::kMaxPreferenceKeyBytes &&
+                it.value().get_ref<const std::string&>().size() <= engine::kMaxPreferenceStringBytes)
+                good[it.key()] = it.value().get<std::string>();
     return good;
 }
 

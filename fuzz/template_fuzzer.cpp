@@ -1,6 +1,10 @@
 // Template text from the fuzzer is written as templates/fuzz.json in a scratch
 // copy of content/, loaded through the world's template cache and, when it
-// builds, spawned twice and stepped.
+// builds, spawned twice and stepped. The same text with the names
+// "templates/fuzz.json" and "templates/fuzz_other.json" swapped is written as
+// templates/fuzz_other.json, so templates that name templates (themselves,
+// each other, in a cycle of two, or the game's) are loaded too: a cycle must
+// be refused, never built or spawned without end.
 #include "fuzz_world.h"
 #include "json_mutator.h"
 
@@ -27,15 +31,35 @@ const fs::path& scratchContent() {
     return root;
 }
 
+// The text with every "fuzz.json" and "fuzz_other.json" exchanged.
+std::string swapNames(const std::string& text) {
+    static const std::string self = "templates/fuzz.json", other = "templates/fuzz_other.json";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, self.size(), self) == 0) {
+            out += other;
+            i += self.size();
+        } else if (text.compare(i, other.size(), other) == 0) {
+            out += self;
+            i += other.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path file = scratchContent() / "templates" / "fuzz.json";
-    {
+    const std::string text(fuzz::asText(data, size));
+    const auto write = [](const fs::path& file, const std::string& bytes) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) fuzz::fail("cannot write the template file", file.string());
-    }
+    };
+    write(scratchContent() / "templates" / "fuzz.json", text);
+    write(scratchContent() / "templates" / "fuzz_other.json", swapNames(text));
     fuzz::FuzzWorld fw(scratchContent());
     const std::size_t errorsBefore = fw.errorsLogged();
     engine::Template tmpl = fw.world().loadTemplate("templates/fuzz.json");

@@ -1,7 +1,15 @@
 #include "mission/player_progress.h"
 
+#include "engine/services/log.h"
 #include "engine/services/preferences.h"
 #include "engine/core/world.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+constexpr int kMissions = 10;  // every mission open: the most the count can mean
+}
 
 engine::Ref<PlayerProgress> PlayerProgress::Instance;
 
@@ -21,7 +29,17 @@ void PlayerProgress::onCreate() {
     PlayerData& record = *playerData;
     engine::PreferenceStore& prefs = world().prefs();
     // Nothing stored yet (a first run): the record keeps the values of its file.
-    record.levelUnlocked = prefs.getInt(kProgressLevelUnlocked, record.levelUnlocked);
+    // The stored count is held to what it can mean (the file may have been
+    // edited or damaged): from 1 (0 if the record starts there) to all ten
+    // missions, so a win can never overflow it and a negative count never
+    // keeps missions locked.
+    const int lowest = std::clamp(record.levelUnlocked, 0, 1);
+    const int stored = prefs.getInt(kProgressLevelUnlocked, record.levelUnlocked);
+    record.levelUnlocked = prefs.hasKey(kProgressLevelUnlocked) ? std::clamp(stored, lowest, kMissions) : stored;
+    if (record.levelUnlocked != stored)
+        world().log().warning(std::string("progress: the stored ") + kProgressLevelUnlocked + " " + std::to_string(stored) +
+                              " is outside " + std::to_string(lowest) + " to " + std::to_string(kMissions) +
+                              "; read as " + std::to_string(record.levelUnlocked));
     savedUnlocked_ = record.levelUnlocked;
     // Nothing kept: the material keeps the skin of its file.
     const int skin = prefs.getInt(kProgressWeaponSkin, -1);

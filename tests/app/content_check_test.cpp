@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
+#include <set>
 
 using engine::Json;
 
@@ -156,6 +159,12 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         {"aim toggled by a setting that does not exist", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Aim"), "TouchButton")["toggleSetting"] = "controls_aimToogle";
          }, "object 'Canvas/Controls/Aim', component 'TouchButton', field 'toggleSetting': 'controls_aimToogle' is no entry"},
+        {"a level too large for its walking mesh", "Mission", [](Json& s) {
+             Json& ground = child(child(object(s, "Mission3"), "Level"), "Ground");
+             component(ground, "BoxCollider")["size"] = {3000, 1, 3000};
+         }, "object 'Mission3/Level', component 'BoxCollider': no walking mesh can be baked: the level's solid boxes span 3000 by 3000 m"},
+        {"a crate scaled past any level", "Mission", [](Json& s) { child(child(object(s, "Mission3"), "Level"), "Ground")["scale"] = {1, 1, 3e38}; },
+         "object 'Mission3/Level/Ground', field 'scale[2]': 3e+38 is outside the plausible range"},
         {"the pause button under a cut-out", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Pause"), "UiRect")["offsetMax"] = {60, 110};
          }, "object 'Canvas/Controls/Pause', component 'UiRect': the control lies where a display cut-out may cover it"},
@@ -207,4 +216,45 @@ TEST(ContentCheck, ReportsFilesThatLeaveTheFolderOrAreNotPlainFiles) {
         EXPECT_TRUE(found) << fault << ": no finding with \"" << text << "\"";
     }
     for (const auto& f : findings) EXPECT_EQ(f.find("alias.json"), std::string::npos) << f;
+}
+
+// The check's scratch folder cannot be guessed or entered by another user,
+// and a link planted where the old, guessable folder was is left alone.
+TEST(ContentCheck, ScratchFolderIsPrivate) {
+    namespace fs = std::filesystem;
+    test::TempDir tmp;
+    test::TempDir victim;
+    std::ofstream(victim.path() / "prefs.json") << "{\"keep\": 1}";
+    fs::create_symlink(victim.path(), tmp.path() / ("nightjar-check-" + std::to_string(::getpid())));
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string saved = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    {
+        std::string error;
+        const app::ScratchFolder a(&error), b(&error);
+        ASSERT_FALSE(a.path().empty()) << error;
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_EQ(a.path().parent_path(), tmp.path());
+        struct stat info {};
+        ASSERT_EQ(::lstat(a.path().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << "only its owner may enter it";
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        // A link inside is removed with the folder, never followed.
+        fs::create_symlink(victim.path(), a.path() / "link");
+    }
+    const auto findings = app::checkContent(test::contentDir());
+    if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_TRUE(findings.empty()) << findings.front();
+    EXPECT_TRUE(fs::exists(victim.path() / "prefs.json"));
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(tmp.path())) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"nightjar-check-" + std::to_string(::getpid())})
+        << "every scratch folder is gone; the planted link is untouched";
+    EXPECT_EQ(std::set<std::string>({"prefs.json"}), [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(victim.path())) names.insert(e.path().filename().string());
+        return names;
+    }());
 }

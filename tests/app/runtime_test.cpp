@@ -129,3 +129,45 @@ TEST(Runtime, ARestartKeepsOpenMissionsTheCharacterAndTheSkin) {
 }
 
 } // namespace
+
+// Stored progress is read as what it can mean, whatever the file holds: a
+// count of open missions from 1 to 10, so a win on top of it cannot overflow.
+TEST(Runtime, StoredProgressIsHeldToItsMeaning) {
+    const struct {
+        int stored, read;
+    } cases[] = {{2147483647, 10}, {-5, 1}, {3, 3}, {1, 1}};
+    for (const auto& c : cases) {
+        const test::TempDir folder;
+        std::ofstream(folder.path() / "prefs.json") << "{\"progress_levelUnlocked\": " << c.stored << "}";
+        app::Runtime runtime;
+        std::string error;
+        ASSERT_TRUE(runtime.start(headlessAt("Mission", folder), false, &error)) << error;
+        engine::World& world = runtime.world();
+        for (int i = 0; i < 3; ++i) world.step(1.0 / 60.0);
+        PlayerData& record = *PlayerBehaviourController::instance->playerData;
+        EXPECT_EQ(record.levelUnlocked, c.read) << c.stored;
+        PlayerBehaviourController::instance->levelComplete();
+        for (int i = 0; i < 3; ++i) world.step(1.0 / 60.0);
+        EXPECT_EQ(record.levelUnlocked, c.read + 1) << "a win on top of " << c.stored;
+        world.shutdown();
+    }
+}
+
+// A headless run refuses an unset link as the player's browser does: it is
+// not counted as opened.
+TEST(Runtime, AnEmptyLinkIsRefusedHeadlessAsInAWindow) {
+    const test::TempDir folder;
+    app::Options options = headlessAt("MainMenu", folder);
+    options.logFile = (folder.path() / "log.txt").string();
+    {
+        app::Runtime runtime;
+        std::string error;
+        ASSERT_TRUE(runtime.start(options, false, &error)) << error;
+        runtime.world().browser().open("");
+        EXPECT_TRUE(runtime.recordingBrowser()->opened().empty());
+        runtime.world().shutdown();
+    }
+    std::ifstream in(options.logFile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("browser: refused to open \"\": the address is empty"), std::string::npos) << log;
+}

@@ -162,3 +162,13 @@ TEST_F(NavigationTest, ACharacterGoneBakesNothingAgain) {
     ASSERT_EQ(route(l.from, l.to), Route::Full);
     EXPECT_EQ(nav().bakes(), bakes) << "the same boxes, listed in another order";
 }
+
+// Boxes the bake cannot grid (thinner than a cell across; found by the
+// navigation fuzzer, a crash inside Recast) give no mesh, not a crash.
+TEST_F(NavigationTest, BoxesThinnerThanACellGiveNoMesh) {
+    box(object("Sliver", {3, 0, 3}), {0.05f, 1, 0.05f});
+    box(object("Sliver", {3, 0.5f, 3}), {0.0f, 0, 0.0f});
+    h.step();
+    EXPECT_FALSE(nav().ready());
+    EXPECT_EQ(route({3, 0, 3}, {4, 0, 4}), Route::None);
+}

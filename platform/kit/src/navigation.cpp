@@ -1,6 +1,44 @@
 #include "kit/navigation.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kit {
+
+Navigation::BakePlan Navigation::planBake(glm::vec3 min, glm::vec3 max) {
+    BakePlan plan;
+    const glm::vec3 size = max - min;
+    if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z)) {
+        plan.problem = "the level's solid boxes reach no finite place";
+        return plan;
+    }
+    char text[160];
+    if (size.y > kMaxRise) {
+        std::snprintf(text, sizeof text, "the level's solid boxes rise %.0f m, more than the %.0f m the bake handles",
+                      double(size.y), double(kMaxRise));
+        plan.problem = text;
+        return plan;
+    }
+    const double across = std::max(double(size.x), double(size.z));
+    const double area = double(std::max(size.x, 0.0f)) * double(std::max(size.z, 0.0f));
+    const double cell = std::max({double(kFineCell), std::sqrt(area / kMaxCells), across / kMaxCellsAcross});
+    if (cell > double(kCoarsestCell)) {
+        std::snprintf(text, sizeof text,
+                      "the level's solid boxes span %.0f by %.0f m, more than the bake's %.0f cells of at most %.1f m "
+                      "(%.0f across)",
+                      double(size.x), double(size.z), kMaxCells, double(kCoarsestCell), double(kMaxCellsAcross));
+        plan.problem = text;
+        return plan;
+    }
+    plan.cell = static_cast<float>(cell);
+    return plan;
+}
+
+} // namespace kit
+
 #include "engine/physics/physics.h"
+#include "engine/services/log.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -17,10 +55,14 @@ namespace kit {
 
 namespace {
 
-// Cell size across and up (metres): fine enough for the half-metre gaps
-// between crates, coarse enough that a 60 m level bakes in milliseconds.
-constexpr float kCell = 0.2f;
+// Cell size up (metres); across, kFineCell is fine enough for the half-metre
+// gaps between crates, coarse enough that a 60 m level bakes in milliseconds.
 constexpr float kCellHeight = 0.1f;
+// A grid up to this many cells (a 100 m square of fine cells: every mission's
+// level) is split into regions by watershed, a larger one monotonically.
+constexpr double kWatershedCells = 500.0 * 500.0;
+// Metres between a large level's height samples (Recast's 0, none, crashes).
+constexpr float kLargeDetailSample = 50.0f;
 constexpr int kMaxNodes = 2048;
 constexpr int kMaxPolys = 256;
 constexpr int kMaxCorners = 64;
@@ -124,23 +166,42 @@ void Navigation::bake() {
     if (nt == 0) return;
 
     rcConfig cfg{};
-    cfg.cs = kCell;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    BakePlan plan = planBake({cfg.bmin[0], cfg.bmin[1], cfg.bmin[2]}, {cfg.bmax[0], cfg.bmax[1], cfg.bmax[2]});
+    // The bounds skip a NaN corner (a box turned or scaled by NaN at run time).
+    if (!std::all_of(verts.begin(), verts.end(), [](float v) { return std::isfinite(v); })) {
+        plan = BakePlan{0.0f, "a solid box's corners are not finite numbers"};
+    }
+    if (plan.cell <= 0.0f) {
+        if (bakedKey_ != refusedKey_) {
+            refusedKey_ = bakedKey_;
+            world_.log().error("navigation: no walking mesh for this level: " + plan.problem +
+                               "; characters walk straight at their goals");
+        }
+        return;
+    }
+    const float cell = plan.cell;
+    cfg.cs = cell;
     cfg.ch = kCellHeight;
     cfg.walkableSlopeAngle = 45.0f;
     cfg.walkableHeight = static_cast<int>(std::ceil(kAgentHeight / kCellHeight));
     cfg.walkableClimb = static_cast<int>(std::floor(kAgentClimb / kCellHeight));
-    cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / kCell));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / kCell);
+    cfg.walkableRadius = static_cast<int>(std::ceil(kAgentRadius / cell));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cell);
     // Outlines stay within half a cell of the eroded edge, so that a route
     // rounding a corner keeps nearly all of the agent's margin.
     cfg.maxSimplificationError = 0.5f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
+    // In cells: the same areas on the ground whatever the cell size.
+    const float fine = (kFineCell / cell) * (kFineCell / cell);
+    cfg.minRegionArea = std::max(1, static_cast<int>(std::lround(8 * 8 * fine)));
+    cfg.mergeRegionArea = std::max(1, static_cast<int>(std::lround(20 * 20 * fine)));
     cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = kCell * 6.0f;
+    cfg.detailSampleDist = cell * 6.0f;
     cfg.detailSampleMaxError = kCellHeight;
-    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // Boxes thinner than a cell across have no floor to walk on; Recast
+    // would index a grid of no cells.
+    if (cfg.width < 1 || cfg.height < 1) return;
 
     rcContext ctx(false);
     std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
@@ -161,9 +222,19 @@ void Navigation::bake() {
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+        // Watershed regions give the tidiest polygons but cost time with the
+        // distance across open ground as well as with the cells; past a
+        // mission-sized grid the monotone partition, linear in the cells,
+        // keeps a large level's bake within a second or so.
+        const bool large = double(cfg.width) * double(cfg.height) > kWatershedCells;
+        // Nor do their polygons get more than a few height samples (a detail
+        // mesh's cost grows with the square of its samples).
+        if (large) cfg.detailSampleDist = kLargeDetailSample;
         ok = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *compact) &&
-             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact) && rcBuildDistanceField(&ctx, *compact) &&
-             rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+             rcErodeWalkableArea(&ctx, cfg.walkableRadius, *compact) &&
+             (large ? rcBuildRegionsMonotone(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)
+                    : rcBuildDistanceField(&ctx, *compact) &&
+                          rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) &&
              rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) &&
              rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly) &&
              rcBuildPolyMeshDetail(&ctx, *poly, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail);

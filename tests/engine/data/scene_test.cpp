@@ -274,7 +274,6 @@ TEST(Spawning, CopiesTheTemplateWithReferencesPointingIntoTheCopy) {
     EXPECT_EQ(hb->target.get(), &b.child(0));
     EXPECT_EQ(ha->recorder.get(), a.getComponent<Recorder>());
     EXPECT_EQ(ha->waves.at(0).spawnPoint.get(), &a.child(0));
-    EXPECT_EQ(ha->prefab, soldier);  // a template naming itself
     // The gun keeps its local offset under the rotated copy.
     EXPECT_NEAR(a.child(0).worldPosition().y, 1.0f, 1e-5);
     // Copies are live scene objects; the template itself is not.

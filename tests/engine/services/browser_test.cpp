@@ -99,13 +99,15 @@ TEST(BrowserTest, SystemBrowserRefusesWithOneEscapedLogLine)
     EXPECT_EQ(engine::escapedLink("a\nb\"c\\d"), "a\\x0ab\\\"c\\\\d");
 }
 
-TEST(BrowserTest, SystemBrowserOpensNothingForAnEmptyAddressAndSaysNothing)
+// An unset link opens nothing: the player's browser says so, as a headless
+// run does (tests/app/runtime_test.cpp), rather than failing in silence.
+TEST(BrowserTest, SystemBrowserRefusesAnEmptyAddressWithAnError)
 {
     Log log;
     auto capture = std::make_shared<CaptureSink>();
     log.addSink(capture);
     engine::SystemBrowser(log).open("");
-    EXPECT_TRUE(capture->entries().empty());
+    EXPECT_TRUE(capture->contains(engine::LogLevel::Error, "browser: refused to open \"\": the address is empty"));
 }
 
 } // namespace

@@ -37,6 +37,7 @@ using engine::CaptureSink;
 using engine::Log;
 using engine::LogLevel;
 using engine::PreferenceStore;
+using engine::kMaxPreferenceStringBytes;
 
 std::string readBytes(const fs::path& file)
 {
@@ -497,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"zeros", std::string(256, '\0'), "not valid JSON"},
                     CorruptCase{"empty", "", "not valid JSON"},
                     CorruptCase{"trailing_garbage", R"({"a": 1} {"b": 2})", "not valid JSON", {{"a", 1}}},
-                    CorruptCase{"invalid_utf8", "{\"a\": \"\xff\"}", "not valid JSON"},
+                    CorruptCase{"invalid_utf8", "{\"a\": \"\xff\"}", "entry \"a\" is not valid UTF-8"},
                     CorruptCase{"array", "[1, 2, 3]", "top level"},
                     CorruptCase{"bare_number", "5", "top level"},
                     CorruptCase{"boolean_value", R"({"a": 1, "b": true})", "\"b\"", {{"a", 1}}},
@@ -513,6 +514,131 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"float_beyond_float", R"({"b": 1e39})", "\"b\""},
                     CorruptCase{"duplicate_key", R"({"b": 1, "b": 2})", "\"b\"", {{"b", 1}}}),
     [](const testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+// Every malformed kind of entry, before, between and after good ones: the
+// bad entry is skipped and named, every good entry is kept, and the file is
+// kept aside byte for byte.
+TEST_F(PreferencesTest, AMalformedEntryCostsOnlyItself)
+{
+    const std::string huge(kMaxPreferenceStringBytes + 1, 'x');
+    const struct {
+        const char* what;
+        std::string entry;  // as it stands in the file
+        const char* named;  // part of the report
+    } kinds[] = {
+        {"NaN", R"("x": NaN)", "(NaN)"},
+        {"Infinity", R"("x": Infinity)", "(Infinity)"},
+        {"minus Infinity", R"("x": -Infinity)", "not a JSON number"},
+        {"a float past double range", R"("x": 1e400)", "outside the float range"},
+        {"an int past 32 bits", R"("x": 2147483648)", "outside the int range"},
+        {"a number with a leading zero", R"("x": 012)", "not a JSON number"},
+        {"a bare word", R"("x": nope)", "(nope)"},
+        {"invalid UTF-8 in a string", "\"x\": \"a\xc3" "(b\"", "not valid UTF-8"},
+        {"invalid UTF-8 in a key", "\"x\xff\": 1", "not valid UTF-8"},
+        {"an encoded surrogate", "\"x\": \"\xed\xa0\x80\"", "not valid UTF-8"},
+        {"a lone first surrogate", R"("x": "\ud800")", "lone surrogate"},
+        {"a lone second surrogate", R"("x": "\udc00z")", "lone surrogate"},
+        {"an unknown escape", R"("x": "\q")", "unknown escape"},
+        {"a raw control character", "\"x\": \"a\tb\"", "raw control character"},
+        {"no colon", R"("x" 1)", "no ':'"},
+        {"no key", R"(7: 1)", "does not start with a key"},
+        {"a string past the entry bound", "\"x\": \"" + huge + "\"", "longer than the 65536 bytes"},
+        {"a key past the key bound", "\"" + std::string(2000, 'k') + "\": 1", "longer than the 1024 bytes"},
+        {"a broken nested value", R"("x": [1, {"y": NaN}, "]"])", "holds an array"},
+    };
+    const std::map<std::string, int> good = {{"a", 1}, {"b", 2}, {"c", 3}};
+    for (const auto& kind : kinds) {
+        for (int at = 0; at < 3; ++at) {
+            std::string text = "{";
+            int i = 0;
+            for (const auto& [key, value] : good) {
+                if (i++ == at) text += kind.entry + ", ";
+                text += "\"" + key + "\": " + std::to_string(value) + (i < 3 ? ", " : "");
+            }
+            text += "}";
+            SCOPED_TRACE(std::string(kind.what) + " at " + std::to_string(at) + ": " + text.substr(0, 200));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            writeBytes(folder / "prefs.json", text);
+            capture->clear();
+            {
+                PreferenceStore store(folder, log);
+                for (const auto& [key, value] : good) EXPECT_EQ(store.getInt(key, -1), value) << key;
+                EXPECT_FALSE(store.hasKey("x"));
+                EXPECT_TRUE(errorNaming(store.file()));
+                EXPECT_TRUE(capture->containsSubstring(LogLevel::Error, kind.named))
+                    << (capture->entries().empty() ? "" : capture->entries()[0].message);
+                EXPECT_TRUE(capture->containsSubstring(LogLevel::Error, "kept the 3 entries"));
+            }
+            EXPECT_EQ(readBytes(folder / "prefs.json.corrupt-1"), text) << "the original is kept aside";
+            capture->clear();
+            PreferenceStore reopened(folder, log);
+            for (const auto& [key, value] : good) EXPECT_EQ(reopened.getInt(key, -1), value) << key << " written back";
+            EXPECT_TRUE(capture->entries().empty());
+        }
+    }
+}
+
+// The damaged files of the reports: each keeps every entry a player or the
+// game put there.
+TEST_F(PreferencesTest, DamagedFilesKeepEveryGoodEntry)
+{
+    const std::string big(2 * 1024 * 1024, 'y');
+    std::string full = "{\"a\": 1";
+    // Past the store's bound: the first entries that fit are kept, the others skipped.
+    for (int i = 0; i < 40; ++i) full += ", \"s" + std::to_string(i) + "\": \"" + std::string(60000, 'z') + "\"";
+    full += "}";
+    const struct {
+        const char* what;
+        std::string text;
+        std::map<std::string, int> ints;
+        const char* named;
+    } cases[] = {
+        {"consent after a NaN", R"({"x": NaN, "PolicyAgreed": 1, "_removeAds": 1})", {{"PolicyAgreed", 1}, {"_removeAds", 1}}, "NaN"},
+        {"a NUL and garbage after the object", std::string("{\"PolicyAgreed\": 1}") + '\0' + "garbage", {{"PolicyAgreed", 1}},
+         "a NUL byte and what follows it at byte 19, after the object's closing brace"},
+        {"a huge entry between good ones", "{\"a\": 1, \"big\": \"" + big + "\", \"b\": 2}", {{"a", 1}, {"b", 2}},
+         "entry \"big\" holds a string longer than"},
+        {"a file past the store's bound", full, {{"a", 1}}, "does not fit: the store holds at most 1048576 bytes"},
+        {"out-of-range values", R"({"a": 1, "i": -2147483649, "f": -1e39, "b": 2})", {{"a", 1}, {"b", 2}}, "outside the float range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        writeBytes(folder / "prefs.json", c.text);
+        capture->clear();
+        PreferenceStore store(folder, log);
+        for (const auto& [key, value] : c.ints) EXPECT_EQ(store.getInt(key, -1), value) << key;
+        EXPECT_TRUE(capture->containsSubstring(LogLevel::Error, c.named))
+            << (capture->entries().empty() ? "" : capture->entries()[0].message.substr(0, 600));
+        EXPECT_EQ(readBytes(folder / "prefs.json.corrupt-1"), c.text) << "the original is kept aside";
+        EXPECT_TRUE(store.save());
+    }
+}
+
+// A change past the store's bounds is refused, as the file's reader would
+// refuse it next time; the store stays as it was.
+TEST_F(PreferencesTest, RefusesEntriesPastTheBounds)
+{
+    PreferenceStore store(folder, log);
+    store.setString("long", std::string(kMaxPreferenceStringBytes + 1, 'x'));
+    store.setInt(std::string(2000, 'k'), 1);
+    for (int i = 0; i < 20; ++i) store.setString(std::string("s").append(std::to_string(i)), std::string(60000, 'z'));
+    EXPECT_FALSE(store.hasKey("long"));
+    EXPECT_TRUE(store.hasKey("s15"));
+    EXPECT_FALSE(store.hasKey("s19")) << "the store is full";
+    EXPECT_TRUE(capture->containsSubstring(LogLevel::Error, "would hold more than its 1048576 bytes"));
+    store.setString("s0", "short");  // a change that makes room is taken
+    store.setString("s19", std::string(60000, 'z'));
+    EXPECT_TRUE(store.hasKey("s19"));
+    ASSERT_TRUE(store.save());
+    capture->clear();
+    PreferenceStore reopened(folder, log);
+    EXPECT_EQ(reopened.getString("s0"), "short");
+    EXPECT_TRUE(reopened.hasKey("s19"));
+    EXPECT_TRUE(capture->entries().empty()) << capture->entries()[0].message.substr(0, 300);
+}
 
 // Ways a save can fail. sabotage() returns false when it did not take;
 // restore() undoes it. Permissions do not stop root: `asUser` cases run as an

@@ -277,6 +277,10 @@ void World::reportFault(const Component& component, std::string_view what, std::
 
 SceneObject& World::spawn(const Template& tmpl, glm::vec3 position, glm::quat rotation, SceneObject* parent) {
     const Prototype& proto = *tmpl;
+    const std::int32_t depth = running_ ? running_->object().spawnDepth_ + 1 : 1;
+    if (depth > kMaxSpawnChain)
+        throw NullReference("refused to spawn '" + proto.path + "': a chain of " + std::to_string(kMaxSpawnChain) +
+                            " copies each spawned by the one before (a template that spawns itself?)");
     std::vector<Handled*> clones(proto.cloneSlots, nullptr);
     std::vector<std::unique_ptr<SceneObject>> copies;
     copies.reserve(proto.objects.size());
@@ -285,6 +289,7 @@ SceneObject& World::spawn(const Template& tmpl, glm::vec3 position, glm::quat ro
         copy->tag = src->tag;
         copy->transform = src->transform;
         copy->activeSelf_ = src->activeSelf_;
+        copy->spawnDepth_ = depth;
         clones[static_cast<std::size_t>(src->cloneIndex())] = copy.get();
         if (src->parent_) {
             auto* parentCopy = static_cast<SceneObject*>(clones[static_cast<std::size_t>(src->parent_->cloneIndex())]);

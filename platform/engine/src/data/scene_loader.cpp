@@ -5,6 +5,7 @@
 #include "engine/services/log.h"
 #include "engine/core/world.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -116,7 +117,16 @@ void prepareScene(const std::filesystem::path& contentRoot, const std::string& s
 
 const Prototype& TemplateCache::get(std::string_view path) {
     if (auto it = cache_.find(path); it != cache_.end()) {
-        if (it->second->failed) throw DataError("template '" + std::string(path) + "' did not load");
+        if (it->second->failed) throw DataError("template '" + std::string(path) + "' did not load: " + it->second->error);
+        // Named again while it is still being built: a template that spawns
+        // itself, directly or through others. Every copy would carry the
+        // field that makes the next one, without end.
+        if (const auto at = std::find(building_.begin(), building_.end(), it->second.get()); at != building_.end()) {
+            std::string cycle;
+            for (auto p = at; p != building_.end(); ++p) cycle += (*p)->path + " -> ";
+            throw DataError("spawn cycle: " + cycle + std::string(path) +
+                            " (a template may not name itself, directly or through the templates it names)");
+        }
         return *it->second;
     }
     std::string pathError;
@@ -141,7 +151,6 @@ const Prototype& TemplateCache::get(std::string_view path) {
         if (!doc.is_object() || !doc.contains("object") || doc.size() != 1)
             throw DataError(key + ": a template file must be {\"object\": {...}}");
         SceneBuilder builder(world_, key);
-        // Pass 1 first so a template can name itself (a spawner spawning its own kind).
         if (!builder.buildObjects(Json::array({doc["object"]})) || !builder.finish()) failure = builder.errorText();
         p.objects = builder.take();
     } catch (const DataError& e) {
@@ -159,6 +168,7 @@ const Prototype& TemplateCache::get(std::string_view path) {
     if (!failure.empty()) {
         // Kept (marked failed) rather than freed: a template built meanwhile may point at it.
         p.failed = true;
+        p.error = failure;
         throw DataError(failure);
     }
     return p;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NIGHTJAR_PIN_DRIVER 1
@@ -44,10 +46,28 @@ void pinDriver() {
 #endif
 }
 
+// A driver that shows nothing, picked by SDL on its own when the display it
+// was pointed at does not answer (a stale DISPLAY): a window there would be
+// invisible, so it is refused unless asked for by name or as the fallback.
+bool showsNothing(const char* driver) {
+    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
+
 bool startVideo(bool offscreenFallback, std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    std::string why = SDL_GetError();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!showsNothing(driver) || offscreenFallback || (asked && *asked)) return true;
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        *error = std::string("no usable display: ") +
+                 (display && *display ? "DISPLAY=\"" + std::string(display) + "\"" : std::string("no DISPLAY")) +
+                 (wayland && *wayland ? ", WAYLAND_DISPLAY=\"" + std::string(wayland) + "\"" : std::string()) +
+                 " reaches no display server, and SDL's fallback \"" + driver + "\" driver would show nothing";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    std::string why = SDL_GetError();
     if (offscreenFallback && !(asked && *asked)) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;

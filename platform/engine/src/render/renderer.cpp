@@ -94,7 +94,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     impl->textures = std::make_unique<render::TextureCache>(impl->gl);
     impl->texts = std::make_unique<render::TextCache>(impl->gl, *impl->textures);
     std::string fontError;
-    if (!impl->texts->open(settings.fontFile, &fontError) && settings.log)
+    if (!impl->texts->open(settings.contentRoot, settings.fontFile, &fontError) && settings.log)
         settings.log->warning("Renderer: no text will be drawn: " + fontError);
     impl->meshes = std::make_unique<render::MeshCache>(impl->gl);
     impl->scene = std::make_unique<render::ScenePass>(impl->gl, settings.api, impl->meshProgram, *impl->meshes, *impl->textures);

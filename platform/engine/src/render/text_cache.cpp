@@ -24,7 +24,11 @@ TextCache::~TextCache() {
     if (ttfStarted_) TTF_Quit();
 }
 
-bool TextCache::open(const std::filesystem::path& fontFile, std::string* error) {
+bool TextCache::open(const std::filesystem::path& root, const std::string& fontFile, std::string* error) {
+    if (root.empty()) {
+        *error = "no content folder to read the font from";
+        return false;
+    }
     if (!ttfStarted_) {
         if (TTF_Init() != 0) {  // counted: every start is matched by one TTF_Quit
             *error = std::string("cannot start SDL2_ttf: ") + TTF_GetError();
@@ -32,18 +36,20 @@ bool TextCache::open(const std::filesystem::path& fontFile, std::string* error) 
         }
         ttfStarted_ = true;
     }
-    // Read once, through the same checks as content (a regular file, within
-    // its folder, of a sane size); every size is then opened from memory.
+    // Read once, as all content is (a regular file inside the content
+    // folder, also once its links are resolved, of a sane size); every size
+    // is then opened from memory.
+    const std::string shown = (root / fontFile).string();
     try {
-        fontBytes_ = readContentFile(fontFile.parent_path(), fontFile.filename().string(), ContentKind::Font);
+        fontBytes_ = readContentFile(root, fontFile, ContentKind::Font);
     } catch (const DataError& e) {
-        *error = "cannot read the font '" + fontFile.string() + "': " + e.what();
+        *error = "cannot read the font '" + shown + "': " + e.what();
         return false;
     }
-    fontFile_ = fontFile;
+    fontFile_ = root / fontFile;
     TTF_Font* probe = font(16);
     if (!probe) {
-        *error = "cannot read the font '" + fontFile.string() + "': " + TTF_GetError();
+        *error = "cannot read the font '" + shown + "': " + TTF_GetError();
         fontFile_.clear();
         return false;
     }

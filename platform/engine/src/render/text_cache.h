@@ -31,8 +31,9 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // False with *error naming the file when the font cannot be read.
-    bool open(const std::filesystem::path& fontFile, std::string* error);
+    // Reads the font `fontFile` (a content path) from the content folder
+    // `root`; false with *error naming the file when it cannot be read.
+    bool open(const std::filesystem::path& root, const std::string& fontFile, std::string* error);
     bool hasFont() const { return !fontFile_.empty(); }
 
     // The label's texture; null for empty text or with no font.

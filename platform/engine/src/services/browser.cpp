@@ -65,7 +65,8 @@ SystemBrowser::SystemBrowser(Log& logTo)
 
 void SystemBrowser::open(const std::string& url)
 {
-    if (url.empty()) return;
+    // An empty address (a link the scene data leaves unset) is refused with
+    // the rest, as the headless runs refuse it: it would open nothing.
     // A NUL, which c_str() would silently cut at, is refused here with the rest.
     if (const std::string problem = linkProblem(url); !problem.empty()) {
         log.error("browser: refused to open \"" + escapedLink(url) + "\": " + problem);

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kit {
 
@@ -37,6 +38,27 @@ public:
         Partial,     // the goal cannot be reached; the route ends as near it as the mesh allows
         None,        // no mesh (no level geometry), or the start is off it
     };
+
+    // The bake's bounds. Its memory and time grow with the cells of the
+    // level's floor plan, so a level larger than kMaxCells fine cells is
+    // baked with coarser ones (up to kCoarsestCell across: narrow gaps close
+    // first), and one that needs coarser still, or rises higher than
+    // kMaxRise, gets no mesh and an error in the log (characters then walk
+    // straight at their goals).
+    static constexpr float kFineCell = 0.2f;       // metres across
+    static constexpr float kCoarsestCell = 2.0f;
+    static constexpr double kMaxCells = 1 << 18;   // about 1 km square at the coarsest cell
+    static constexpr int kMaxCellsAcross = 4096;   // along either side
+    static constexpr float kMaxRise = 800.0f;      // metres from the lowest box to the highest
+
+    // How a level whose solid boxes span `min` to `max` is baked: the cell
+    // size across, or 0 with `problem` saying why the bake refuses it. The
+    // content check asks the same.
+    struct BakePlan {
+        float cell = 0.0f;
+        std::string problem;
+    };
+    static BakePlan planBake(glm::vec3 min, glm::vec3 max);
 
     explicit Navigation(engine::World& world);
     ~Navigation() override;
@@ -63,6 +85,7 @@ private:
     std::unique_ptr<Baked> baked_;
     std::uint64_t bakedKey_ = 0;
     std::uint64_t checkedFrame_ = ~std::uint64_t(0);
+    std::uint64_t refusedKey_ = 0;  // the boxes last refused, reported once
     int bakes_ = 0;
     int routesAsked_ = 0;
 };

@@ -37,7 +37,7 @@ protected:
         if (!window) GTEST_SKIP() << "no OpenGL context here: " << error;
         engine::RendererSettings rs;
         rs.api = ws.api;
-        rs.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
+        rs.contentRoot = NIGHTJAR_CONTENT_DIR;
         renderer = engine::Renderer::create(rs, &error);
         ASSERT_TRUE(renderer) << error;
 

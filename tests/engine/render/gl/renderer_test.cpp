@@ -56,7 +56,7 @@ protected:
         renderer.reset();
         engine::RendererSettings rs;
         rs.api = api;
-        rs.fontFile = std::filesystem::path(NIGHTJAR_CONTENT_DIR) / engine::kFontFile;
+        rs.contentRoot = NIGHTJAR_CONTENT_DIR;
         rs.log = &h.log();
         rs.sceneScale = sceneScale;
         std::string error;

@@ -157,4 +157,33 @@ TEST(Screenshot, AFileThatCannotBeWrittenIsNamedAndExitsWith1) {
     EXPECT_NE(run.output.find(file.string()), std::string::npos) << run.output;
 }
 
+// A window run ends after --frames N as a headless one does; a DISPLAY with
+// no X server behind it (SDL would fall back to its offscreen driver, an
+// invisible window that never ends) is said and the run exits.
+TEST(WindowRun, FramesEndItAndAStaleDisplayIsRefused) {
+    test::TempDir dir;
+    const std::vector<std::string> args = {NIGHTJAR_GAME, "--content", NIGHTJAR_RENDER_CONTENT, "--prefs-dir",
+                                           (dir.path() / "prefs").string(), "--frames", "20"};
+    const test::EnvChanges quietLeaks = {{"SDL_AUDIODRIVER", "dummy"},
+                                         {"LSAN_OPTIONS", std::string("suppressions=") + NIGHTJAR_LSAN_SUPPRESSIONS}};
+    test::EnvChanges offscreen = quietLeaks;
+    offscreen.push_back({"SDL_VIDEODRIVER", "offscreen"});
+    const test::Finished drawn = test::run(args, offscreen, 120.0);
+    if (drawn.exitCode == kNoWindow) GTEST_SKIP() << drawn.output;
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
+
+    int number = 97;  // a display no X server here serves
+    while (std::filesystem::exists(std::string("/tmp/.X11-unix/X").append(std::to_string(number)))) ++number;
+    const std::string display = std::string(":").append(std::to_string(number));
+    test::EnvChanges stale = quietLeaks;
+    stale.push_back({"SDL_VIDEODRIVER", std::nullopt});
+    stale.push_back({"WAYLAND_DISPLAY", std::nullopt});
+    stale.push_back({"DISPLAY", display});
+    const test::Finished refused = test::run(args, stale, 60.0);
+    EXPECT_EQ(refused.exitCode, kNoWindow) << refused.output;
+    EXPECT_NE(refused.output.find("no usable display: DISPLAY=\"" + display + "\" reaches no display server"),
+              std::string::npos)
+        << refused.output;
+}
+
 } // namespace

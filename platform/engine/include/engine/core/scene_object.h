@@ -6,6 +6,7 @@
 #include "engine/services/errors.h"
 #include "engine/core/transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ private:
     bool removalPending_ = false;
     bool surviveLoads_ = false;
     bool dead_ = false;           // being deleted by the end-of-frame flush
+    std::int32_t spawnDepth_ = 0;  // 0 for a scene's objects; a copy's spawner's + 1
 };
 
 } // namespace engine

@@ -31,6 +31,7 @@ public:
     std::vector<std::unique_ptr<SceneObject>> objects;
     std::size_t cloneSlots = 0;  // objects + components
     bool failed = false;
+    std::string error;  // why it failed
 };
 
 // A template object (prefab) that can be spawned; owned by the loader's template cache.

@@ -196,6 +196,11 @@ public:
     // --- spawning ------------------------------------------------------------
     // A copy of the template at the top level (or under `parent`), with world
     // position and rotation given; references inside it point into the copy.
+    // A copy made by a callback of a copy made by a callback of a copy...
+    // more than kMaxSpawnChain deep is refused (throws NullReference, which
+    // the frame logs with the spawning component): the loader refuses
+    // templates that name themselves, and this stops what it cannot see.
+    static constexpr int kMaxSpawnChain = 32;
     SceneObject& spawn(const Template& tmpl, glm::vec3 position, glm::quat rotation, SceneObject* parent = nullptr);
     // Loads (once) and returns a template by path under content/; empty with an error logged on failure.
     Template loadTemplate(std::string_view path) { return scenes_->loadTemplate(*this, path); }
@@ -241,12 +246,17 @@ public:
     // and the operation, and reported as false.
     template <class F>
     bool guarded(Component& component, const char* what, F&& callback) {
+        Component* const outer = running_;  // a callback may run others (a creation step inside a spawn)
+        running_ = &component;
         try {
             callback();
+            running_ = outer;
             return true;
         } catch (const std::exception& e) {
+            running_ = outer;
             reportFault(component, what, e.what());
         } catch (...) {
+            running_ = outer;
             reportFault(component, what, "unknown error");
         }
         return false;
@@ -328,6 +338,7 @@ private:
         std::function<void()> callback;
     };
     std::vector<Posted> posted_, postedScratch_;
+    Component* running_ = nullptr;  // the component whose callback runs now, if any
     void runPosted();
     bool anyDead_ = false;
     bool applicationPaused_ = false;

@@ -115,14 +115,21 @@ struct FieldCodec<int> {
     static void remap(int&, const Remap&) {}
 };
 
+// The largest magnitude a number of the content may have: no position, size,
+// scale, speed or time in a phone's level comes near 10 km (or 10,000 of
+// anything), so a larger one is a slip or a damaged file, and it would only
+// turn into infinity or a level that cannot be played. Every float field and
+// vector element is held to it, an object's position, rotation and scale too.
+inline constexpr double kMaxContentNumber = 10000.0;
+
 template <>
 struct FieldCodec<float> {
     static std::string name() { return "float"; }
     static void decode(const Json& j, float& v, LoadContext&) {
         if (!j.is_number()) throwWrongKind("float", j);
         const double d = j.get<double>();
-        if (!(d >= -std::numeric_limits<float>::max() && d <= std::numeric_limits<float>::max()))
-            throw DataError("float out of range: " + j.dump());
+        if (!(d >= -kMaxContentNumber && d <= kMaxContentNumber))
+            throw DataError(j.dump() + " is outside the plausible range -10000 to 10000 of the content's numbers");
         v = static_cast<float>(d);
     }
     static Json encode(float v) { return v; }

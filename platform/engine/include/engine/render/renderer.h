@@ -67,7 +67,11 @@ public:
 
 struct RendererSettings {
     RenderApi api = defaultRenderApi();
-    std::filesystem::path fontFile;  // the font (the game passes <content>/kFontFile); none: no text drawn
+    // The font: a content path, read from the content folder `contentRoot`
+    // through the same checks as every content file (a link leading out of
+    // the folder is refused). An empty root: no text drawn.
+    std::filesystem::path contentRoot;
+    std::string fontFile = kFontFile;
     Log* log = nullptr;  // where a missing font or a GL error is reported; may be null
     // The share of the window's width and height the 3D scene is drawn at,
     // then stretched to the window (0.1 to 1; 1 draws it at full size). The

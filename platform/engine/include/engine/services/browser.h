@@ -29,7 +29,7 @@ public:
 // Hands the address to the desktop's opener through SDL_OpenURL, never
 // through a shell. An address linkProblem refuses is not handed over (an
 // option-like "--help" or a "file:" address would reach the opener as is)
-// and is logged as an error; an empty address opens nothing and says nothing.
+// and is logged as an error, an empty address too.
 // Failures are logged as errors; nothing is thrown.
 class SystemBrowser : public Browser {
 public:
