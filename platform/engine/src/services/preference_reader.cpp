@@ -17,9 +17,11 @@
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine::prefs {
@@ -312,9 +314,13 @@ private:
             value = static_cast<int>(n);
             return true;
         }
-        double d = 0.0;
-        const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), d);
-        if (tooLong || ec != std::errc() || end != token.data() + token.size() || !std::isfinite(d) ||
+        // The browser build's library has from_chars for integers only; the
+        // token is already a checked JSON number, which strtod reads alike in
+        // the "C" locale the game never leaves.
+        char* stop = nullptr;
+        errno = 0;
+        const double d = std::strtod(token.c_str(), &stop);
+        if (tooLong || errno == ERANGE || stop != token.c_str() + token.size() || !std::isfinite(d) ||
             std::fabs(d) > static_cast<double>(FLT_MAX)) {
             fault = "holds " + token + shown + ", outside the float range";
             return true;
