@@ -10,6 +10,7 @@
 #include "touch/virtual_buttons.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -266,6 +267,17 @@ bool parseScenario(const std::string& text, const std::string& label, Scenario& 
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string where = label + ":" + std::to_string(number) + ": ";
+        // A script is text: a control character (a stray carriage return, a
+        // NUL) could not be told apart from the blanks around it when the line
+        // is read again or shown in an error.
+        if (const auto bad = std::find_if(raw.begin(), raw.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; });
+            bad != raw.end()) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(static_cast<unsigned char>(*bad)));
+            *error = where + "a control character (byte " + hex + ") in the line";
+            return false;
+        }
         if (number == 1)
             if (const std::string problem = sceneHeader(raw, out.scene); !problem.empty()) {
                 *error = where + problem;

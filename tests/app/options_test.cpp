@@ -58,7 +58,7 @@ TEST(Options, RefusesBadArgumentsWithAMessage) {
 
 TEST(Scenario, MalformedScriptsNameTheLineAndTheArgument) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* expected;
     };
     const Case cases[] = {
@@ -90,6 +90,9 @@ TEST(Scenario, MalformedScriptsNameTheLineAndTheArgument) {
         {"expect log-level loud False\n", "'expect log-level' LEVEL must be one of info, warning, error, not 'loud'"},
         {"expect ad popup shows 1\n", "'expect ad' KIND must be one of banner, interstitial, video, not 'popup'"},
         {"# scene:\nframes 1\n", "s.scenario:1: '# scene:' names one scene"},
+        // Text only: a stray carriage return or a NUL would read back differently.
+        {"frames 1\r\r\n", "s.scenario:1: a control character (byte 0x0d) in the line"},
+        {std::string("click A\0B\n", 10), "s.scenario:1: a control character (byte 0x00) in the line"},
     };
     for (const Case& c : cases) {
         app::Scenario script;
