@@ -17,6 +17,7 @@ struct Setting {
     int min;
     int max;
     std::string_view panel;  // the settings panel's page that shows it
+    std::string_view label;  // what the settings panel calls it
 };
 
 inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
@@ -26,11 +27,11 @@ inline constexpr std::string_view kSettingAutoFire = "controls_autoFire";
 inline constexpr Setting kSettings[] = {
     // A tap on the touch AIM button aims until the next tap (1), or the
     // button aims only while a thumb holds it (0).
-    {kSettingAimToggle, 1, 0, 1, "controls"},
+    {kSettingAimToggle, 1, 0, 1, "controls", "Tap to aim"},
     // Playing by touch, the rifle fires by itself while a shot fired now
     // would hit an enemy (1), or only from the fire button (0). A mouse and
     // keys always fire by hand.
-    {kSettingAutoFire, 1, 0, 1, "controls"},
+    {kSettingAutoFire, 1, 0, 1, "controls", "Auto-fire"},
 };
 
 // The entry of `key`; null when the table has none.
