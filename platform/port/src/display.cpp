@@ -37,15 +37,20 @@ DisplayShape displayShape(SDL_Window* window) {
     float dpi = 0.0f;
     if (SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f)
         shape.pixelsPerMm = dpi / 25.4f * perPoint * (kPhone ? 1.0f : kDesktopViewing);
+    // The bars of the display cover what of the window lies on the display
+    // but outside its usable bounds (a fullscreen desktop window covers them).
     const bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_Rect usable{};
-    if ((kPhone || !fullscreen) && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0) {
+    SDL_Rect usable{}, bounds{};
+    if ((kPhone || !fullscreen) && SDL_GetDisplayUsableBounds(display, &usable) == 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0 && usable.w > 0) {
         int x = 0, y = 0;
         SDL_GetWindowPosition(window, &x, &y);
-        shape.left = static_cast<float>(std::max(0, usable.x - x)) * perPoint;
-        shape.top = static_cast<float>(std::max(0, usable.y - y)) * perPoint;
-        shape.right = static_cast<float>(std::max(0, x + pointsW - usable.x - usable.w)) * perPoint;
-        shape.bottom = static_cast<float>(std::max(0, y + pointsH - usable.y - usable.h)) * perPoint;
+        const int right = x + pointsW, bottom = y + pointsH;
+        const auto covered = [](int from, int to) { return static_cast<float>(std::max(0, to - from)); };
+        shape.left = covered(std::max(x, bounds.x), std::min(right, usable.x)) * perPoint;
+        shape.top = covered(std::max(y, bounds.y), std::min(bottom, usable.y)) * perPoint;
+        shape.right = covered(std::max(x, usable.x + usable.w), std::min(right, bounds.x + bounds.w)) * perPoint;
+        shape.bottom = covered(std::max(y, usable.y + usable.h), std::min(bottom, bounds.y + bounds.h)) * perPoint;
     }
     if (kAndroid && shape.pixelsPerMm > 0.0f) {
         const float margin = kPhoneCutOutMm * shape.pixelsPerMm;
