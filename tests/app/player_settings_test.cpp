@@ -143,12 +143,13 @@ TEST(PlayerSettings, LeftHandedMirrorsTheFightsControlsAndTheyWorkThere) {
     Fight right({});
     Fight left({{"controls_leftHanded", 1}});
     for (const char* path : {"Canvas/Controls/Fire", "Canvas/Controls/Aim", "Canvas/Controls/Crouch", "Canvas/Controls/Stick",
-                             "Canvas/Controls/Stick/Base", "Canvas/Controls/Look", "Canvas/Controls/Pause"}) {
+                             "Canvas/Controls/Stick/Base", "Canvas/Controls/Look"}) {
         SCOPED_TRACE(path);
         const glm::vec2 r = centreOf(right, path), l = centreOf(left, path);
         EXPECT_NEAR(l.x, 1.0f - r.x, 0.002f) << "mirrored across";
         EXPECT_NEAR(l.y, r.y, 0.002f) << "at the same height";
     }
+    EXPECT_EQ(centreOf(left, "Canvas/Controls/Pause"), centreOf(right, "Canvas/Controls/Pause")) << "pause stays, clear of the health bar";
     // Fire, now at the lower left, fires; a thumb landing at the lower right moves.
     const glm::vec2 fire = centreOf(left, "Canvas/Controls/Fire");
     ASSERT_LT(fire.x, 0.5f);

@@ -215,10 +215,13 @@ void mirror(engine::SceneObject& o) {
 void HandedLayout::onCreate() {
     if (setting.empty() || mirrored_ || engine::readSetting(world().prefs(), setting) != 1) return;
     mirrored_ = true;
-    for (engine::SceneObject* c : object().children()) mirror(*c);
+    for (engine::SceneObject* c : object().children())
+        if (std::find(keep.begin(), keep.end(), c->name) == keep.end()) mirror(*c);
 }
 
-void HandedLayout::describe(engine::TypeBuilder<HandedLayout>& t) { t.field("setting", &HandedLayout::setting); }
+void HandedLayout::describe(engine::TypeBuilder<HandedLayout>& t) {
+    t.field("setting", &HandedLayout::setting).field("keep", &HandedLayout::keep);
+}
 
 void UseButton::describe(engine::TypeBuilder<UseButton>& t) { t.op("Press", &UseButton::pressOp); }
 

@@ -11,13 +11,14 @@
 //   {"type": "TouchButton", "button": "Fire1", "lookSensitivity": 0.15}
 //   {"type": "TouchButton", "button": "Aim", "toggleSetting": "controls_aimToggle"}
 //   {"type": "UseButton"}
-//   {"type": "HandedLayout", "setting": "controls_leftHanded"}
+//   {"type": "HandedLayout", "setting": "controls_leftHanded", "keep": ["Pause"]}
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Registry;
@@ -128,10 +129,12 @@ private:
 // The controls' side: when the setting reads 1 at its creation (the fight's
 // start), every UiRect under its object is mirrored left to right, so the
 // stick's area, the look area and the buttons swap sides for a left-handed
-// player. An empty setting never mirrors.
+// player. An empty setting never mirrors; the children named in `keep` (the
+// pause button, clear of the health bar in its corner) stay where they are.
 class HandedLayout : public engine::Component {
 public:
     std::string setting = "controls_leftHanded";
+    std::vector<std::string> keep;
 
     bool mirrored() const { return mirrored_; }
     void onCreate() override;
