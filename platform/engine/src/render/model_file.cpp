@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace engine {
 
@@ -43,8 +44,8 @@ std::uint32_t le32(const std::string& bytes, std::size_t offset) {
 
 // The JSON chunk of a binary glTF file, after checking that the header and
 // every chunk lie inside the file (tinygltf's own check lets the binary
-// chunk run 8 bytes past the end).
-std::string_view glbJson(const std::string& bytes, const std::string& file) {
+// chunk run 8 bytes past the end); `binSize` is the binary chunk's length.
+std::string_view glbJson(const std::string& bytes, const std::string& file, std::size_t& binSize) {
     auto bad = [&](const std::string& what) { throw DataError(file + ": " + what); };
     if (bytes.size() < 12 || bytes.compare(0, 4, "glTF") != 0)
         bad("is not a binary glTF file (it does not start with the 12-byte 'glTF' header)");
@@ -68,6 +69,7 @@ std::string_view glbJson(const std::string& bytes, const std::string& file) {
         if (chunk == 0 && type != kJson) bad("its first chunk is not JSON");
         if (chunk == 0) json = std::string_view(bytes).substr(offset + 8, length);
         if (chunk == 1 && type != kBin) bad("its second chunk is not the binary buffer (BIN)");
+        if (chunk == 1) binSize = length;
         offset += 8 + length;
     }
     if (json.empty()) bad("has no JSON chunk");
@@ -150,8 +152,11 @@ bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
 }
 
 // Checks what the JSON says before tinygltf reads it: extensions the model
-// would need, and the buffers' URIs, whose files are read here.
-void checkDocument(const std::filesystem::path& root, const std::string& file, const Json& doc, Files& files) {
+// would need, the binary chunk's buffer, and the other buffers' URIs, whose
+// files are read here. `binSize`: the binary chunk's length (none: not a
+// binary file).
+void checkDocument(const std::filesystem::path& root, const std::string& file, const Json& doc,
+                   std::optional<std::size_t> binSize, Files& files) {
     if (!doc.is_object()) throw DataError(file + ": a glTF file is a JSON object");
     if (const auto it = doc.find("extensionsRequired"); it != doc.end() && it->is_array() && !it->empty())
         fail(file, "extensionsRequired", "needs " + it->dump() + ", which the game does not read");
@@ -159,7 +164,17 @@ void checkDocument(const std::filesystem::path& root, const std::string& file, c
     if (buffers == doc.end() || !buffers->is_array()) return;
     for (std::size_t i = 0; i < buffers->size(); ++i) {
         const Json& b = (*buffers)[i];
-        if (!b.is_object() || !b.contains("uri") || !b["uri"].is_string()) continue;
+        if (!b.is_object()) continue;  // tinygltf says so
+        if (!b.contains("uri")) {
+            if (!binSize || i != 0)
+                fail(file, at("buffers", i) + ".uri", "only a binary file's first buffer may have no URI");
+            if (const auto length = b.find("byteLength");
+                length != b.end() && length->is_number() && length->get<double>() > static_cast<double>(*binSize))
+                fail(file, at("buffers", i) + ".byteLength",
+                     length->dump() + " bytes, more than the binary chunk holds (" + std::to_string(*binSize) + ")");
+            continue;
+        }
+        if (!b["uri"].is_string()) continue;
         const std::string field = at("buffers", i) + ".uri";
         const std::string uri = b["uri"].get<std::string>();
         if (uri.starts_with("data:")) {
@@ -170,11 +185,17 @@ void checkDocument(const std::filesystem::path& root, const std::string& file, c
             continue;
         }
         const std::string path = bufferPath(file, field, uriDecoded(uri));
+        std::string bytes;
         try {
-            files.bytes[uriDecoded(uri)] = readContentFile(root, path, ContentKind::Model);
+            bytes = readContentFile(root, path, ContentKind::Model);
         } catch (const DataError& e) {
             fail(file, field, e.what());
         }
+        if (const auto length = b.find("byteLength");
+            length != b.end() && length->is_number() && length->get<double>() != static_cast<double>(bytes.size()))
+            fail(file, at("buffers", i) + ".byteLength",
+                 length->dump() + " bytes, but " + path + " has " + std::to_string(bytes.size()));
+        files.bytes[uriDecoded(uri)] = std::move(bytes);
     }
 }
 
@@ -535,10 +556,11 @@ Model readModel(const std::filesystem::path& root, const std::string& file) {
     if (!binary && !file.ends_with(".gltf"))
         throw DataError(file + ": a model is a glTF file, binary (.glb) or text (.gltf)");
     const std::string bytes = readContentFile(root, file, ContentKind::Model);
-    const std::string_view text = binary ? glbJson(bytes, file) : std::string_view(bytes);
+    std::size_t binSize = 0;
+    const std::string_view text = binary ? glbJson(bytes, file, binSize) : std::string_view(bytes);
     Files files;
     // The project's JSON reader first: it bounds the nesting and names the line of a syntax error.
-    checkDocument(root, file, parseJsonText(text, file), files);
+    checkDocument(root, file, parseJsonText(text, file), binary ? std::optional(binSize) : std::nullopt, files);
 
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(&skipImage, nullptr);
