@@ -34,8 +34,8 @@ std::string glb(std::string json, std::string bin) {
     json.append((4 - json.size() % 4) % 4, ' ');
     bin.append((4 - bin.size() % 4) % 4, '\0');
     const auto length = static_cast<std::uint32_t>(12 + 8 + json.size() + (bin.empty() ? 0 : 8 + bin.size()));
-    std::string out = "glTF" + le32(2) + le32(length) + le32(static_cast<std::uint32_t>(json.size())) +
-                      le32(0x4E4F534A) + json;
+    std::string out =
+        "glTF" + le32(2) + le32(length) + le32(static_cast<std::uint32_t>(json.size())) + le32(0x4E4F534A) + json;
     if (!bin.empty()) out += le32(static_cast<std::uint32_t>(bin.size())) + le32(0x004E4942) + bin;
     return out;
 }
@@ -82,7 +82,7 @@ TEST(Model, BadFilesNameTheObjectTheFileAndTheField) {
         const char* what;
         std::string file;  // under models/
         std::string bytes;
-        std::string says;  // after "models/<file>: "
+        std::string says;              // after "models/<file>: "
         const char* buffer = nullptr;  // models/tri.bin: "short" (4 bytes), "outside" (a link out of the folder)
     };
     const Case cases[] = {
@@ -91,7 +91,8 @@ TEST(Model, BadFilesNameTheObjectTheFileAndTheField) {
         {"not glTF", "bad.glb", R"({"type": "Model", "parts": []})", "is not a binary glTF file"},
         {"a buffer longer than the binary chunk", "bad.glb", edit(R"("byteLength": 44)", R"("byteLength": 4096)"),
          "field 'buffers[0].byteLength': 4096 bytes, more than the binary chunk holds (44)"},
-        {"a view past its buffer", "bad.glb", edit(R"("byteOffset": 36, "byteLength": 6)", R"("byteOffset": 36, "byteLength": 60)"),
+        {"a view past its buffer", "bad.glb",
+         edit(R"("byteOffset": 36, "byteLength": 6)", R"("byteOffset": 36, "byteLength": 60)"),
          "field 'bufferViews[1].byteLength': 60 bytes from byte 36 run past the end of buffer 0 (44 bytes)"},
         {"an accessor past its view", "bad.glb", edit(R"("count": 3, "type": "VEC3")", R"("count": 4, "type": "VEC3")"),
          "field 'accessors[0].count': 4 elements of 12 bytes"},
@@ -110,11 +111,13 @@ TEST(Model, BadFilesNameTheObjectTheFileAndTheField) {
         {"a node its own child", "bad.glb", edit(R"("mesh": 0})", R"("mesh": 0, "children": [0]})"),
          "field 'nodes[0].children': reaches nodes[0] a second time"},
         {"two joints of one name", "bad.glb",
-         edit(R"("nodes": [{"name": "prop", "mesh": 0}])", R"("nodes": [{"name": "prop", "mesh": 0, "children": [1]}, {"name": "prop"}])"),
+         edit(R"("nodes": [{"name": "prop", "mesh": 0}])",
+              R"("nodes": [{"name": "prop", "mesh": 0, "children": [1]}, {"name": "prop"}])"),
          "field 'nodes[1].name': \"prop\" is the name of nodes[0] too"},
         {"nothing in the scene", "bad.glb", edit(R"("scenes": [{"nodes": [0]}])", R"("scenes": [{"nodes": []}])"),
          "field 'scenes[0].nodes': the scene shows no mesh"},
-        {"an extension it needs", "bad.glb", edit(R"("asset")", R"("extensionsRequired": ["KHR_draco_mesh_compression"], "asset")"),
+        {"an extension it needs", "bad.glb",
+         edit(R"("asset")", R"("extensionsRequired": ["KHR_draco_mesh_compression"], "asset")"),
          "field 'extensionsRequired': needs [\"KHR_draco_mesh_compression\"]"},
         {"broken JSON", "bad.gltf", kTriangle.substr(0, 80), "not valid JSON"},
         {"a URI out of the folder", "bad.gltf", triangleText("../../outside.bin"),
@@ -127,6 +130,10 @@ TEST(Model, BadFilesNameTheObjectTheFileAndTheField) {
          "field 'buffers[0].uri': a data URI must be"},
         {"a buffer linked out of the folder", "bad.gltf", triangleText("tri.bin"),
          "field 'buffers[0].uri': models/tri.bin: leads outside the content folder", "outside"},
+        {"buffers past a model's size", "bad.gltf",
+         edited(triangleText("tri.bin"), R"("buffers": [)",
+                R"("buffers": [{"byteLength": 17000000, "uri": "tri.bin"}, )"),
+         "field 'buffers': they add up to 17000044 bytes, more than the 16777216 a model may have"},
         {"a buffer file shorter than it says", "bad.gltf", triangleText("tri.bin"),
          "field 'buffers[0].byteLength': 44 bytes, but models/tri.bin has 4", "short"},
     };
@@ -281,4 +288,4 @@ TEST_F(Rig, RunningSwingsTheLegsAndStopsWhenStill) {
     EXPECT_TRUE(rig_->dead());
 }
 
-} // namespace
+}  // namespace

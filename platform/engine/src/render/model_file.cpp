@@ -25,6 +25,11 @@ namespace {
 
 // One part is drawn as one mesh with 16-bit indices.
 constexpr std::size_t kMaxPartVertices = 65535;
+// A whole model, however often its meshes and accessors are used again: far
+// more than any of the game's (a few thousand), few enough that a small
+// hostile file cannot ask for gigabytes.
+constexpr std::size_t kMaxModelVertices = std::size_t(1) << 20;
+constexpr std::size_t kMaxModelCorners = std::size_t(3) << 20;
 // A pose turns joints (which keeps lengths) and shifts a few of them by less
 // than this (metres), so no vertex goes farther from the origin than its
 // bones' chain, its own reach and this.
@@ -52,8 +57,8 @@ std::string_view glbJson(const std::string& bytes, const std::string& file, std:
     if (const std::uint32_t version = le32(bytes, 4); version != 2)
         bad("is binary glTF version " + std::to_string(version) + "; only version 2 is read");
     if (const std::uint32_t length = le32(bytes, 8); length != bytes.size())
-        bad("is truncated or has bytes past its end: its header says " + std::to_string(length) + " bytes, the file has " +
-            std::to_string(bytes.size()));
+        bad("is truncated or has bytes past its end: its header says " + std::to_string(length) +
+            " bytes, the file has " + std::to_string(bytes.size()));
     std::string_view json;
     std::size_t offset = 12;
     for (std::size_t chunk = 0; offset < bytes.size(); ++chunk) {
@@ -102,8 +107,8 @@ std::string uriDecoded(const std::string& uri) {
 // model's folder; throws (naming the field) when it is no such path.
 std::string bufferPath(const std::string& file, const std::string& field, const std::string& uri) {
     if (uri.find(':') != std::string::npos || uri.starts_with('/') || uri.find('\\') != std::string::npos)
-        fail(file, field, "'" + uri + "' is not a path relative to the model's folder (only such files, and data: " +
-                              "URIs, are read)");
+        fail(file, field,
+             "'" + uri + "' is not a path relative to the model's folder (only such files, and data: URIs, are read)");
     std::vector<std::string> parts;
     const std::size_t slash = file.rfind('/');
     std::string rest = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + uri;
@@ -162,6 +167,15 @@ void checkDocument(const std::filesystem::path& root, const std::string& file, c
         fail(file, "extensionsRequired", "needs " + it->dump() + ", which the game does not read");
     const auto buffers = doc.find("buffers");
     if (buffers == doc.end() || !buffers->is_array()) return;
+    // Buffers are copied whole, one copy each, even when they name one file.
+    double total = 0.0;
+    for (const Json& b : *buffers)
+        if (b.is_object() && b.contains("byteLength") && b["byteLength"].is_number())
+            total += b["byteLength"].get<double>();
+    if (total > static_cast<double>(contentSizeLimit(ContentKind::Model)))
+        fail(file, "buffers",
+             "they add up to " + std::to_string(static_cast<std::uint64_t>(total)) + " bytes, more than the " +
+                 std::to_string(contentSizeLimit(ContentKind::Model)) + " a model may have");
     for (std::size_t i = 0; i < buffers->size(); ++i) {
         const Json& b = (*buffers)[i];
         if (!b.is_object()) continue;  // tinygltf says so
@@ -180,8 +194,8 @@ void checkDocument(const std::filesystem::path& root, const std::string& file, c
         if (uri.starts_with("data:")) {
             if (!uri.starts_with("data:application/octet-stream;base64,") &&
                 !uri.starts_with("data:application/gltf-buffer;base64,"))
-                fail(file, field, "a data URI must be data:application/octet-stream;base64 or " +
-                                      std::string("data:application/gltf-buffer;base64"));
+                fail(file, field,
+                     "a data URI must be data:application/octet-stream;base64 or data:application/gltf-buffer;base64");
             continue;
         }
         const std::string path = bufferPath(file, field, uriDecoded(uri));
@@ -236,22 +250,30 @@ struct Elements {
 
 const char* componentName(int type) {
     switch (type) {
-    case TINYGLTF_COMPONENT_TYPE_BYTE: return "BYTE";
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return "UNSIGNED_BYTE";
-    case TINYGLTF_COMPONENT_TYPE_SHORT: return "SHORT";
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return "UNSIGNED_SHORT";
-    case TINYGLTF_COMPONENT_TYPE_INT: return "INT";
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return "UNSIGNED_INT";
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return "FLOAT";
-    case TINYGLTF_COMPONENT_TYPE_DOUBLE: return "DOUBLE";
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+        return "BYTE";
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+        return "UNSIGNED_BYTE";
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+        return "SHORT";
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+        return "UNSIGNED_SHORT";
+    case TINYGLTF_COMPONENT_TYPE_INT:
+        return "INT";
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        return "UNSIGNED_INT";
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+        return "FLOAT";
+    case TINYGLTF_COMPONENT_TYPE_DOUBLE:
+        return "DOUBLE";
     }
     return "unknown";
 }
 
 // What an accessor may hold for one use.
 struct Use {
-    const char* what;     // "positions", for messages
-    std::string field;    // the field that names the accessor
+    const char* what;   // "positions", for messages
+    std::string field;  // the field that names the accessor
     std::vector<int> componentTypes;
     std::vector<int> types;  // TINYGLTF_TYPE_SCALAR, _VEC3, ...
     bool normalized;         // integer components must be normalized (colours)
@@ -259,8 +281,8 @@ struct Use {
 
 Elements elements(const tinygltf::Model& g, const std::string& file, int index, const Use& use) {
     if (index < 0 || static_cast<std::size_t>(index) >= g.accessors.size())
-        fail(file, use.field, "names accessor " + std::to_string(index) + "; the file has " +
-                                  std::to_string(g.accessors.size()));
+        fail(file, use.field,
+             "names accessor " + std::to_string(index) + "; the file has " + std::to_string(g.accessors.size()));
     const tinygltf::Accessor& a = g.accessors[static_cast<std::size_t>(index)];
     Elements e;
     e.field = at("accessors", static_cast<std::size_t>(index));
@@ -275,17 +297,18 @@ Elements elements(const tinygltf::Model& g, const std::string& file, int index, 
     if (std::find(use.types.begin(), use.types.end(), a.type) == use.types.end())
         fail(file, field + ".type", std::string("is not a type that holds ") + use.what + " (" + use.field + ")");
     if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT && a.normalized != use.normalized)
-        fail(file, field + ".normalized", std::string("must be ") + (use.normalized ? "true" : "false") + " for " +
-                                              use.what);
+        fail(file, field + ".normalized",
+             std::string("must be ") + (use.normalized ? "true" : "false") + " for " + use.what);
     if (a.sparse.isSparse) fail(file, field + ".sparse", "sparse accessors are not read");
     if (a.bufferView < 0 || static_cast<std::size_t>(a.bufferView) >= g.bufferViews.size())
-        fail(file, field + ".bufferView", "names buffer view " + std::to_string(a.bufferView) + "; the file has " +
-                                              std::to_string(g.bufferViews.size()));
+        fail(file, field + ".bufferView",
+             "names buffer view " + std::to_string(a.bufferView) + "; the file has " +
+                 std::to_string(g.bufferViews.size()));
     const tinygltf::BufferView& v = g.bufferViews[static_cast<std::size_t>(a.bufferView)];
     const std::string viewField = at("bufferViews", static_cast<std::size_t>(a.bufferView));
     if (v.buffer < 0 || static_cast<std::size_t>(v.buffer) >= g.buffers.size())
-        fail(file, viewField + ".buffer", "names buffer " + std::to_string(v.buffer) + "; the file has " +
-                                              std::to_string(g.buffers.size()));
+        fail(file, viewField + ".buffer",
+             "names buffer " + std::to_string(v.buffer) + "; the file has " + std::to_string(g.buffers.size()));
     const std::vector<unsigned char>& data = g.buffers[static_cast<std::size_t>(v.buffer)].data;
     if (v.byteOffset > data.size() || v.byteLength > data.size() - v.byteOffset)
         fail(file, viewField + ".byteLength",
@@ -297,8 +320,9 @@ Elements elements(const tinygltf::Model& g, const std::string& file, int index, 
     const std::size_t element = static_cast<std::size_t>(size) * static_cast<std::size_t>(e.components);
     e.stride = v.byteStride ? v.byteStride : element;
     if (e.stride < element)
-        fail(file, viewField + ".byteStride", std::to_string(v.byteStride) + " is less than an element of " +
-                                                  e.field + " (" + std::to_string(element) + " bytes)");
+        fail(file, viewField + ".byteStride",
+             std::to_string(v.byteStride) + " is less than an element of " + e.field + " (" + std::to_string(element) +
+                 " bytes)");
     if (a.byteOffset % static_cast<std::size_t>(size) != 0)
         fail(file, field + ".byteOffset", "is not a multiple of the component's size (" + std::to_string(size) + ")");
     if (a.count == 0) fail(file, field + ".count", "an accessor holds at least one element");
@@ -307,8 +331,8 @@ Elements elements(const tinygltf::Model& g, const std::string& file, int index, 
     if (room < element || (a.count - 1) > (room - element) / e.stride)
         fail(file, field + ".count",
              std::to_string(a.count) + " elements of " + std::to_string(element) + " bytes, " +
-                 std::to_string(e.stride) + " apart from byte " + std::to_string(a.byteOffset) +
-                 ", do not fit in " + viewField + " (" + std::to_string(v.byteLength) + " bytes)");
+                 std::to_string(e.stride) + " apart from byte " + std::to_string(a.byteOffset) + ", do not fit in " +
+                 viewField + " (" + std::to_string(v.byteLength) + " bytes)");
     e.data = data.data() + v.byteOffset + a.byteOffset;
     e.count = a.count;
     e.componentType = a.componentType;
@@ -331,8 +355,11 @@ ModelPart meshPart(const tinygltf::Model& g, const std::string& file, std::size_
         const auto position = prim.attributes.find("POSITION");
         if (position == prim.attributes.end()) fail(file, field + ".attributes", "has no POSITION");
         const Elements pos = elements(g, file, position->second,
-                                      {"positions", field + ".attributes.POSITION", {TINYGLTF_COMPONENT_TYPE_FLOAT},
-                                       {TINYGLTF_TYPE_VEC3}, false});
+                                      {"positions",
+                                       field + ".attributes.POSITION",
+                                       {TINYGLTF_COMPONENT_TYPE_FLOAT},
+                                       {TINYGLTF_TYPE_VEC3},
+                                       false});
         const std::size_t base = part.positions.size() / 3;
         if (pos.count > kMaxPartVertices - base)
             fail(file, meshField, "more than " + std::to_string(kMaxPartVertices) + " vertices in one mesh");
@@ -342,8 +369,9 @@ ModelPart meshPart(const tinygltf::Model& g, const std::string& file, std::size_
         bool weapon = false;
         if (prim.material >= 0) {
             if (static_cast<std::size_t>(prim.material) >= g.materials.size())
-                fail(file, field + ".material", "names material " + std::to_string(prim.material) +
-                                                    "; the file has " + std::to_string(g.materials.size()));
+                fail(file, field + ".material",
+                     "names material " + std::to_string(prim.material) + "; the file has " +
+                         std::to_string(g.materials.size()));
             const tinygltf::Material& m = g.materials[static_cast<std::size_t>(prim.material)];
             const std::vector<double>& c = m.pbrMetallicRoughness.baseColorFactor;
             if (c.size() == 4) factor = glm::dvec3(c[0], c[1], c[2]);
@@ -356,18 +384,22 @@ ModelPart meshPart(const tinygltf::Model& g, const std::string& file, std::size_
         Elements colors;
         if (color != prim.attributes.end()) {
             colors = elements(g, file, color->second,
-                              {"colours", field + ".attributes.COLOR_0",
+                              {"colours",
+                               field + ".attributes.COLOR_0",
                                {TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE,
                                 TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT},
-                               {TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4}, true});
+                               {TINYGLTF_TYPE_VEC3, TINYGLTF_TYPE_VEC4},
+                               true});
             if (colors.count != pos.count)
-                fail(file, colors.field + ".count", "holds " + std::to_string(colors.count) + " colours for " +
-                                                        std::to_string(pos.count) + " positions");
+                fail(file, colors.field + ".count",
+                     "holds " + std::to_string(colors.count) + " colours for " + std::to_string(pos.count) +
+                         " positions");
         }
         for (std::size_t v = 0; v < pos.count; ++v) {
             for (int k = 0; k < 3; ++k) {
                 const double x = pos.component(v, k);
-                if (!std::isfinite(x)) fail(file, pos.field, "position " + std::to_string(v) + " is not a finite number");
+                if (!std::isfinite(x))
+                    fail(file, pos.field, "position " + std::to_string(v) + " is not a finite number");
                 part.positions.push_back(static_cast<float>(x));
             }
             for (int k = 0; k < 3; ++k) {
@@ -378,25 +410,32 @@ ModelPart meshPart(const tinygltf::Model& g, const std::string& file, std::size_
 
         const std::size_t first = part.indices.size();
         if (prim.indices >= 0) {
-            const Elements idx = elements(g, file, prim.indices,
-                                          {"indices", field + ".indices",
-                                           {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                                            TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
-                                           {TINYGLTF_TYPE_SCALAR}, false});
+            const Elements idx =
+                elements(g, file, prim.indices,
+                         {"indices",
+                          field + ".indices",
+                          {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                           TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                          {TINYGLTF_TYPE_SCALAR},
+                          false});
+            if (idx.count > kMaxModelCorners - part.indices.size())
+                fail(file, field + ".indices",
+                     "more than " + std::to_string(kMaxModelCorners) + " corners in one model");
             for (std::size_t k = 0; k < idx.count; ++k) {
                 const double i = idx.component(k, 0);
                 if (i >= static_cast<double>(pos.count))
-                    fail(file, idx.field, "index " + std::to_string(static_cast<std::uint64_t>(i)) + " (element " +
-                                              std::to_string(k) + ") is out of range (" + std::to_string(pos.count) +
-                                              " vertices)");
+                    fail(file, idx.field,
+                         "index " + std::to_string(static_cast<std::uint64_t>(i)) + " (element " + std::to_string(k) +
+                             ") is out of range (" + std::to_string(pos.count) + " vertices)");
                 part.indices.push_back(static_cast<int>(base + static_cast<std::size_t>(i)));
             }
         } else {
             for (std::size_t k = 0; k < pos.count; ++k) part.indices.push_back(static_cast<int>(base + k));
         }
         if ((part.indices.size() - first) % 3 != 0)
-            fail(file, prim.indices >= 0 ? at("accessors", static_cast<std::size_t>(prim.indices)) + ".count"
-                                         : field + ".attributes.POSITION",
+            fail(file,
+                 prim.indices >= 0 ? at("accessors", static_cast<std::size_t>(prim.indices)) + ".count"
+                                   : field + ".attributes.POSITION",
                  "triangles need a multiple of 3 corners, not " + std::to_string(part.indices.size() - first));
     }
     return part;
@@ -448,13 +487,14 @@ void buildTree(const tinygltf::Model& g, const std::string& file, Model& model) 
     if (g.scenes.empty()) fail(file, "scenes", "a model needs a scene");
     const std::size_t sceneIndex = g.defaultScene >= 0 ? static_cast<std::size_t>(g.defaultScene) : 0;
     if (sceneIndex >= g.scenes.size())
-        fail(file, "scene", "names scene " + std::to_string(sceneIndex) + "; the file has " +
-                                std::to_string(g.scenes.size()));
+        fail(file, "scene",
+             "names scene " + std::to_string(sceneIndex) + "; the file has " + std::to_string(g.scenes.size()));
     const std::string sceneField = at("scenes", sceneIndex) + ".nodes";
     std::vector<std::size_t> meshUses(g.meshes.size(), 0);
     std::vector<ModelPart> meshParts(g.meshes.size());
     std::vector<bool> seen(g.nodes.size(), false);
     std::map<std::string, std::size_t> named;
+    std::size_t vertices = 0, corners = 0;
     // Depth first with a stack of its own: a file may nest nodes deeply.
     struct Visit {
         int node;
@@ -468,20 +508,21 @@ void buildTree(const tinygltf::Model& g, const std::string& file, Model& model) 
         const Visit visit = stack.back();
         stack.pop_back();
         if (visit.node < 0 || static_cast<std::size_t>(visit.node) >= g.nodes.size())
-            fail(file, visit.from, "names node " + std::to_string(visit.node) + "; the file has " +
-                                       std::to_string(g.nodes.size()));
+            fail(file, visit.from,
+                 "names node " + std::to_string(visit.node) + "; the file has " + std::to_string(g.nodes.size()));
         const auto n = static_cast<std::size_t>(visit.node);
         const std::string field = at("nodes", n);
         if (seen[n])
-            fail(file, visit.from, "reaches " + field + " a second time (a node has one parent and is not its own " +
-                                       "ancestor)");
+            fail(file, visit.from,
+                 "reaches " + field + " a second time (a node has one parent and is not its own " + "ancestor)");
         seen[n] = true;
         const tinygltf::Node& node = g.nodes[n];
         if (!node.name.empty()) {
             const auto [it, fresh] = named.emplace(node.name, n);
             if (!fresh)
-                fail(file, field + ".name", "\"" + node.name + "\" is the name of " + at("nodes", it->second) +
-                                                " too (the pose finds joints by name)");
+                fail(file, field + ".name",
+                     "\"" + node.name + "\" is the name of " + at("nodes", it->second) +
+                         " too (the pose finds joints by name)");
         }
         ModelBone bone;
         bone.name = node.name;
@@ -492,9 +533,15 @@ void buildTree(const tinygltf::Model& g, const std::string& file, Model& model) 
         if (node.mesh >= 0) {
             const auto m = static_cast<std::size_t>(node.mesh);
             if (m >= g.meshes.size())
-                fail(file, field + ".mesh", "names mesh " + std::to_string(node.mesh) + "; the file has " +
-                                                std::to_string(g.meshes.size()));
+                fail(file, field + ".mesh",
+                     "names mesh " + std::to_string(node.mesh) + "; the file has " + std::to_string(g.meshes.size()));
             if (meshUses[m]++ == 0) meshParts[m] = meshPart(g, file, m);
+            vertices += meshParts[m].positions.size() / 3;
+            corners += meshParts[m].indices.size();
+            if (vertices > kMaxModelVertices || corners > kMaxModelCorners)
+                fail(file, field + ".mesh",
+                     "the model would have more than " + std::to_string(kMaxModelVertices) + " vertices or " +
+                         std::to_string(kMaxModelCorners) + " corners");
             ModelPart part = meshParts[m];
             if (part.name.empty()) part.name = node.name;
             part.bone = boneIndex;
@@ -542,14 +589,15 @@ void measure(Model& m) {
         glm::mat4 rest(1.0f);
         for (int b : path) {
             const ModelBone& bone = m.bones[static_cast<std::size_t>(b)];
-            rest = glm::scale(glm::translate(glm::mat4(1.0f), bone.position) * glm::mat4_cast(bone.rotation), bone.scale) *
-                   rest;
+            rest =
+                glm::scale(glm::translate(glm::mat4(1.0f), bone.position) * glm::mat4_cast(bone.rotation), bone.scale) *
+                rest;
         }
         m.partRest.push_back(rest);
     }
 }
 
-} // namespace
+}  // namespace
 
 Model readModel(const std::filesystem::path& root, const std::string& file) {
     const bool binary = file.ends_with(".glb");
@@ -571,8 +619,8 @@ Model readModel(const std::filesystem::path& root, const std::string& file) {
     try {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
         ok = binary ? reader.LoadBinaryFromMemory(&g, &err, &warn, data, static_cast<unsigned int>(bytes.size()), "")
-                    : reader.LoadASCIIFromString(&g, &err, &warn, bytes.data(),
-                                                 static_cast<unsigned int>(bytes.size()), "");
+                    : reader.LoadASCIIFromString(&g, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
+                                                 "");
     } catch (const std::exception& e) {
         ok = false;
         err = e.what();
@@ -587,4 +635,4 @@ Model readModel(const std::filesystem::path& root, const std::string& file) {
     return model;
 }
 
-} // namespace engine
+}  // namespace engine

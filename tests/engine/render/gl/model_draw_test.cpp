@@ -73,4 +73,4 @@ TEST(ModelDraw, AHandWrittenBoxShowsItsColourWhereItsNodePutsIt) {
     }
 }
 
-} // namespace
+}  // namespace
