@@ -38,6 +38,8 @@
 #include "kit/player_controller.h"
 #include "touch/touch_controls.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -155,7 +157,7 @@ private:
         // The fields each type's table marks required (beside its fields, in the game's code).
         if (const engine::TypeInfo* info = engine::typeInfo(c))
             for (const engine::FieldInfo& f : info->fields)
-                if (f.required && f.encode(static_cast<const void*>(&c)).is_null())
+                if (f.required && engine::encodeField(f, static_cast<const void*>(&c)).is_null())
                     add(o.path(), info->name, f.name, f.whyRequired.empty() ? "must be set" : "must be set (" + f.whyRequired + ")");
         if (auto* b = dynamic_cast<const engine::Button*>(&c)) button(o, *b);
         if (auto* h = dynamic_cast<const ObjectiveHandler*>(&c)) objectiveHandler(o, *h);

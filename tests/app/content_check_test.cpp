@@ -6,6 +6,8 @@
 #include "engine/data/content_file.h"
 #include "engine/data/scene_loader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -32,7 +32,7 @@ template <>
 struct FieldCodec<UiVector2> {
     static std::string name() { return "vector2"; }
     static void decode(const Json& j, UiVector2& v, LoadContext& ctx);
-    static Json encode(const UiVector2& v) { return Json::array({v.x, v.y}); }
+    static void encode(const UiVector2& v, Json& out);
     static void remap(UiVector2&, const Remap&) {}
 };
 
