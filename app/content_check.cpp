@@ -25,6 +25,7 @@
 #include "engine/services/log.h"
 #include "engine/services/preferences.h"
 #include "engine/services/settings.h"
+#include "engine/render/model.h"
 #include "engine/render/render_components.h"
 #include "engine/data/scene_loader.h"
 #include "engine/ui/ui.h"
@@ -542,6 +543,7 @@ bool kindOf(const std::filesystem::path& relative, engine::ContentKind& kind) {
     if (ext == ".png") kind = engine::ContentKind::Image;
     else if (ext == ".wav") kind = engine::ContentKind::Sound;
     else if (ext == ".ttf" || ext == ".otf") kind = engine::ContentKind::Font;
+    else if (ext == ".glb" || ext == ".gltf" || ext == ".bin") kind = engine::ContentKind::Model;  // .bin: a .gltf's buffer
     else if (ext != ".json") return false;
     else if (top == "scenes") kind = engine::ContentKind::Scene;
     else if (top == "templates") kind = engine::ContentKind::Template;
@@ -649,6 +651,22 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
             for (const std::string& path : templates) {
                 engine::Template t = world.loadTemplate(path);
                 if (t) checker.templateFile(path, *t);
+            }
+            // Every model, named by a scene or not: a bad one fails when it is first placed.
+            std::set<std::string> models;
+            std::error_code walkError;
+            for (auto it = std::filesystem::recursive_directory_iterator(contentRoot / "models", walkError);
+                 !walkError && it != std::filesystem::recursive_directory_iterator(); it.increment(walkError)) {
+                const std::string ext = it->path().extension().string();
+                if (ext == ".glb" || ext == ".gltf")
+                    models.insert(it->path().lexically_relative(contentRoot).generic_string());
+            }
+            for (const std::string& path : models) {
+                try {
+                    engine::readModel(contentRoot, path);
+                } catch (const engine::DataError& e) {
+                    findings.push_back(e.what());
+                }
             }
             for (const auto& e : capture->entries())
                 if (e.level == engine::LogLevel::Error) findings.push_back(e.message);

@@ -216,6 +216,8 @@ TEST(ContentCheck, ReportsFilesThatLeaveTheFolderOrAreNotPlainFiles) {
     fs::create_symlink("/dev/zero", root / "scenes" / "Consent.json");
     std::ofstream(root / "assets" / "huge.json") << std::string(2 * 1024 * 1024, ' ');
     std::ofstream(root / "assets" / "player_data.json") << R"({"type": "PlayerData", "levelChosen": 12})";
+    fs::create_symlink("/etc/passwd", root / "models" / "passwd.glb");
+    std::ofstream(root / "models" / "spare.glb") << std::string("glTF\x02\0\0\0\xe8\x03\0\0", 12);  // 1000 bytes, it says; named by no scene
     // Links that stay inside are fine.
     fs::create_symlink("wreck.json", root / "templates" / "alias.json");
 
@@ -228,6 +230,8 @@ TEST(ContentCheck, ReportsFilesThatLeaveTheFolderOrAreNotPlainFiles) {
         {"scenes/Consent.json: leads outside the content folder (to '/dev/zero')", "a scene that is a device"},
         {"assets/huge.json: is 2097152 bytes, more than", "an oversized asset"},
         {"assets/player_data.json: levelChosen 12 is not one of 0 to 9", "a chosen mission out of range"},
+        {"models/passwd.glb: leads outside the content folder", "a model that is a link to a system file"},
+        {"models/spare.glb: is truncated or has bytes past its end", "a broken model no scene names"},
     };
     for (const auto& [text, fault] : expected) {
         const bool found = std::any_of(findings.begin(), findings.end(),
