@@ -123,6 +123,18 @@ const std::vector<ScenarioCommand>& commands() {
          "a key by its name: `W`, `A`, `Space`, `E`, `Escape`, `Left`, ...", &Runner::key},
         {"tap", {text("TEXT")},
          "a finger's tap at the centre of the shown, interactable button labelled TEXT; fails when none is on screen", &Runner::tap},
+        {"pad connect", {},
+         "plug a game controller in (SDL's virtual pad, with rumble): SDL announces it as it does a real one",
+         &Runner::padConnect},
+        {"pad disconnect", {}, "pull the pad out", &Runner::padDisconnect},
+        {"pad button", {oneOf("NAME", PlayerDevices::padButtonNames()), oneOf("PHASE", {"down", "up"}, true)},
+         "press or release a pad button by SDL's name: `a`, `b`, `x`, `y`, `start`, `dpup`, `dpdown`, `dpleft`, `dpright`, "
+         "`rightstick`, ...",
+         &Runner::padButton},
+        {"pad axis", {oneOf("NAME", PlayerDevices::padAxisNames()), number("VALUE", -1, 1)},
+         "move a pad stick (`leftx`, `lefty`, `rightx`, `righty`: -1 to 1, right and down positive) or trigger "
+         "(`lefttrigger`, `righttrigger`: 0 to 1) until changed",
+         &Runner::padAxis},
         {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
     };
     }();

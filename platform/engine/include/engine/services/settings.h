@@ -22,6 +22,8 @@ struct Setting {
 
 inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
 inline constexpr std::string_view kSettingAutoFire = "controls_autoFire";
+inline constexpr std::string_view kSettingLookPad = "controls_lookPad";
+inline constexpr std::string_view kSettingVibration = "controls_vibration";
 
 // 0..1 entries are switches (1 on).
 inline constexpr Setting kSettings[] = {
@@ -32,6 +34,11 @@ inline constexpr Setting kSettings[] = {
     // would hit an enemy (1), or only from the fire button (0). A mouse and
     // keys always fire by hand.
     {kSettingAutoFire, 1, 0, 1, "controls", "Auto-fire"},
+    // How fast a pad's right stick turns the view, in percent of its normal speed.
+    {kSettingLookPad, 100, 25, 400, "controls", "Look speed (pad)"},
+    // A pad rumbles (and a phone's browser vibrates) when the player is hit
+    // and when the bomb goes off (1), or never (0).
+    {kSettingVibration, 1, 0, 1, "controls", "Vibration"},
 };
 
 // The entry of `key`; null when the table has none.
