@@ -259,6 +259,9 @@ bool PlayerDevices::padConnect(std::string* error) {
         *error = std::string("no game controllers: ") + SDL_GetError();
         return false;
     }
+    // A script's or the bot's pad plays a window that may never have the
+    // focus (an offscreen one): SDL would drop its events as in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
