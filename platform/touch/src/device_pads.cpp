@@ -34,7 +34,7 @@ glm::vec2 outOfDeadZone(glm::vec2 raw) {
 
 float axisValue(Sint16 raw) { return std::max(-1.0f, static_cast<float>(raw) / 32767.0f); }
 
-} // namespace
+}  // namespace
 
 void DeviceInput::openPluggedPads() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
@@ -50,7 +50,8 @@ void DeviceInput::openPad(int deviceIndex) {
     if (std::any_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.instanceId == id; })) return;
     SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
     if (!c) {
-        world_.log().warning(std::string("Pad: cannot open pad ") + std::to_string(deviceIndex) + ": " + SDL_GetError());
+        world_.log().warning(std::string("Pad: cannot open pad ") + std::to_string(deviceIndex) + ": " +
+                             SDL_GetError());
         return;
     }
     pads_.push_back({id, c});
@@ -95,9 +96,14 @@ void DeviceInput::tookOverFromPad() {
 
 bool DeviceInput::padEvent(const SDL_Event& e, const engine::UiLayout& layout) {
     switch (e.type) {
-    case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); return true;
-    case SDL_CONTROLLERDEVICEREMOVED: closePad(e.cdevice.which, layout); return true;
-    default: break;
+    case SDL_CONTROLLERDEVICEADDED:
+        openPad(e.cdevice.which);
+        return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        closePad(e.cdevice.which, layout);
+        return true;
+    default:
+        break;
     }
     const int which = e.type == SDL_CONTROLLERAXISMOTION ? e.caxis.which : e.cbutton.which;
     if (std::none_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.instanceId == which; })) return false;
@@ -149,7 +155,8 @@ void DeviceInput::padAxis(int axis, float value) {
         setFire(mouseFire_ || keyFire_ || padFire_);
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -198,7 +205,8 @@ bool DeviceInput::padButton(int button, bool down, const engine::UiLayout& layou
                                                                                    : engine::FocusMove::Right;
         return pointer_.moveFocus(layout, move);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -214,9 +222,10 @@ bool DeviceInput::rumble(const engine::Rumble& r) {
     bool any = false;
     for (const Pad& p : pads_) {
         // The low motor for the body of the shake, the high one a little lighter.
-        if (SDL_GameControllerRumble(p.controller, strength, static_cast<Uint16>(strength * 3 / 4), ms) == 0) any = true;
+        if (SDL_GameControllerRumble(p.controller, strength, static_cast<Uint16>(strength * 3 / 4), ms) == 0)
+            any = true;
     }
     return any;
 }
 
-} // namespace touch
+}  // namespace touch
