@@ -66,6 +66,11 @@ void PlayerDevices::setScreen(glm::ivec2 pixels, glm::vec2 pixelsPerPoint) {
     pixelsPerPoint_ = pixelsPerPoint;
 }
 
+void PlayerDevices::setDisplay(float pixelsPerMm, engine::UiInsets safe) {
+    pixelsPerMm_ = pixelsPerMm;
+    safe_ = safe;
+}
+
 // Until the devices have said something, the look axes stay as a script set them.
 void PlayerDevices::beginEvents() {
     if (delivered_) input_.beginEvents();
@@ -89,8 +94,8 @@ void PlayerDevices::applyRumble() {
 }
 
 void PlayerDevices::layOut() {
-    layout_.build(world_, screen_.x, screen_.y);
-    ads_.layout(screen_.x, screen_.y, layout_.scale());
+    layout_.build(world_, engine::UiScreen{screen_.x, screen_.y, pixelsPerMm_, safe_});
+    ads_.layout(layout_.screen(), layout_.scale());
     const bool fightHas = touch::DeviceInput::fightHasInput(layout_);
     input_.laidOut(layout_, fightHas);
     ads_.setFocusShown(input_.padInUse());
