@@ -404,7 +404,8 @@ ModelPart meshPart(const tinygltf::Model& g, const std::string& file, std::size_
             }
             for (int k = 0; k < 3; ++k) {
                 const double c = colors.data ? colors.component(v, k) : 1.0;
-                part.colors.push_back(static_cast<float>(std::clamp(c, 0.0, 1.0) * factor[k]));
+                const double shade = c * factor[k];
+                part.colors.push_back(std::isfinite(shade) ? static_cast<float>(std::clamp(shade, 0.0, 1.0)) : 0.0f);
             }
         }
 
