@@ -27,7 +27,8 @@ void UiRect::describe(TypeBuilder<UiRect>& t) {
     t.field("anchorMin", &UiRect::anchorMin)
         .field("anchorMax", &UiRect::anchorMax)
         .field("offsetMin", &UiRect::offsetMin)
-        .field("offsetMax", &UiRect::offsetMax);
+        .field("offsetMax", &UiRect::offsetMax)
+        .field("safeArea", &UiRect::safeArea);
 }
 
 } // namespace engine
