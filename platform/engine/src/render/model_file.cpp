@@ -179,6 +179,9 @@ void checkDocument(const std::filesystem::path& root, const std::string& file, c
     for (std::size_t i = 0; i < buffers->size(); ++i) {
         const Json& b = (*buffers)[i];
         if (!b.is_object()) continue;  // tinygltf says so
+        if (const auto length = b.find("byteLength");
+            length != b.end() && length->is_number() && !(length->get<double>() >= 1.0))
+            fail(file, at("buffers", i) + ".byteLength", "is " + length->dump() + "; a buffer holds at least one byte");
         if (!b.contains("uri")) {
             if (!binSize || i != 0)
                 fail(file, at("buffers", i) + ".uri", "only a binary file's first buffer may have no URI");
