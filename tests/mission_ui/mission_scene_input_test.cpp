@@ -182,7 +182,7 @@ TEST_F(MissionSceneInput, TheMarkerPointsAtTheNextWaveThenTheNearestStandingEnem
         ASSERT_FALSE(waypoint.activeInHierarchy()) << "wave " << w << " released";
     }
 
-    // Every wave out: the nearest enemy still standing, and the dead are passed over.
+    // Every wave out: the nearest enemy still standing; the dead, nearer, are passed over.
     std::vector<MissionActor*> enemies;
     for (MissionActor* a : h.world().findAll<MissionActor>())
         if (a->object().tag != "Player") enemies.push_back(a);
@@ -192,12 +192,13 @@ TEST_F(MissionSceneInput, TheMarkerPointsAtTheNextWaveThenTheNearestStandingEnem
         return glm::distance(a->object().worldPosition(), player) < glm::distance(b->object().worldPosition(), player);
     };
     std::sort(enemies.begin(), enemies.end(), nearer);
-    enemies[0]->object().requireComponent<kit::Health>().kill();
-    enemies[1]->object().requireComponent<kit::Health>().kill();
+    // Two left standing, far apart: the third nearest and the farthest.
+    for (std::size_t i = 0; i + 1 < enemies.size(); ++i)
+        if (i != 2) enemies[i]->object().requireComponent<kit::Health>().kill();
     frames(16);
-    EXPECT_EQ(kills.text, "Kills 2/" + std::to_string(total));
+    EXPECT_EQ(kills.text, "Kills " + std::to_string(total - 2) + "/" + std::to_string(total));
     ASSERT_TRUE(marker.shown);
-    EXPECT_LT(glm::distance(marker.target, above(enemies[2]->object())), 0.05f) << "the nearest standing enemy";
+    EXPECT_LT(glm::distance(marker.target, above(enemies[2]->object())), 0.25f) << "the nearest standing enemy (moved since the marker was set)";
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 

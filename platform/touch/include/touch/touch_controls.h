@@ -13,6 +13,7 @@
 //   {"type": "UseButton"}
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
 
@@ -98,6 +99,7 @@ private:
 // With a toggleSetting (a key of the settings table, engine/services/settings.h)
 // that reads 1, a tap (lifted within tapSeconds) keeps the button held until
 // the next press, while a longer press still holds it only until lifted.
+// While it holds, an Image on its object is drawn lit (paler, nearly opaque).
 class TouchButton : public engine::Component, public engine::PointerTarget {
 public:
     std::string button = "Fire1";
@@ -122,6 +124,7 @@ private:
     bool unlatching_ = false;  // this press ended a latch: its lift does nothing more
     double pressedAt_ = 0.0;
     float scale_ = 1.0f;
+    engine::Color restColor_;  // its image's colour when not held
 };
 
 // The on-screen Use button: a press raises the virtual button "Use", and only
