@@ -141,14 +141,16 @@ BareTask bareOnce() { co_return; }
 
 constexpr int kResuming = 1000;
 
+// `range(0)` coroutines (1,000 unless told), each resumed once an iteration.
 void BM_BareResume(benchmark::State& state) {
     std::vector<std::coroutine_handle<BareTask::promise_type>> handles;
-    for (int i = 0; i < kResuming; ++i) handles.push_back(bareLoop().h);
+    const int n = state.range(0) ? static_cast<int>(state.range(0)) : kResuming;
+    for (int i = 0; i < n; ++i) handles.push_back(bareLoop().h);
     for (auto _ : state)
         for (auto h : handles) h.resume();
     for (auto h : handles) h.destroy();
 }
-BENCHMARK(BM_BareResume);
+BENCHMARK(BM_BareResume)->Arg(0)->Arg(10000);
 
 void BM_BareEnd(benchmark::State& state) {
     std::vector<std::coroutine_handle<BareTask::promise_type>> handles;
@@ -177,17 +179,22 @@ void BM_RoutineResume(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineResume);
 
+// `range(1)` routines (1,000 unless told) waiting `range(0)` different
+// lengths, or (0) every routine its own, as a crowd's bursts do.
 void BM_TimedResume(benchmark::State& state) {
     bench::BenchWorld bw(benchTypes);
     auto& world = bw.world();
     auto& w = world.createObject("w").addComponent<Waiter>();
+    const int n = state.range(1) ? static_cast<int>(state.range(1)) : kResuming;
     // A frame is 1/60 s and each routine waits a little less: due every frame.
-    for (int i = 0; i < kResuming; ++i)
-        w.startRoutine("wait", w.waitFor(1.0 / 61 - 1e-5 * static_cast<double>(i % state.range(0))));
+    for (int i = 0; i < n; ++i) {
+        const double shorter = state.range(0) ? 1e-5 * static_cast<double>(i % state.range(0)) : 2e-3 * i / n;
+        w.startRoutine("wait", w.waitFor(1.0 / 61 - shorter));
+    }
     for (int i = 0; i < 3; ++i) world.step(1.0 / 60);
     for (auto _ : state) world.step(1.0 / 60);
 }
-BENCHMARK(BM_TimedResume)->Arg(1)->Arg(10);
+BENCHMARK(BM_TimedResume)->Args({1, 0})->Args({10, 0})->Args({0, 0})->Args({1, 10000})->Args({0, 10000});
 
 // 1,000 routines that end at their next resume, made again (untimed) each round.
 void BM_RoutineEnd(benchmark::State& state) {
@@ -420,9 +427,14 @@ int main(int argc, char** argv) {
     c.ratio("  made in one batch, objects then components", "BM_UpdateDispatch/0", "BM_PlainVirtualCalls", 2.0);
     c.ratio("  made one object and its component at a time", "BM_UpdateDispatchInterleaved", "BM_PlainVirtualCalls", 2.0);
     c.ratio("  + 10,000 components without a per-frame step", "BM_UpdateDispatch/10000", "BM_UpdateDispatch/0", 1.01);
-    c.ratio("routine resume, next frame, vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume", 4.0);
-    c.ratio("routine resume, timed (one wait length) vs bare resume", "BM_TimedResume/1", "BM_BareResume", 4.0);
-    c.ratio("routine resume, timed (ten wait lengths) vs bare resume", "BM_TimedResume/10", "BM_BareResume", 4.0);
+    // Targets about 1.5 times today's figures: a resume twice as dear fails.
+    c.ratio("routine resume, next frame, vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume/0", 2.5);
+    c.ratio("routine resume, timed (one wait length) vs bare resume", "BM_TimedResume/1/0", "BM_BareResume/0", 3.0);
+    c.ratio("routine resume, timed (ten wait lengths) vs bare resume", "BM_TimedResume/10/0", "BM_BareResume/0", 3.0);
+    c.ratio("routine resume, timed (each its own length) vs bare resume", "BM_TimedResume/0/0", "BM_BareResume/0", 3.0);
+    c.ratio("  vs one wait length", "BM_TimedResume/0/0", "BM_TimedResume/1/0", 1.5);
+    c.ratio("  10,000 due, each its own length vs bare resume", "BM_TimedResume/0/10000", "BM_BareResume/10000", 3.0);
+    c.ratio("  10,000 due, vs one wait length", "BM_TimedResume/0/10000", "BM_TimedResume/1/10000", 1.5);
     c.ratio("routine resume to its end vs bare resume to end and free", "BM_RoutineEnd", "BM_BareEnd", 4.0);
     const bench::Sample few = c.sample("BM_StopAll/100"), many = c.sample("BM_StopAll/10000");
     if (few.count && many.count) {
