@@ -18,6 +18,8 @@
 #include "kit/player_controller.h"
 
 #include "engine/physics/physics.h"
+#include "engine/render/hud.h"
+#include "engine/ui/image.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
@@ -48,7 +50,7 @@ constexpr int kMaxScanned = 1000;
 // on its near side and two crates with cover points between. Enemies are
 // frail, so they die all the time; each dead one is removed and a new one of
 // its kind spawns at its spot. The player stands in the first tile and sweeps
-// it with the trigger held.
+// it with the trigger held, with the fight's display (crosshair, hurt edge).
 class Crowd {
 public:
     Crowd(int enemies, bool broadPhase) : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
@@ -84,6 +86,11 @@ public:
         endless(player);
         engine::SceneObject& rig = w.spawn(w.loadTemplate("templates/camera_rig.json"), {0, 0, 0}, identity());
         rig.requireComponent<kit::CameraController>().target = &player.requireComponent<kit::CharacterMotor>();
+        // The fight's display, as a mission has it (without one the player
+        // would look for it through every object on every frame).
+        engine::SceneObject& hud = w.createObject("Hud");
+        hud.addComponent<engine::Crosshair>();
+        hud.addComponent<engine::DamageIndicator>();
         engine::SceneObject& scope = w.createObject("Scope");
         player.requireComponent<kit::PlayerController>().scope = &scope.addComponent<engine::Image>();
         w.input().setHeld("Fire1", true);

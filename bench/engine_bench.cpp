@@ -317,14 +317,20 @@ struct PlainObject {
     std::vector<PlainObject> children;
 };
 
+// The copies are freed outside the timed part, as the spawned objects are
+// removed outside it below: both time making, neither unmaking.
 void BM_PlainDeepCopy(benchmark::State& state) {
     PlainObject proto;
     proto.children.resize(1);
+    std::vector<PlainObject> copies;
+    copies.reserve(1000);
     for (auto _ : state) {
-        std::vector<PlainObject> copies;
-        copies.reserve(1000);
         for (int i = 0; i < 1000; ++i) copies.push_back(proto);
         benchmark::DoNotOptimize(copies.data());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        copies.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PlainDeepCopy);
