@@ -20,6 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -278,9 +281,9 @@ double menuAllocationsPerFrame() {
 }
 
 // --- scene load ----------------------------------------------------------------------------
-std::string generatedScene() {
+std::string generatedScene(int objects = 2000) {
     std::string s = R"({"objects": [)";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < objects; ++i) {
         if (i) s += ",";
         const std::string name = "Object" + std::to_string(i);
         s += R"({"name": ")" + name + R"(", "position": [1, 2, 3], "components": [)";
@@ -305,6 +308,43 @@ void BM_SceneLoad(benchmark::State& state) {
         if (!bw.world().loadSceneFromText(text, "generated.json", &error)) state.SkipWithError(error.c_str());
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+
+// The load's growth from 100 to 20,000 objects: the time of a load and of
+// its parse alone (medians of 5), and heap allocations per object, for the
+// whole load and for the parse within it.
+struct LoadPoint {
+    int objects;
+    bench::Sample load, parse;
+    double allocLoad, allocParse;  // per object
+};
+bench::Sample medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const double m = v[v.size() / 2];
+    return {v.size(), m, m > 0 ? (v.back() - v.front()) / m : 0.0};
+}
+LoadPoint loadPoint(int objects) {
+    using Clock = std::chrono::steady_clock;
+    const std::string text = generatedScene(objects);
+    bench::BenchWorld bw(benchTypes);
+    std::string error;
+    std::vector<double> loads, parses;
+    LoadPoint p{objects, {}, {}, 0, 0};
+    for (int r = 0; r < 5; ++r) {
+        auto t = Clock::now();
+        std::size_t before = bench::allocationCount();
+        benchmark::DoNotOptimize(engine::Json::parse(text));
+        parses.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t).count());
+        p.allocParse = static_cast<double>(bench::allocationCount() - before) / objects;
+        t = Clock::now();
+        before = bench::allocationCount();
+        if (!bw.world().loadSceneFromText(text, "generated.json", &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        loads.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t).count());
+        p.allocLoad = static_cast<double>(bench::allocationCount() - before) / objects;
+    }
+    p.load = medianOf(loads);
+    p.parse = medianOf(parses);
+    return p;
+}
 
 // --- spawning --------------------------------------------------------------------------------
 struct PlainField {
@@ -454,6 +494,23 @@ int main(int argc, char** argv) {
     c.ratio("scene load: 2,000 objects built vs JSON parse alone", "BM_SceneLoad", "BM_ParseOnly", 2.0);
     c.ratio("spawn: 1,000 template copies vs plain deep copy", "BM_Spawn", "BM_PlainDeepCopy", 2.0);
     c.ratio("mix: a fight's buffer with the limiter vs without", "BM_MixFight/1", "BM_MixFight/0", 1.5);
+    std::printf("\nScene load growth (medians of 5; allocations per object: the whole load, the parse within it)\n");
+    std::printf("%8s %22s %22s %8s %10s %10s\n", "objects", "load ms", "parse ms", "ratio", "alloc/obj", "parse/obj");
+    std::vector<LoadPoint> curve;
+    for (int n : {100, 1000, 5000, 20000}) {
+        curve.push_back(loadPoint(n));
+        const LoadPoint& p = curve.back();
+        std::printf("%8d %9.3f (spread %3.0f%%) %9.3f (spread %3.0f%%) %7.2fx %10.1f %10.1f\n", n, p.load.median / 1e6,
+                    p.load.spread * 100, p.parse.median / 1e6, p.parse.spread * 100, p.load.median / p.parse.median,
+                    p.allocLoad, p.allocParse);
+    }
+    const double slope = std::log(curve.back().load.median / curve.front().load.median) /
+                         std::log(static_cast<double>(curve.back().objects) / curve.front().objects);
+    std::printf("%-62s %7.2f   (target <= 1.10) %s\n", "log-log slope of the load, 100 to 20,000 objects", slope,
+                slope <= 1.10 ? "ok" : "OVER");
+    const double built = curve[1].allocLoad - curve[1].allocParse;
+    std::printf("%-62s %7.2f   (target <= 3) %s\n", "heap allocations per object built (load less parse, 1,000)", built,
+                built <= 3.0 ? "ok" : "OVER");
     const double allocations = allocationsPerFrame();
     std::printf("%-62s %7.2f   (target 0) %s\n", "heap allocations per frame (10,000 components, 1,000 waiting)",
                 allocations, allocations == 0 ? "ok" : "OVER");
