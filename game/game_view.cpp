@@ -2,6 +2,7 @@
 
 #include "mission/enemy_manager.h"
 #include "mission/mission_actor.h"
+#include "mission/player_data.h"
 #include "mission_ui/ui_manager.h"
 
 #include "engine/core/world.h"
@@ -19,6 +20,12 @@ MissionView missionView(const engine::World&) {
     view.lost = screens->LevelFailedPannel && screens->LevelFailedPannel->activeSelf();
     if (const EnemyManager* manager = EnemyManager::Instance.get()) view.kills = manager->EnemiesDead;
     return view;
+}
+
+int chosenMission(const engine::World& world) {
+    std::type_index type = typeid(void);
+    const auto* record = static_cast<const PlayerData*>(world.loadedAsset("assets/player_data.json", &type));
+    return record && type == typeid(PlayerData) ? record->levelChosen : 0;
 }
 
 std::vector<engine::SceneObject*> enemyFighters(const engine::World& world) {

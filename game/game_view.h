@@ -24,6 +24,9 @@ struct MissionView {
 
 MissionView missionView(const engine::World& world);
 
+// The mission the menu chose last (0 for the first), from the player's record.
+int chosenMission(const engine::World& world);
+
 // The live, active characters on the enemies' side (neither the player nor a
 // companion): those a person tells by their uniform.
 std::vector<engine::SceneObject*> enemyFighters(const engine::World& world);
