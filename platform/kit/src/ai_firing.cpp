@@ -212,8 +212,16 @@ void AIFiring::beginBurst(bool fromCover) {
 void AIFiring::fire() {
     CharacterMotor& m = *motor();
     const Actor* me = self();
-    const glm::vec3 origin = m.eyePosition();
     const CharacterMotor& theirs = *target_->motor();
+    // From the rifle's drawn tip towards the chest it sees, as the tracer
+    // shows it; from the eyes when the tip pokes through a wall or crate.
+    const glm::vec3 eyes = m.eyePosition();
+    glm::vec3 origin = muzzleOf(object(), eyes, theirs.aimPoint() - eyes);
+    const glm::vec3 toTip = origin - eyes;
+    engine::RaycastHit hit;
+    if (glm::length(toTip) > 1e-4f &&
+        world().part<engine::Physics>().raycast(eyes, toTip, glm::length(toTip), &hit, &object()))
+        origin = eyes;
     fireShot(world(), object(), me ? me->team : -1, origin, theirs.aimPoint() - origin,
              ShotProfile{spreadAt(theirs), range, damage});
     ++shotsFired_;

@@ -129,7 +129,9 @@ void RigRenderer::pose(std::vector<glm::mat4>& out) const {
         turn("arm_l", -55.0f - 30.0f * aim, 0.0f, 30.0f - 8.0f * aim);
         turn("forearm_l", -45.0f + 30.0f * aim);
         turn("gun", 28.0f * (1.0f - aim) - 7.0f * recoil);
-        shift("gun", {-0.04f * (1.0f - aim), -0.16f * (1.0f - aim), -0.07f * recoil});
+        // Aimed, the stock comes up into the right shoulder beside the cheek,
+        // where a camera over that shoulder sees the rifle (and its skin).
+        shift("gun", {-0.04f * (1.0f - aim) + 0.1f * aim, -0.16f * (1.0f - aim) + 0.2f * aim, -0.07f * recoil});
     } else {
         turn("arm_l", 30.0f * swing * ahead, 0.0f, -6.0f);
         turn("arm_r", -30.0f * swing * ahead, 0.0f, 6.0f);
