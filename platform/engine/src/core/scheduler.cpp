@@ -31,15 +31,8 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
         h.destroy();
         return;
     }
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-        info_.emplace_back();
-    }
+    const std::uint32_t index = slots_.add();
+    if (index == info_.size()) info_.emplace_back();
     Slot& s = slots_[index];
     s.handle = h;
     info_[index].owner = &owner;
@@ -253,7 +246,7 @@ void Scheduler::placeWaiting() {
     for (const Waiting& w : waiting_) {
         const Timed& t = w.entry;
         Slot& s = slots_[t.slot];
-        if (s.generation != t.generation || !s.handle) continue;  // stopped before it was placed
+        if (!slots_.valid(t.slot, t.generation) || !s.handle) continue;  // stopped before it was placed
         ++timedCount_;
         if (s.queue >= queues_.size() || queues_[s.queue].wait != w.wait) s.queue = queueFor(w.wait);
         if (s.queue != kNoQueue) {
@@ -289,7 +282,6 @@ void Scheduler::finish(std::uint32_t index) {
     Slot& s = slots_[index];
     s.handle.destroy();
     s.handle = {};
-    ++s.generation;
     // Out of the owner's list by its place there: the last one moves into it.
     auto& list = info_[index].owner->routines_;
     const std::uint32_t place = info_[index].ownerPlace;
@@ -297,7 +289,7 @@ void Scheduler::finish(std::uint32_t index) {
     info_[list[place]].ownerPlace = place;
     list.pop_back();
     info_[index].owner = nullptr;
-    freeSlots_.push_back(index);
+    slots_.remove(index);
     --live_;
     ++staleTimed_;  // it may still sit in the heap; counted for compaction
 }
@@ -330,7 +322,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
 // loops across fetch boundaries and change a resume's cost by a tenth.
 [[gnu::aligned(64)]] void Scheduler::resumeDue(double now) {
     for (const Next& n : due_)
-        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
+        if (slots_.valid(n.slot, n.generation)) run(n.handle, n.slot, n.generation, now);
     due_.clear();
 
     // Entries made while these run are due in a later frame (see file). They
@@ -378,7 +370,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
                 const Timed t = wheel_.front();
                 wheel_.pop();
                 --timedCount_;
-                if (slots_[t.slot].generation == t.generation) run(t.handle, t.slot, t.generation, now);
+                if (slots_.valid(t.slot, t.generation)) run(t.handle, t.slot, t.generation, now);
             }
             continue;
         }
@@ -395,7 +387,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
             // it starts are placed after it.
             queue.head = static_cast<std::size_t>(end - queue.items.data());
             for (; t != end; ++t) {
-                if (slots_[t->slot].generation == t->generation) run(t->handle, t->slot, t->generation, now);
+                if (slots_.valid(t->slot, t->generation)) run(t->handle, t->slot, t->generation, now);
             }
             continue;
         }
@@ -410,7 +402,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
         Timed* out = drained_.data();
         for (const Timed *it = drained_.data() + first, *stop = drained_.data() + drained_.size(); it != stop; ++it) {
             const Timed e = *it;
-            if (slots_[e.slot].generation != e.generation || !step(e.handle, e.slot)) continue;
+            if (!slots_.valid(e.slot, e.generation) || !step(e.handle, e.slot)) continue;
             if (e.handle.promise().waitSeconds == wait)
                 *out++ = {now + wait, order_++, e.handle, e.slot, e.generation};  // its slot already names this queue
             else

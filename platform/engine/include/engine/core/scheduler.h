@@ -10,6 +10,7 @@
 // ending or stopping a routine takes the same time however many its
 // component has.
 #include "engine/core/routine.h"
+#include "engine/core/slot_table.h"
 
 #include <array>
 #include <cstdint>
@@ -139,7 +140,7 @@ private:
     void finish(std::uint32_t slot);
     void cancel(std::uint32_t slot);
     bool current(std::uint32_t slot, std::uint32_t generation) const {
-        return slots_[slot].generation == generation && slots_[slot].handle;
+        return slots_.valid(slot, generation) && slots_[slot].handle;
     }
     static bool later(const Timed& a, const Timed& b) {
         return a.deadline > b.deadline || (a.deadline == b.deadline && a.order > b.order);
@@ -154,9 +155,8 @@ private:
     void listEmpty(std::uint16_t q);
 
     World& world_;
-    std::vector<Slot> slots_;
+    SlotTable<Slot> slots_;
     std::vector<SlotInfo> info_;  // beside slots_, same index
-    std::vector<std::uint32_t> freeSlots_;
     Wheel wheel_;                      // for waits without a queue
     std::vector<TimedQueue> queues_;   // at most kQueues
     // A queue by its wait length (hashed), index + 1; 0: none. A length whose
