@@ -2,37 +2,47 @@
 // Slots reused under a generation count: a slot's index and the generation
 // it had when handed out name one occupant, and once the occupant leaves the
 // slot's generation moves on, so whatever still holds the pair finds it no
-// longer valid. Used by handles (Ref) and the scheduler's routines.
+// longer valid. Used by handles (Ref), the scheduler's routines and the audio
+// outputs' voices (whose ids keep only `GenerationMask`'s bits of it).
 //
 // `Slot` is the user's own struct with a `std::uint32_t generation` member
 // (starting at 1), so hot loops keep their data and the generation side by
 // side. A slot whose generation would wrap to 0 is retired, never handed out
-// again: a pair held since four billion occupants ago cannot come back to life.
+// again: a pair held since four billion occupants ago (65,536 for a voice)
+// cannot come back to life. Freeing a slot never allocates.
 #include <cstdint>
 #include <vector>
 
 namespace engine {
 
-template <class Slot>
+template <class Slot, std::uint32_t GenerationMask = 0xffffffffu>
 class SlotTable {
 public:
-    // `reserved` slots at the front are never handed out (a handle's 0 is "empty").
-    explicit SlotTable(std::uint32_t reserved = 0) : slots_(reserved), reserved_(reserved) {}
+    static constexpr std::uint32_t kNone = 0xffffffffu;
 
-    // A free slot (its data as the last occupant left it) or a new one.
+    // `reserved` slots at the front are never handed out (a handle's 0 is
+    // "empty"); at most `limit` slots in all.
+    explicit SlotTable(std::uint32_t reserved = 0, std::size_t limit = kNone - 1)
+        : slots_(reserved), reserved_(reserved), limit_(limit) {}
+
+    // A free slot (its data as the last occupant left it) or a new one; kNone
+    // when `limit` slots are in use or retired.
     std::uint32_t add() {
         if (!free_.empty()) {
             const std::uint32_t index = free_.back();
             free_.pop_back();
             return index;
         }
+        if (slots_.size() >= limit_) return kNone;
         slots_.emplace_back();
+        free_.reserve(slots_.capacity());  // so remove() never allocates
         return static_cast<std::uint32_t>(slots_.size() - 1);
     }
     // The occupant of `index` leaves: the generation moves on, the slot is free.
     void remove(std::uint32_t index) {
         Slot& s = slots_[index];
-        if (++s.generation == 0) {
+        s.generation = (s.generation + 1) & GenerationMask;
+        if (s.generation == 0) {
             ++retired_;  // wrapped: the slot goes out of use
             return;
         }
@@ -56,6 +66,7 @@ private:
     std::vector<std::uint32_t> free_;
     std::size_t reserved_ = 0;
     std::size_t retired_ = 0;
+    std::size_t limit_;
 };
 
 } // namespace engine
