@@ -44,6 +44,16 @@ constexpr float kStride = 1.5f;    // metres per full walk cycle
 constexpr float kRunSpeed = 3.5f;  // metres per second that count as a full run
 } // namespace
 
+// The pose's scratch at its size from the start: the first ray to meet this
+// character (an AI's look, a shot) then allocates nothing in the frame.
+void RigRenderer::onCreate() {
+    if (const Model* m = model.get()) {
+        bones_.reserve(m->bones.size());
+        joints_.reserve(m->bones.size());
+        parts_.reserve(m->parts.size());
+    }
+}
+
 void RigRenderer::onUpdate() {
     const auto dt = static_cast<float>(world().time().delta);
     if (dt <= 0.0f) return;
