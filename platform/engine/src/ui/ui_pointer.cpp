@@ -177,6 +177,8 @@ namespace {
 
 // A fading panel's buttons take the focus once it is mostly there.
 constexpr float kFocusOpacity = 0.5f;
+// Buttons the focus left behind for a panel over them, remembered to go back to.
+constexpr std::size_t kFocusMemory = 8;
 
 // How far `to` lies from `from` in `direction`: along it (must be ahead), and
 // the gap across it between the two rectangles (0 when they overlap, so a
@@ -258,19 +260,36 @@ bool UiPointer::moveFocus(const UiLayout& layout, FocusMove direction) {
     return true;
 }
 
+// Back on a screen the focus was on before (a panel closed over the menu),
+// it goes back to the button it left there; else to the landing button.
 void UiPointer::land(const std::vector<std::pair<Button*, ScreenRect>>& list) {
+    if (Button* left = focus()) {
+        std::erase_if(left_, [&](const Ref<Component>& r) { return !r || r.get() == left; });
+        left_.push_back(Ref<Component>(left));
+        if (left_.size() > kFocusMemory) left_.erase(left_.begin());
+    }
     focus_ = landing(list);
-    moved_ = false;
+    moved_ = remembered_ = false;
+    for (auto it = left_.rbegin(); it != left_.rend() && !remembered_; ++it) {
+        const auto back = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == it->get(); });
+        if (back != list.end()) {
+            focus_ = back->first;
+            remembered_ = true;
+        }
+    }
 }
 
 // A button that asks for the focus and shows up later (a briefing's OK once
-// its text has typed) takes it, unless the player has moved it since it landed.
+// its text has typed) takes it, unless the player has moved it since it
+// landed or it went back where the player had left it.
 void UiPointer::keepFocus(const UiLayout& layout) {
     if (!focusShown_) return;
     const auto list = focusable(layout);
     Button* now = focus();
     const bool kept = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == now; });
-    if (!kept || (!moved_ && !now->focusFirst && landing(list)->focusFirst)) land(list);
+    if (!kept) return land(list);
+    Button* asks = landing(list);
+    if (!moved_ && !remembered_ && !now->focusFirst && asks->focusFirst) focus_ = asks;
 }
 
 bool UiPointer::pressFocused(const UiLayout& layout) {
