@@ -20,6 +20,7 @@
 #include "kit/player_controller.h"
 #include "port/memory.h"
 #include "engine/services/settings.h"
+#include "touch/device_input.h"
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
@@ -281,8 +282,7 @@ void Autoplay::padLook(const kit::CharacterMotor& motor, glm::vec2 degrees) {
     glm::vec2 push{0.0f};
     if (length > 1e-4f) {
         const float v = std::sqrt(std::min(length, 1.0f));
-        constexpr float kDeadZone = 0.18f;  // the game's, as a thumb learns it
-        push = rate / std::min(length, 1.0f) * (kDeadZone + v * (1.0f - kDeadZone));
+        push = rate / std::min(length, 1.0f) * (touch::kPadStickDeadZone + v * (1.0f - touch::kPadStickDeadZone));
     }
     frames_.devices().padAxis("rightx", push.x);
     frames_.devices().padAxis("righty", -push.y);  // pushed up looks up

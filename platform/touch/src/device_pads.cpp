@@ -20,15 +20,14 @@ namespace touch {
 
 namespace {
 
-constexpr float kStickDeadZone = 0.18f;  // of full push: a resting stick drifts this far
-constexpr float kTriggerDown = 0.5f;     // a trigger pulled past this holds; let back below kTriggerUp it lets go
+constexpr float kTriggerDown = 0.5f;  // a trigger pulled past this holds; let back below kTriggerUp it lets go
 constexpr float kTriggerUp = 0.35f;
 
 // Past the dead zone, 0..1 again, the direction kept.
 glm::vec2 outOfDeadZone(glm::vec2 raw) {
     const float length = glm::length(raw);
-    if (length <= kStickDeadZone) return glm::vec2(0.0f);
-    const float pushed = std::min(1.0f, (length - kStickDeadZone) / (1.0f - kStickDeadZone));
+    if (length <= kPadStickDeadZone) return glm::vec2(0.0f);
+    const float pushed = std::min(1.0f, (length - kPadStickDeadZone) / (1.0f - kPadStickDeadZone));
     return raw / length * pushed;
 }
 

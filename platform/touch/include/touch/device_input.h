@@ -55,6 +55,10 @@ struct Rumble;
 
 namespace touch {
 
+// A pad stick pushed less than this share of the way reads as at rest (a
+// resting stick drifts that far); past it the push counts from 0 again.
+inline constexpr float kPadStickDeadZone = 0.18f;
+
 class DeviceInput {
 public:
     // Opens the (virtual) pads already plugged in.
