@@ -274,8 +274,10 @@ void Autoplay::padLook(const kit::CharacterMotor& motor, glm::vec2 degrees) {
     if (!c) return;
     const float dt = static_cast<float>(world_.time().delta > 0.0 ? world_.time().delta : 1.0 / 60.0);
     const int percent = c->padLookSetting.empty() ? 100 : engine::readSetting(world_.prefs(), c->padLookSetting);
+    const bool assisted = crosshairOnEnemy() &&
+                          (c->aimAssistSetting.empty() || engine::readSetting(world_.prefs(), c->aimAssistSetting) == 1);
     const float full = c->padLookSpeed * static_cast<float>(percent) / 100.0f * dt * (c->aiming() ? c->aimLookFactor : 1.0f) *
-                       (crosshairOnEnemy() ? c->aimAssistSlowdown : 1.0f);
+                       (assisted ? c->aimAssistSlowdown : 1.0f);
     glm::vec2 rate = degrees / std::max(full, 1e-4f);
     const float length = glm::length(rate);
     if (length > 1.0f) rate /= length;

@@ -8,6 +8,7 @@
 #include "menu/menu_master.h"
 #include "menu/privacy_policy_controller.h"
 #include "menu/selection.h"
+#include "menu/settings_panel.h"
 #include "mission/enemy_manager.h"
 #include "mission/mission_actor.h"
 #include "mission/player_behaviour_controller.h"
@@ -392,6 +393,14 @@ public:
                 for (const engine::UiNode& n : ui.nodes()) {
                     if (isControl(*n.object)) controls.push_back({n.object->path(), n.rect, panelOf(*n.object)});
                     if (n.object->getComponent<touch::TouchLookArea>()) thumbPanels.insert(panelOf(*n.object));
+                    // The settings list makes its rows when shown: they are measured where it puts them.
+                    if (n.object->getComponent<SettingsList>())
+                        for (const SettingsList::Place& p : SettingsList::controlPlaces()) {
+                            const float s = ui.scale();
+                            controls.push_back({n.object->path() + "/" + p.name,
+                                                {n.rect.x + p.box.x * s, n.rect.y + p.box.y * s, p.box.w * s, p.box.h * s},
+                                                panelOf(*n.object), false, p.page});
+                        }
                 }
                 for (Control& c : controls) c.thumb = thumbPanels.count(c.panel) > 0;
                 measure(controls, phone);
@@ -442,6 +451,7 @@ private:
         engine::ScreenRect rect;
         const void* panel;  // controls of one panel are measured against each other
         bool thumb = false;
+        int page = -1;  // a page of the panel's the control is on (-1: every page)
     };
     static constexpr int kBottom = 0;  // a panel of its own
 
@@ -472,7 +482,7 @@ private:
                                               mm(need) + " mm a " + (a.thumb ? "thumb" : "finger") + " needs");
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 const Control& b = controls[j];
-                if (a.panel != b.panel) continue;
+                if (a.panel != b.panel || (a.page >= 0 && b.page >= 0 && a.page != b.page)) continue;
                 if (overlap(r, b.rect)) {
                     add(a.path, "UiRect", "", "the control overlaps '" + b.path + "'" + at);
                     continue;

@@ -262,6 +262,11 @@ public:
         if (!rect) unmet("a button \"" + a.word("TEXT") + "\" on screen", "none");
         frames_.devices().tap(*rect);
     }
+    void tapOn(const Args& a) {
+        const engine::ScreenRect* rect = frames_.devices().layout().rectOf(object(a.word("PATH")));
+        if (!rect || rect->w < 1.0f || rect->h < 1.0f) unmet("'" + a.word("PATH") + "' on screen", "not shown");
+        frames_.devices().tap(*rect);
+    }
     void padConnect(const Args&) {
         std::string error;
         if (!frames_.devices().padConnect(&error)) bad("pad connect: " + error);

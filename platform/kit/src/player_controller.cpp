@@ -55,6 +55,8 @@ void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
         .field("touchLookButton", &PlayerController::touchLookButton)
         .field("touchPlayButton", &PlayerController::touchPlayButton)
         .field("autoFireSetting", &PlayerController::autoFireSetting)
+        .field("aimAssistSetting", &PlayerController::aimAssistSetting)
+        .field("invertLookSetting", &PlayerController::invertLookSetting)
         .field("aimAssistSlowdown", &PlayerController::aimAssistSlowdown)
         .field("aimAssistPull", &PlayerController::aimAssistPull)
         .field("footstepSeconds", &PlayerController::footstepSeconds)
@@ -154,17 +156,21 @@ void PlayerController::onUpdate() {
     // the yaw; up looks up. A pad's stick is a rate, turned into this frame's
     // share of it. Aim assist (thumbs on the look area, a thumb on the stick)
     // goes by last frame's aim, what the player saw.
+    const engine::PreferenceStore& prefs = world().prefs();
     const float padX = input.axis(padLookAxisX), padY = input.axis(padLookAxisY);
     const bool padLooking = padX != 0.0f || padY != 0.0f;
-    const bool assisted = (input.held(touchLookButton) || padLooking) && aimedEnemy_;
+    const bool assisted = (input.held(touchLookButton) || padLooking) && aimedEnemy_ &&
+                          (aimAssistSetting.empty() || engine::readSetting(prefs, aimAssistSetting) == 1);
     const float turn = lookSensitivity * (aiming_ ? aimLookFactor : 1.0f) * (assisted ? aimAssistSlowdown : 1.0f);
     float lookX = input.axis(lookAxisX), lookY = input.axis(lookAxisY);
     if (padLooking) {
-        const int percent = padLookSetting.empty() ? 100 : engine::readSetting(world().prefs(), padLookSetting);
+        const int percent = padLookSetting.empty() ? 100 : engine::readSetting(prefs, padLookSetting);
         const float units = padLookSpeed * static_cast<float>(percent) / 100.0f * dt / std::max(lookSensitivity, 1e-3f);
         lookX += padX * units;
         lookY += padY * units;
     }
+    const bool inverted = !invertLookSetting.empty() && engine::readSetting(prefs, invertLookSetting) == 1;
+    if (inverted) lookY = -lookY;
     const float yaw = m->yaw() + lookX * turn;
     const float pitch = std::clamp(m->pitch() - lookY * turn, minPitch, maxPitch);
     m->setLook(yaw, pitch);

@@ -22,7 +22,12 @@ struct Setting {
 
 inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
 inline constexpr std::string_view kSettingAutoFire = "controls_autoFire";
+inline constexpr std::string_view kSettingLookTouch = "controls_lookTouch";
+inline constexpr std::string_view kSettingLookMouse = "controls_lookMouse";
 inline constexpr std::string_view kSettingLookPad = "controls_lookPad";
+inline constexpr std::string_view kSettingInvertLook = "controls_invertLook";
+inline constexpr std::string_view kSettingAimAssist = "controls_aimAssist";
+inline constexpr std::string_view kSettingLeftHanded = "controls_leftHanded";
 inline constexpr std::string_view kSettingVibration = "controls_vibration";
 
 // 0..1 entries are switches (1 on).
@@ -34,12 +39,29 @@ inline constexpr Setting kSettings[] = {
     // would hit an enemy (1), or only from the fire button (0). A mouse and
     // keys always fire by hand.
     {kSettingAutoFire, 1, 0, 1, "controls", "Auto-fire"},
-    // How fast a pad's right stick turns the view, in percent of its normal speed.
-    {kSettingLookPad, 100, 25, 400, "controls", "Look speed (pad)"},
+    // How fast a finger's drag (the look area, fire dragged) turns the view,
+    // in percent of the game's own speed.
+    {kSettingLookTouch, 100, 25, 400, "controls", "Touch look %"},
+    // How fast the mouse turns the view, in percent.
+    {kSettingLookMouse, 100, 25, 400, "controls", "Mouse look %"},
+    // How fast a pad's right stick turns the view, in percent.
+    {kSettingLookPad, 100, 25, 400, "controls", "Pad look %"},
+    // Up looks down (1), for every device.
+    {kSettingInvertLook, 0, 0, 1, "controls", "Invert look"},
+    // Over an enemy a thumb's or a pad stick's look slows and is pulled
+    // towards him (1).
+    {kSettingAimAssist, 1, 0, 1, "controls", "Aim assist"},
+    // The fight's stick on the right and its buttons on the left (1).
+    {kSettingLeftHanded, 0, 0, 1, "controls", "Left-handed"},
     // A pad rumbles (and a phone's browser vibrates) when the player is hit
     // and when the bomb goes off (1), or never (0).
     {kSettingVibration, 1, 0, 1, "controls", "Vibration"},
 };
+
+// The step the settings panel's - and + move an entry by: 1 for a switch or
+// a short range, else the largest round step (2, 5, 10, 25, ...) that
+// takes ten or more steps across the range.
+int settingStep(const Setting& setting);
 
 // The entry of `key`; null when the table has none.
 const Setting* findSetting(std::string_view key);
