@@ -184,16 +184,30 @@ constexpr std::size_t kFocusMemory = 8;
 // the gap across it between the two rectangles (0 when they overlap, so a
 // button in the same row or column wins over a nearer one off to the side).
 // False when `to` is not that way.
+// The panel a button sits on: its nearest ancestor drawn with an image (the
+// panel's backdrop), else its parent.
+const SceneObject* panelOf(const Button& button) {
+    for (const SceneObject* o = button.object().parent(); o; o = o->parent())
+        if (const Image* image = o->getComponent<Image>(); image && image->enabled()) return o;
+    return button.object().parent();
+}
+
+bool isUnder(const SceneObject& object, const SceneObject* panel) {
+    for (const SceneObject* o = object.parent(); o; o = o->parent())
+        if (o == panel) return true;
+    return false;
+}
+
 // Where the focus lands on a screen: the button that asks for it, else the
-// first one of the panel drawn last (the parent of the last button drawn),
-// so a briefing over the fight's pause button gets it, not the button below.
+// first one of the panel drawn last (that of the last button drawn), so a
+// briefing over the fight's pause button gets it, not the button below.
 Button* landing(const std::vector<std::pair<Button*, ScreenRect>>& list) {
     if (list.empty()) return nullptr;
     for (const auto& e : list)
         if (e.first->focusFirst) return e.first;
-    const SceneObject* panel = list.back().first->object().parent();
+    const SceneObject* panel = panelOf(*list.back().first);
     for (const auto& e : list)
-        if (e.first->object().parent() == panel) return e.first;
+        if (isUnder(e.first->object(), panel)) return e.first;
     return list.front().first;
 }
 
