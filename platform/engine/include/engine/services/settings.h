@@ -44,8 +44,6 @@ inline constexpr Setting kSettings[] = {
     {kSettingLookTouch, 100, 25, 400, "controls", "Touch look %"},
     // How fast the mouse turns the view, in percent.
     {kSettingLookMouse, 100, 25, 400, "controls", "Mouse look %"},
-    // How fast a pad's right stick turns the view, in percent.
-    {kSettingLookPad, 100, 25, 400, "controls", "Pad look %"},
     // Up looks down (1), for every device.
     {kSettingInvertLook, 0, 0, 1, "controls", "Invert look"},
     // Over an enemy a thumb's or a pad stick's look slows and is pulled
@@ -53,6 +51,8 @@ inline constexpr Setting kSettings[] = {
     {kSettingAimAssist, 1, 0, 1, "controls", "Aim assist"},
     // The fight's stick on the right and its buttons on the left (1).
     {kSettingLeftHanded, 0, 0, 1, "controls", "Left-handed"},
+    // How fast a pad's right stick turns the view, in percent.
+    {kSettingLookPad, 100, 25, 400, "controls", "Pad look %"},
     // A pad rumbles (and a phone's browser vibrates) when the player is hit
     // and when the bomb goes off (1), or never (0).
     {kSettingVibration, 1, 0, 1, "controls", "Vibration"},
