@@ -169,8 +169,7 @@ void PlayerController::onUpdate() {
         lookX += padX * units;
         lookY += padY * units;
     }
-    const bool inverted = !invertLookSetting.empty() && engine::readSetting(prefs, invertLookSetting) == 1;
-    if (inverted) lookY = -lookY;
+    if (!invertLookSetting.empty() && engine::readSetting(prefs, invertLookSetting) == 1) lookY = -lookY;
     const float yaw = m->yaw() + lookX * turn;
     const float pitch = std::clamp(m->pitch() - lookY * turn, minPitch, maxPitch);
     m->setLook(yaw, pitch);
