@@ -141,8 +141,8 @@ const std::vector<ScenarioCommand>& commands() {
          "hold a pad trigger pulled VALUE of the way (0 released, 1 fully) until changed", &Runner::padAxis},
         {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
         {"autoplay",
-         {oneOf("DEVICE", {"touch", "mouse"}), oneOf("SKILL", {"novice", "thumb", "expert"}), optional(count("SEED", 4e9))},
-         "the bot plays the mission on screen to its outcome by DEVICE alone (touches, or mouse and keys), seeing only "
+         {oneOf("DEVICE", {"touch", "mouse", "pad"}), oneOf("SKILL", {"novice", "thumb", "expert"}), optional(count("SEED", 4e9))},
+         "the bot plays the mission on screen to its outcome by DEVICE alone (touches, mouse and keys, or the pad), seeing only "
          "the screen, as `--autoplay` does (at most 300 s of game time); the script goes on at the result panel",
          &Runner::autoplay},
     };

@@ -369,7 +369,8 @@ void Runner::autoplay(const Args& a) {
     const Skill skill = a.word("SKILL") == "novice" ? Skill::Novice : a.word("SKILL") == "thumb" ? Skill::Thumb : Skill::Expert;
     std::ostringstream quiet;
     Autoplay bot(world(), frames_, quiet, mission + 1, skill, static_cast<std::uint32_t>(a.number("SEED", 1)));
-    bot.playBy(a.word("DEVICE") == "mouse" ? BotDevice::Mouse : BotDevice::Touch);
+    const std::string& device = a.word("DEVICE");
+    bot.playBy(device == "mouse" ? BotDevice::Mouse : device == "pad" ? BotDevice::Pad : BotDevice::Touch);
     bot.startAt(mission);
     const long limit = std::lround(310.0 / step_);  // the bot itself gives up after 300 s of the fight
     for (long i = 0; i < limit && !bot.finished() && bot.results().empty() && !frames_.closed(); ++i) {
