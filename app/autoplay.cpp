@@ -1,10 +1,6 @@
 #include "autoplay.h"
 
-#include "mission/enemy_manager.h"
-#include "mission/mission_actor.h"
-#include "mission/use_btn_enabler.h"
-#include "mission/waypoint_trigger.h"
-#include "mission_ui/ui_manager.h"
+#include "game_view.h"
 
 #include "engine/physics/physics.h"
 #include "engine/data/registry.h"
@@ -392,16 +388,16 @@ void Autoplay::decide() {
         return;
     }
     // A mission scene still loading, or one left over from before the bot got to the menu.
-    if (!UIManager::Instance || phase_ == Phase::Consent || phase_ == Phase::Menu) return;
+    if (!game::missionView(world_).inMission || phase_ == Phase::Consent || phase_ == Phase::Menu) return;
     playMission();
 }
 
 void Autoplay::playMission() {
-    UIManager& screens = *UIManager::Instance;
+    const game::MissionView screens = game::missionView(world_);
     const double now = world_.time().unscaledTime;
     PlayerDevices& devices = frames_.devices();
     // The briefing may come up after the fight's first frames (behind the intro).
-    const bool briefing = screens.ObjectivePannel && screens.ObjectivePannel->activeInHierarchy();
+    const bool briefing = screens.briefing;
     if (phase_ == Phase::Briefing || (phase_ == Phase::Fighting && briefing)) {
         if (briefing) {
             liftFingers();
@@ -428,7 +424,7 @@ void Autoplay::playMission() {
         if (phase_ == Phase::Fighting) return;
         phase_ = Phase::Fighting;
         missionStart_ = world_.time().time;
-        killsAtStart_ = EnemyManager::Instance ? EnemyManager::Instance->EnemiesDead : 0;
+        killsAtStart_ = screens.kills;
         return;
     }
     if (phase_ == Phase::Result) {
@@ -457,10 +453,10 @@ void Autoplay::playMission() {
         return;
     }
     // Fighting.
-    if (screens.LevelCompletePannel && screens.LevelCompletePannel->activeSelf()) return finishMission("won");
-    if (screens.LevelFailedPannel && screens.LevelFailedPannel->activeSelf()) return finishMission("lost");
+    if (screens.won) return finishMission("won");
+    if (screens.lost) return finishMission("lost");
     if (world_.time().time - missionStart_ > kMissionTimeout) return finishMission("timed out");
-    if (screens.paused()) {  // paused by something else: resume with its button
+    if (screens.paused) {  // paused by something else: resume with its button
         liftFingers();
         tapButtonFor("OnGameResume");
         return;
@@ -486,9 +482,8 @@ void Autoplay::fight(engine::SceneObject& player, kit::CharacterMotor& motor) {
     float best = 1e9f;
     const engine::Camera* camera = kit::viewCamera(world_);
     const glm::vec3 eye = camera ? camera->object().worldPosition() : motor.eyePosition();
-    for (MissionActor* a : world_.findAll<MissionActor>()) {
-        engine::SceneObject& o = a->object();
-        if (o.tag == "Player" || o.tag == "Companion") continue;  // a person knows the uniforms
+    for (engine::SceneObject* fighter : game::enemyFighters(world_)) {  // a person knows the uniforms
+        engine::SceneObject& o = *fighter;
         glm::vec3 at;
         if (!sees(o, player, at)) continue;
         const bool kept = skill_ != Skill::Expert && &o == engaged_.get();
@@ -708,7 +703,7 @@ void Autoplay::finishMission(const std::string& outcome) {
     r.mission = mission_;
     r.outcome = outcome;
     r.gameSeconds = world_.time().time - missionStart_;
-    r.kills = EnemyManager::Instance ? EnemyManager::Instance->EnemiesDead - killsAtStart_ : 0;
+    r.kills = game::missionView(world_).kills - killsAtStart_;
     r.attempt = attempt_;
     results_.push_back(r);
     phaseTime_ = world_.time().unscaledTime;

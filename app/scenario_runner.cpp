@@ -4,7 +4,7 @@
 #include "scenario_runner.h"
 
 #include "autoplay.h"
-#include "mission/player_data.h"
+#include "game_view.h"
 
 #include "adnet/networks.h"
 #include "adnet/offline_banner_network.h"
@@ -363,9 +363,7 @@ void Runner::decode(const engine::FieldInfo& f, void* target, const engine::Json
 
 void Runner::autoplay(const Args& a) {
     // The mission the menu chose, for the bot's record of it.
-    std::type_index type = typeid(void);
-    const auto* record = static_cast<const PlayerData*>(world().loadedAsset("assets/player_data.json", &type));
-    const int mission = record && type == typeid(PlayerData) ? record->levelChosen : 0;
+    const int mission = game::chosenMission(world());
     const Skill skill = a.word("SKILL") == "novice" ? Skill::Novice : a.word("SKILL") == "thumb" ? Skill::Thumb : Skill::Expert;
     std::ostringstream quiet;
     Autoplay bot(world(), frames_, quiet, mission + 1, skill, static_cast<std::uint32_t>(a.number("SEED", 1)));
