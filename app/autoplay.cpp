@@ -16,6 +16,7 @@
 #include "kit/player_controller.h"
 #include "port/memory.h"
 #include "engine/services/settings.h"
+#include "touch/device_input.h"
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
@@ -269,16 +270,17 @@ void Autoplay::padLook(const kit::CharacterMotor& motor, glm::vec2 degrees) {
     if (!c) return;
     const float dt = static_cast<float>(world_.time().delta > 0.0 ? world_.time().delta : 1.0 / 60.0);
     const int percent = c->padLookSetting.empty() ? 100 : engine::readSetting(world_.prefs(), c->padLookSetting);
+    const bool assisted = crosshairOnEnemy() &&
+                          (c->aimAssistSetting.empty() || engine::readSetting(world_.prefs(), c->aimAssistSetting) == 1);
     const float full = c->padLookSpeed * static_cast<float>(percent) / 100.0f * dt * (c->aiming() ? c->aimLookFactor : 1.0f) *
-                       (crosshairOnEnemy() ? c->aimAssistSlowdown : 1.0f);
+                       (assisted ? c->aimAssistSlowdown : 1.0f);
     glm::vec2 rate = degrees / std::max(full, 1e-4f);
     const float length = glm::length(rate);
     if (length > 1.0f) rate /= length;
     glm::vec2 push{0.0f};
     if (length > 1e-4f) {
         const float v = std::sqrt(std::min(length, 1.0f));
-        constexpr float kDeadZone = 0.18f;  // the game's, as a thumb learns it
-        push = rate / std::min(length, 1.0f) * (kDeadZone + v * (1.0f - kDeadZone));
+        push = rate / std::min(length, 1.0f) * (touch::kPadStickDeadZone + v * (1.0f - touch::kPadStickDeadZone));
     }
     frames_.devices().padAxis("rightx", push.x);
     frames_.devices().padAxis("righty", -push.y);  // pushed up looks up

@@ -25,8 +25,9 @@
 //   B                      the back key
 //   Start                  in the fight, the back key (it pauses); elsewhere as A
 //   right stick click      "Crouch" pressed    Y               "Shoulder" pressed
-//   d-pad                  outside the fight, moves the interface's focus
-//                          (UiPointer), which the renderer rings
+//   d-pad, left stick      outside the fight, moves the interface's focus
+//                          (UiPointer), which the renderer rings: a step a
+//                          press, or a push of the stick
 // A pad pulled out while it plays the fight pauses it (the back key), as a
 // player whose cable came out expects.
 // "Mouse X" and "Mouse Y" hold one frame's turn: beginEvents() sets them to 0.
@@ -54,6 +55,10 @@ struct Rumble;
 } // namespace engine
 
 namespace touch {
+
+// A pad stick pushed less than this share of the way reads as at rest (a
+// resting stick drifts that far); past it the push counts from 0 again.
+inline constexpr float kPadStickDeadZone = 0.18f;
 
 class DeviceInput {
 public:
@@ -109,7 +114,8 @@ private:
     bool key(SDL_Keycode key, bool down, bool repeat);
     bool padEvent(const SDL_Event& event, const engine::UiLayout& layout);
     bool padButton(int button, bool down, const engine::UiLayout& layout);
-    void padAxis(int axis, float value);
+    void padAxis(int axis, float value, const engine::UiLayout& layout);
+    void flickFocus(const engine::UiLayout& layout);
     void openPad(int deviceIndex);
     void closePad(int instanceId, const engine::UiLayout& layout);
     void releasePad();
@@ -136,6 +142,7 @@ private:
     glm::vec2 padMove_{0.0f};       // the left stick, raw (-1..1, y down)
     glm::vec2 padLook_{0.0f};       // the right stick, raw
     bool padFire_ = false, padAim_ = false;
+    int flick_ = -1;  // the way (a FocusMove) the left stick last moved the focus; -1: at rest
 };
 
 } // namespace touch

@@ -46,7 +46,8 @@ inline constexpr Setting kSettings[] = {
     {kSettingLookMouse, 100, 25, 400, "controls", "Mouse look %"},
     // Up looks down (1), for every device.
     {kSettingInvertLook, 0, 0, 1, "controls", "Invert look"},
-    // Over an enemy a thumb's look slows and is pulled towards him (1).
+    // Over an enemy a thumb's or a pad stick's look slows and is pulled
+    // towards him (1).
     {kSettingAimAssist, 1, 0, 1, "controls", "Aim assist"},
     // The fight's stick on the right and its buttons on the left (1).
     {kSettingLeftHanded, 0, 0, 1, "controls", "Left-handed"},
