@@ -27,6 +27,8 @@ inline constexpr std::string_view kSettingLookMouse = "controls_lookMouse";
 inline constexpr std::string_view kSettingInvertLook = "controls_invertLook";
 inline constexpr std::string_view kSettingAimAssist = "controls_aimAssist";
 inline constexpr std::string_view kSettingLeftHanded = "controls_leftHanded";
+inline constexpr std::string_view kSettingLookPad = "controls_lookPad";
+inline constexpr std::string_view kSettingVibration = "controls_vibration";
 
 // 0..1 entries are switches (1 on).
 inline constexpr Setting kSettings[] = {
@@ -48,6 +50,11 @@ inline constexpr Setting kSettings[] = {
     {kSettingAimAssist, 1, 0, 1, "controls", "Aim assist"},
     // The fight's stick on the right and its buttons on the left (1).
     {kSettingLeftHanded, 0, 0, 1, "controls", "Left-handed"},
+    // How fast a pad's right stick turns the view, in percent of its normal speed.
+    {kSettingLookPad, 100, 25, 400, "controls", "Look speed (pad)"},
+    // A pad rumbles (and a phone's browser vibrates) when the player is hit
+    // and when the bomb goes off (1), or never (0).
+    {kSettingVibration, 1, 0, 1, "controls", "Vibration"},
 };
 
 // The step the settings panel's - and + move an entry by: 1 for a switch or
