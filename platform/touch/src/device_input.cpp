@@ -26,6 +26,7 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        if (menuKey(e, layout)) return true;
         if (e.type == SDL_KEYDOWN) {
             world_.input().setHeld(kTouchPlay, false);
             tookOverFromPad();
@@ -92,6 +93,27 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     default:
         return false;
     }
+}
+
+// Outside the fight the arrow keys move the interface's focus and Enter
+// presses what it rings, as a pad's d-pad and A do; in the fight they are
+// the fight's keys.
+bool DeviceInput::menuKey(const SDL_Event& e, const engine::UiLayout& layout) {
+    const SDL_Keycode k = e.key.keysym.sym;
+    const bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
+    const bool arrow = k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
+    if ((!enter && !arrow) || (arrow && e.type != SDL_KEYDOWN) || fightHasInput(layout)) return false;
+    if (enter && e.type == SDL_KEYUP) return pointer_.releaseFocused(layout);
+    if (enter && e.key.repeat) return true;
+    if (!pointer_.focused()) {  // the first key shows where the focus is
+        pointer_.showFocus(layout);
+        return true;
+    }
+    if (enter) return pointer_.pressFocused(layout);
+    return pointer_.moveFocus(layout, k == SDLK_UP     ? engine::FocusMove::Up
+                                      : k == SDLK_DOWN ? engine::FocusMove::Down
+                                      : k == SDLK_LEFT ? engine::FocusMove::Left
+                                                       : engine::FocusMove::Right);
 }
 
 bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
