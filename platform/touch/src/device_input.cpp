@@ -25,13 +25,18 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     const glm::vec2 screen{static_cast<float>(layout.width()), static_cast<float>(layout.height())};
     switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (menuKey(e, layout)) return true;
-        if (e.type == SDL_KEYDOWN) {
+    case SDL_KEYUP: {
+        // An arrow the focus took still sets the move keys (no one moves on a
+        // screen without the fight), and leaves the focus shown.
+        const bool focusTook = menuKey(e, layout);
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (focusTook && k != SDLK_LEFT && k != SDLK_RIGHT && k != SDLK_UP && k != SDLK_DOWN) return true;
+        if (e.type == SDL_KEYDOWN && !focusTook) {
             world_.input().setHeld(kTouchPlay, false);
             tookOverFromPad();
         }
-        return key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        return key(k, e.type == SDL_KEYDOWN, e.key.repeat != 0) || focusTook;
+    }
 
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -97,7 +102,7 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
 
 // Outside the fight the arrow keys move the interface's focus and Enter
 // presses what it rings, as a pad's d-pad and A do; in the fight they are
-// the fight's keys.
+// the fight's keys only. True when the focus took the key.
 bool DeviceInput::menuKey(const SDL_Event& e, const engine::UiLayout& layout) {
     const SDL_Keycode k = e.key.keysym.sym;
     const bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
