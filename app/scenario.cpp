@@ -140,6 +140,11 @@ const std::vector<ScenarioCommand>& commands() {
          "(`lefttrigger`, `righttrigger`: 0 to 1) until changed",
          &Runner::padAxis},
         {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
+        {"autoplay",
+         {oneOf("DEVICE", {"touch", "mouse"}), oneOf("SKILL", {"novice", "thumb", "expert"}), optional(count("SEED", 4e9))},
+         "the bot plays the mission on screen to its outcome by DEVICE alone (touches, or mouse and keys), seeing only "
+         "the screen, as `--autoplay` does (at most 300 s of game time); the script goes on at the result panel",
+         &Runner::autoplay},
     };
     }();
     return table;

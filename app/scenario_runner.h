@@ -288,6 +288,8 @@ public:
         std::string error;
         if (!frames_.screenshot(a.word("FILE"), &error)) bad(error);
     }
+    // The bot's device-level play of the mission on screen, to its outcome.
+    void autoplay(const Args& a);
 
 private:
     engine::World& world() { return rt_.world(); }  // restart replaces the world
