@@ -258,15 +258,20 @@ bool UiPointer::moveFocus(const UiLayout& layout, FocusMove direction) {
         return true;
     }
     if (!wasShown) return true;  // the first press shows where the focus is
+    // A button in the same row or column (nothing across) wins over any off
+    // to the side, however near: the next setting along a row, not the row below.
     const std::pair<Button*, ScreenRect>* best = nullptr;
     float bestScore = 0.0f;
+    bool bestInLine = false;
     for (const auto& e : list) {
         float along = 0.0f, across = 0.0f;
         if (e.first == current->first || !ahead(current->second, e.second, direction, &along, &across)) continue;
         const float score = along + 2.0f * across;
-        if (!best || score < bestScore) {
+        const bool inLine = across == 0.0f;
+        if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
             best = &e;
             bestScore = score;
+            bestInLine = inLine;
         }
     }
     if (best) focus_ = best->first;

@@ -14,6 +14,8 @@
 //   C, Ctrl                "Crouch" pressed (crouch, or stand up)
 //   Escape, the device's back key
 //                          the back key (touch::kBackKey)
+//   arrow keys, Enter      outside the fight, move the interface's focus and
+//                          press the focused button, as the d-pad and A (below)
 // Game controllers (SDL's game controller API; the browser's gamepads come
 // through it too), opened as they are plugged in and let go when pulled out:
 //   left stick             "Horizontal", "Vertical", added to the keys'
@@ -112,6 +114,7 @@ public:
 
 private:
     bool key(SDL_Keycode key, bool down, bool repeat);
+    bool menuKey(const SDL_Event& event, const engine::UiLayout& layout);
     bool padEvent(const SDL_Event& event, const engine::UiLayout& layout);
     bool padButton(int button, bool down, const engine::UiLayout& layout);
     void padAxis(int axis, float value, const engine::UiLayout& layout);
