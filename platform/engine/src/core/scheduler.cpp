@@ -6,8 +6,8 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -70,7 +70,9 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
 }
 
 std::size_t Scheduler::waitHash(double wait) {
-    return static_cast<std::size_t>((std::bit_cast<std::uint64_t>(wait) * 0x9e3779b97f4a7c15ull) >> 58);
+    std::uint64_t bits;  // memcpy, not bit_cast: the browser build's library lacks it
+    std::memcpy(&bits, &wait, sizeof bits);
+    return static_cast<std::size_t>((bits * 0x9e3779b97f4a7c15ull) >> 58);
 }
 
 void Scheduler::listEmpty(std::uint16_t q) {
