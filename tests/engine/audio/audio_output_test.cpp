@@ -28,36 +28,26 @@ namespace fs = std::filesystem;
 
 // --- writing WAV files byte by byte, so broken ones can be made too ---------
 
-std::string u16(unsigned v)
-{
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
+std::string u16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 
-std::string u32(std::uint32_t v)
-{
-    return u16(v & 0xFFFF) + u16(v >> 16);
-}
+std::string u32(std::uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); }
 
-std::string chunk(const std::string& id, const std::string& body, std::optional<std::uint32_t> claimedSize = {})
-{
+std::string chunk(const std::string& id, const std::string& body, std::optional<std::uint32_t> claimedSize = {}) {
     std::string out = id + u32(claimedSize.value_or(static_cast<std::uint32_t>(body.size()))) + body;
     if (body.size() % 2) out += '\0';
     return out;
 }
 
-std::string fmtChunk(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits)
-{
+std::string fmtChunk(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits) {
     const unsigned align = channels * bits / 8;
     return chunk("fmt ", u16(tag) + u16(channels) + u32(rate) + u32(rate * align) + u16(align) + u16(bits));
 }
 
-std::string riff(const std::string& chunks)
-{
+std::string riff(const std::string& chunks) {
     return "RIFF" + u32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
-std::string samples16(const std::vector<int16_t>& values)
-{
+std::string samples16(const std::vector<int16_t>& values) {
     std::string out;
     for (int16_t v : values) out += u16(static_cast<std::uint16_t>(v));
     return out;
@@ -65,17 +55,14 @@ std::string samples16(const std::vector<int16_t>& values)
 
 class TempDir {
 public:
-    TempDir() : root(fs::temp_directory_path() / ("nightjar_audio_test_" + std::to_string(::getpid())))
-    {
+    TempDir() : root(fs::temp_directory_path() / ("nightjar_audio_test_" + std::to_string(::getpid()))) {
         fs::create_directories(root);
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    fs::path write(const std::string& name, const std::string& bytes) const
-    {
+    fs::path write(const std::string& name, const std::string& bytes) const {
         const fs::path file = root / name;
         std::ofstream(file, std::ios::binary) << bytes;
         return file;
@@ -93,17 +80,21 @@ struct GoodWav {
     std::vector<int16_t> samples;
 };
 
-TEST(WavLoader, DecodesPcmFiles)
-{
-    const std::string extensiblePcm =
-        chunk("fmt ", u16(0xFFFE) + u16(1) + u32(8000) + u32(16000) + u16(2) + u16(16) + u16(22) + u16(16) +
-                          u32(4) + u16(1) + std::string(14, '\x10'));
+TEST(WavLoader, DecodesPcmFiles) {
+    const std::string extensiblePcm = chunk("fmt ", u16(0xFFFE) + u16(1) + u32(8000) + u32(16000) + u16(2) + u16(16) +
+                                                        u16(22) + u16(16) + u32(4) + u16(1) + std::string(14, '\x10'));
     const std::vector<GoodWav> cases = {
         // An odd-sized chunk before "fmt " and one between it and "data" must be skipped, pad byte included.
-        {"stereo16", riff(chunk("junk", "abc") + fmtChunk(1, 2, 44100, 16) + chunk("LIST", "INFOx") +
-                          chunk("data", samples16({1000, -1000, 32767, -32768}))),
-         44100, 2, {1000, -1000, 32767, -32768}},
-        {"mono8", riff(fmtChunk(1, 1, 11025, 8) + chunk("data", std::string("\x00\x80\xff", 3))), 11025, 1,
+        {"stereo16",
+         riff(chunk("junk", "abc") + fmtChunk(1, 2, 44100, 16) + chunk("LIST", "INFOx") +
+              chunk("data", samples16({1000, -1000, 32767, -32768}))),
+         44100,
+         2,
+         {1000, -1000, 32767, -32768}},
+        {"mono8",
+         riff(fmtChunk(1, 1, 11025, 8) + chunk("data", std::string("\x00\x80\xff", 3))),
+         11025,
+         1,
          {-32768, 0, 32512}},
         {"extensible", riff(extensiblePcm + chunk("data", samples16({7, -7}))), 8000, 1, {7, -7}},
     };
@@ -128,8 +119,7 @@ struct BadWav {
     const char* problem;  // part of the expected message
 };
 
-TEST(WavLoader, RejectsBadFilesNamingTheFile)
-{
+TEST(WavLoader, RejectsBadFilesNamingTheFile) {
     const std::string data = chunk("data", samples16({1, 2, 3, 4}));
     const std::vector<BadWav> cases = {
         {"empty", "", "empty"},
@@ -166,8 +156,7 @@ TEST(WavLoader, RejectsBadFilesNamingTheFile)
 }
 
 #ifdef NIGHTJAR_CONTENT_DIR
-TEST(OggLoader, DecodesASongAndRejectsBrokenStreamsNamingTheFile)
-{
+TEST(OggLoader, DecodesASongAndRejectsBrokenStreamsNamingTheFile) {
     std::string error;
     const auto song = loadClip(NIGHTJAR_CONTENT_DIR, "audio/main_menu.ogg", &error);
     ASSERT_NE(song, nullptr) << error;
@@ -201,8 +190,7 @@ TEST(OggLoader, DecodesASongAndRejectsBrokenStreamsNamingTheFile)
 
 // --- silent output ----------------------------------------------------------
 
-std::shared_ptr<const AudioClip> clipOfLength(const std::string& name, double seconds, int rate = 100)
-{
+std::shared_ptr<const AudioClip> clipOfLength(const std::string& name, double seconds, int rate = 100) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
     clip->sampleRate = rate;
@@ -212,8 +200,7 @@ std::shared_ptr<const AudioClip> clipOfLength(const std::string& name, double se
     return clip;
 }
 
-TEST(SilentAudioOutput, RecordsWhatItIsTold)
-{
+TEST(SilentAudioOutput, RecordsWhatItIsTold) {
     engine::SilentAudioOutput out;
     const auto music = clipOfLength("music", 4.0);
     const auto click = clipOfLength("click", 0.1);
@@ -278,8 +265,7 @@ TEST(SilentAudioOutput, RecordsWhatItIsTold)
 // Both outputs keep their voices in one table; through the silent one: an id
 // kept after its voice ended never reaches a later voice in the same slot,
 // not even once the slot's 16-bit generation has run out (the slot retires).
-TEST(SilentAudioOutput, AKeptIdNeverReachesALaterVoiceInItsSlot)
-{
+TEST(SilentAudioOutput, AKeptIdNeverReachesALaterVoiceInItsSlot) {
     engine::SilentAudioOutput out;
     const engine::VoiceId first = out.createVoice();
     ASSERT_NE(first, 0u);
@@ -299,8 +285,7 @@ TEST(SilentAudioOutput, AKeptIdNeverReachesALaterVoiceInItsSlot)
     EXPECT_EQ(out.voice(last), nullptr);
 }
 
-TEST(SilentAudioOutput, UpdateMovesPlayingVoicesAndEndsOneTimeClips)
-{
+TEST(SilentAudioOutput, UpdateMovesPlayingVoicesAndEndsOneTimeClips) {
     engine::SilentAudioOutput out;
     const auto clip = clipOfLength("tone", 1.0);
     const engine::VoiceId once = out.createVoice();
@@ -326,13 +311,11 @@ TEST(SilentAudioOutput, UpdateMovesPlayingVoicesAndEndsOneTimeClips)
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : name(name)
-    {
+    ScopedEnv(const char* name, const std::string& value) : name(name) {
         if (const char* old = std::getenv(name)) previous = old;
         ::setenv(name, value.c_str(), 1);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (previous) {
             ::setenv(name, previous->c_str(), 1);
         } else {
@@ -345,8 +328,7 @@ private:
     std::optional<std::string> previous;
 };
 
-std::shared_ptr<const AudioClip> sine(double seconds, int rate, double hz, double amplitude)
-{
+std::shared_ptr<const AudioClip> sine(double seconds, int rate, double hz, double amplitude) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = "sine";
     clip->sampleRate = rate;
@@ -361,8 +343,7 @@ std::shared_ptr<const AudioClip> sine(double seconds, int rate, double hz, doubl
 }
 
 // Runs frames for `seconds` of real time; the disk driver writes in real time.
-void runFor(engine::AudioOutput& out, double seconds)
-{
+void runFor(engine::AudioOutput& out, double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
@@ -371,8 +352,7 @@ void runFor(engine::AudioOutput& out, double seconds)
     }
 }
 
-TEST(MixerAudioOutput, DiskDriverHearsAClipAndSilenceAfterPause)
-{
+TEST(MixerAudioOutput, DiskDriverHearsAClipAndSilenceAfterPause) {
     TempDir dir;
     const fs::path raw = dir.root / "device.raw";
     const ScopedEnv driver("SDL_AUDIODRIVER", "disk");
@@ -430,8 +410,7 @@ TEST(MixerAudioOutput, DiskDriverHearsAClipAndSilenceAfterPause)
 // --- the game's own clips ---------------------------------------------------
 
 #ifdef NIGHTJAR_CONTENT_DIR
-TEST(AudioContent, GameClipsLoadAndFitTheirUse)
-{
+TEST(AudioContent, GameClipsLoadAndFitTheirUse) {
     struct Expected {
         const char* name;
         int rate;
@@ -483,4 +462,4 @@ TEST(AudioContent, GameClipsLoadAndFitTheirUse)
 }
 #endif
 
-} // namespace
+}  // namespace

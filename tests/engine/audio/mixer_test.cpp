@@ -18,8 +18,7 @@ using engine::Mixer;
 
 constexpr int kRate = 8000;
 
-std::shared_ptr<const AudioClip> clipOf(std::vector<int16_t> samples, int channels = 1)
-{
+std::shared_ptr<const AudioClip> clipOf(std::vector<int16_t> samples, int channels = 1) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = "clip";
     clip->sampleRate = kRate;
@@ -29,37 +28,33 @@ std::shared_ptr<const AudioClip> clipOf(std::vector<int16_t> samples, int channe
     return clip;
 }
 
-std::shared_ptr<const AudioClip> tone(double hz, double seconds, double amplitude)
-{
+std::shared_ptr<const AudioClip> tone(double hz, double seconds, double amplitude) {
     std::vector<int16_t> s(static_cast<std::size_t>(seconds * kRate));
     for (std::size_t i = 0; i < s.size(); ++i)
-        s[i] = static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hz * i / kRate)));
+        s[i] =
+            static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hz * i / kRate)));
     return clipOf(std::move(s));
 }
 
-std::vector<int16_t> mix(Mixer& m, std::size_t frames)
-{
+std::vector<int16_t> mix(Mixer& m, std::size_t frames) {
     std::vector<int16_t> out(frames * static_cast<std::size_t>(m.channels()));
     m.mix(out.data(), frames);
     return out;
 }
 
-double rms(const std::vector<int16_t>& s, std::size_t from = 0)
-{
+double rms(const std::vector<int16_t>& s, std::size_t from = 0) {
     double sum = 0.0;
     for (std::size_t i = from; i < s.size(); ++i) sum += static_cast<double>(s[i]) * s[i];
     return std::sqrt(sum / static_cast<double>(s.size() - from));
 }
 
-int peak(const std::vector<int16_t>& s)
-{
+int peak(const std::vector<int16_t>& s) {
     int p = 0;
     for (int16_t v : s) p = std::max(p, std::abs(static_cast<int>(v)));
     return p;
 }
 
-TEST(Mixer, AVoiceBelowTheCeilingComesOutSampleForSample)
-{
+TEST(Mixer, AVoiceBelowTheCeilingComesOutSampleForSample) {
     Mixer m(kRate, 2);
     const auto clip = clipOf({100, -200, 300, -400, 500});
     const engine::VoiceId looped = m.createVoice();
@@ -87,8 +82,7 @@ TEST(Mixer, AVoiceBelowTheCeilingComesOutSampleForSample)
     EXPECT_NE(reused, once);
 }
 
-TEST(Mixer, OneShotsPanAndDieWithTheirVoice)
-{
+TEST(Mixer, OneShotsPanAndDieWithTheirVoice) {
     Mixer m(kRate, 2);
     const auto click = clipOf({8000, 8000, 8000});
     const engine::VoiceId a = m.createVoice();
@@ -112,8 +106,7 @@ TEST(Mixer, OneShotsPanAndDieWithTheirVoice)
     EXPECT_EQ(mix(m, 1)[0], 10);
 }
 
-TEST(Mixer, ALoudSumIsLimitedUnderFullScaleAndRecovers)
-{
+TEST(Mixer, ALoudSumIsLimitedUnderFullScaleAndRecovers) {
     Mixer m(kRate, 2);
     const engine::VoiceId music = m.createVoice();
     m.start(music, tone(220.0, 1.0, 0.5), true, 0.0, 1.0f);
@@ -138,18 +131,17 @@ TEST(Mixer, ALoudSumIsLimitedUnderFullScaleAndRecovers)
     EXPECT_FLOAT_EQ(m.meter().lowestGain, 1.0f) << "a mix under the ceiling is never touched";
 }
 
-TEST(Mixer, TheLowpassDullsHighsAndKeepsLows)
-{
+TEST(Mixer, TheLowpassDullsHighsAndKeepsLows) {
     struct Case {
         double hz;
         float lowpass;
         double minKept, maxKept;  // the one-shot's loudness as a share of the unfiltered
     };
     const Case cases[] = {
-        {100.0, 0.0f, 0.99, 1.01},    // no filter
-        {100.0, 1000.0f, 0.95, 1.0},  // well under the cut-off: kept
-        {3000.0, 1000.0f, 0.0, 0.25}, // well over it: mostly gone
-        {3000.0, 3900.0f, 0.99, 1.01}, // a cut-off near the top of the band is no filter
+        {100.0, 0.0f, 0.99, 1.01},      // no filter
+        {100.0, 1000.0f, 0.95, 1.0},    // well under the cut-off: kept
+        {3000.0, 1000.0f, 0.0, 0.25},   // well over it: mostly gone
+        {3000.0, 3900.0f, 0.99, 1.01},  // a cut-off near the top of the band is no filter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hz << " Hz through " << c.lowpass << " Hz");
@@ -164,8 +156,7 @@ TEST(Mixer, TheLowpassDullsHighsAndKeepsLows)
     }
 }
 
-TEST(Mixer, PausedAllHoldsEverythingAndTheListenerOnlySilences)
-{
+TEST(Mixer, PausedAllHoldsEverythingAndTheListenerOnlySilences) {
     Mixer m(kRate, 1);
     const auto ramp = clipOf({1, 2, 3, 4, 5, 6});
     const engine::VoiceId v = m.createVoice();
@@ -179,7 +170,8 @@ TEST(Mixer, PausedAllHoldsEverythingAndTheListenerOnlySilences)
     m.start(m.createVoice(), ramp, false, 0.0, 1.0f);  // what starts while all is paused waits
     EXPECT_EQ(mix(m, 2), (std::vector<int16_t>{0, 0}));
     m.setAllPaused(false);
-    EXPECT_EQ(mix(m, 1), (std::vector<int16_t>{2 + 1})) << "both go on from where they were; the one paused on its own stays paused";
+    EXPECT_EQ(mix(m, 1), (std::vector<int16_t>{2 + 1}))
+        << "both go on from where they were; the one paused on its own stays paused";
     m.stop(own);
 
     m.setListenerEnabled(false);
@@ -188,4 +180,4 @@ TEST(Mixer, PausedAllHoldsEverythingAndTheListenerOnlySilences)
     EXPECT_EQ(mix(m, 1), (std::vector<int16_t>{5 + 4})) << "unheard, the clips moved on";
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@ using engine::CaptureSink;
 using engine::Log;
 using engine::LogLevel;
 
-TEST(BrowserTest, RecordingBrowserKeepsEveryAddressInOrder)
-{
+TEST(BrowserTest, RecordingBrowserKeepsEveryAddressInOrder) {
     engine::RecordingBrowser recorder;
     engine::Browser& browser = recorder;
     browser.open("https://example.com/store");
@@ -27,8 +26,7 @@ TEST(BrowserTest, RecordingBrowserKeepsEveryAddressInOrder)
     EXPECT_TRUE(recorder.opened().empty());
 }
 
-TEST(BrowserTest, OnlyWebAndStorePagesMayBeOpened)
-{
+TEST(BrowserTest, OnlyWebAndStorePagesMayBeOpened) {
     struct Case {
         std::string address;
         bool allowed;
@@ -60,8 +58,7 @@ TEST(BrowserTest, OnlyWebAndStorePagesMayBeOpened)
     }
 }
 
-TEST(BrowserTest, SystemBrowserRefusesWithOneEscapedLogLine)
-{
+TEST(BrowserTest, SystemBrowserRefusesWithOneEscapedLogLine) {
     // Never an allowed address here: one would start a real browser.
     const std::vector<std::string> addresses = {
         "https://example.com/a\nERROR forged line",
@@ -90,19 +87,17 @@ TEST(BrowserTest, SystemBrowserRefusesWithOneEscapedLogLine)
         std::string quoted = "\"";  // appended: GCC 12's -O3 restrict warning misfires on operator+
         quoted += engine::escapedLink(address);
         quoted += "\"";
-        EXPECT_NE(entry.message.find(quoted), std::string::npos)
-            << "names the address: " << entry.message;
-        EXPECT_TRUE(std::none_of(entry.message.begin(), entry.message.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-        })) << "the log line itself stays clean: " << entry.message;
+        EXPECT_NE(entry.message.find(quoted), std::string::npos) << "names the address: " << entry.message;
+        EXPECT_TRUE(std::none_of(entry.message.begin(), entry.message.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            << "the log line itself stays clean: " << entry.message;
     }
     EXPECT_EQ(engine::escapedLink("a\nb\"c\\d"), "a\\x0ab\\\"c\\\\d");
 }
 
 // An unset link opens nothing: the player's browser says so, as a headless
 // run does (tests/app/runtime_test.cpp), rather than failing in silence.
-TEST(BrowserTest, SystemBrowserRefusesAnEmptyAddressWithAnError)
-{
+TEST(BrowserTest, SystemBrowserRefusesAnEmptyAddressWithAnError) {
     Log log;
     auto capture = std::make_shared<CaptureSink>();
     log.addSink(capture);
@@ -110,4 +105,4 @@ TEST(BrowserTest, SystemBrowserRefusesAnEmptyAddressWithAnError)
     EXPECT_TRUE(capture->contains(engine::LogLevel::Error, "browser: refused to open \"\": the address is empty"));
 }
 
-} // namespace
+}  // namespace

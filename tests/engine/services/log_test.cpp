@@ -23,34 +23,29 @@ using engine::LogLevel;
 // A fresh folder, removed again however the test ends.
 struct TempFolder {
     explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / ("nightjar-log-" + name + "-" + std::to_string(::getpid())))
-    {
+        : path(std::filesystem::temp_directory_path() / ("nightjar-log-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }
-    ~TempFolder()
-    {
+    ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
     std::filesystem::path path;
 };
 
-std::string readAll(const std::filesystem::path& file)
-{
+std::string readAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(LogTest, LevelNames)
-{
+TEST(LogTest, LevelNames) {
     EXPECT_STREQ(engine::toString(LogLevel::Info), "info");
     EXPECT_STREQ(engine::toString(LogLevel::Warning), "warning");
     EXPECT_STREQ(engine::toString(LogLevel::Error), "error");
 }
 
-TEST(LogTest, CaptureKeepsEachMessageExactlyWithItsLevel)
-{
+TEST(LogTest, CaptureKeepsEachMessageExactlyWithItsLevel) {
     Log log;
     auto capture = std::make_shared<CaptureSink>();
     log.addSink(capture);
@@ -85,8 +80,7 @@ TEST(LogTest, CaptureKeepsEachMessageExactlyWithItsLevel)
     EXPECT_FALSE(capture->contains("x"));
 }
 
-TEST(LogTest, EverySinkGetsEachMessageUntilRemoved)
-{
+TEST(LogTest, EverySinkGetsEachMessageUntilRemoved) {
     Log log;
     auto first = std::make_shared<CaptureSink>();
     auto second = std::make_shared<CaptureSink>();
@@ -105,8 +99,7 @@ TEST(LogTest, EverySinkGetsEachMessageUntilRemoved)
     EXPECT_TRUE(second->contains("second only"));
 }
 
-TEST(LogTest, ConcurrentWritersLoseNothing)
-{
+TEST(LogTest, ConcurrentWritersLoseNothing) {
     Log log;
     auto capture = std::make_shared<CaptureSink>();
     log.addSink(capture);
@@ -127,8 +120,7 @@ TEST(LogTest, ConcurrentWritersLoseNothing)
     EXPECT_EQ(capture->count("tick"), static_cast<std::size_t>(writers * perWriter));
 }
 
-TEST(LogTest, ConsoleSinkSplitsInfoFromProblems)
-{
+TEST(LogTest, ConsoleSinkSplitsInfoFromProblems) {
     ConsoleSink console(LogLevel::Info);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -142,8 +134,7 @@ TEST(LogTest, ConsoleSinkSplitsInfoFromProblems)
     EXPECT_EQ(err, "[warning] w\n[error] e\n");
 }
 
-TEST(LogTest, ConsoleSinkShowsOnlyProblemsByDefault)
-{
+TEST(LogTest, ConsoleSinkShowsOnlyProblemsByDefault) {
     ConsoleSink console;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -154,13 +145,10 @@ TEST(LogTest, ConsoleSinkShowsOnlyProblemsByDefault)
     EXPECT_EQ(err, "[warning] w\n");
 }
 
-TEST(LogTest, FileSinkAppendsFlushedLines)
-{
+TEST(LogTest, FileSinkAppendsFlushedLines) {
     const TempFolder folder("file");
     const auto file = folder.path / "debug.log";
-    {
-        std::ofstream(file) << "earlier run\n";
-    }
+    { std::ofstream(file) << "earlier run\n"; }
 
     FileSink sink(file);
     ASSERT_TRUE(sink.ok());
@@ -171,8 +159,7 @@ TEST(LogTest, FileSinkAppendsFlushedLines)
     EXPECT_EQ(readAll(file), "earlier run\ninfo: started\nwarning: low\nmemory\nerror: x\n");
 }
 
-TEST(LogTest, FileSinkThatCannotOpenDropsWrites)
-{
+TEST(LogTest, FileSinkThatCannotOpenDropsWrites) {
     const TempFolder folder("nofile");
     const auto file = folder.path / "missing-folder" / "debug.log";
 
@@ -182,4 +169,4 @@ TEST(LogTest, FileSinkThatCannotOpenDropsWrites)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-} // namespace
+}  // namespace

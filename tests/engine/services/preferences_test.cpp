@@ -34,25 +34,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::CaptureSink;
+using engine::kMaxPreferenceStringBytes;
 using engine::Log;
 using engine::LogLevel;
 using engine::PreferenceStore;
-using engine::kMaxPreferenceStringBytes;
 
-std::string readBytes(const fs::path& file)
-{
+std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeBytes(const fs::path& file, const std::string& bytes)
-{
+void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::set<std::string> namesIn(const fs::path& folder)
-{
+std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.insert(entry.path().filename().string());
@@ -65,8 +62,7 @@ std::set<std::string> namesIn(const fs::path& folder)
 // body then runs in a child process that drops to "nobody" first (`owned` is
 // handed to that user beforehand). Returns false when the machine does not
 // allow it (the caller skips).
-bool runUnprivileged(const fs::path& owned, const std::function<void()>& body)
-{
+bool runUnprivileged(const fs::path& owned, const std::function<void()>& body) {
     if (::geteuid() != 0) {
         body();
         return true;
@@ -102,8 +98,7 @@ bool runUnprivileged(const fs::path& owned, const std::function<void()>& body)
 // A fresh folder per test, so no test sees another's file.
 class PrefsFixture : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name) {
@@ -118,17 +113,13 @@ protected:
         log.addSink(capture);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::permissions(folder, fs::perms::owner_all, ec);
         fs::remove_all(root, ec);
     }
 
-    bool errorNaming(const fs::path& file) const
-    {
-        return capture->containsSubstring(LogLevel::Error, file.string());
-    }
+    bool errorNaming(const fs::path& file) const { return capture->containsSubstring(LogLevel::Error, file.string()); }
 
     fs::path root;
     fs::path folder;
@@ -138,8 +129,7 @@ protected:
 
 using PreferencesTest = PrefsFixture;
 
-TEST_F(PreferencesTest, ValuesOfAllThreeTypesSurviveReopen)
-{
+TEST_F(PreferencesTest, ValuesOfAllThreeTypesSurviveReopen) {
     const std::vector<std::pair<std::string, int>> ints = {
         {"PolicyAgreed", 1}, {"zero", 0}, {"min", INT_MIN}, {"max", INT_MAX}, {"", -7}};
     const std::vector<std::pair<std::string, float>> floats = {
@@ -187,8 +177,7 @@ TEST_F(PreferencesTest, ValuesOfAllThreeTypesSurviveReopen)
     EXPECT_EQ(namesIn(root), std::set<std::string>{"prefs"});
 }
 
-TEST_F(PreferencesTest, WholeFloatsAreWrittenAsFloats)
-{
+TEST_F(PreferencesTest, WholeFloatsAreWrittenAsFloats) {
     {
         PreferenceStore store(folder, log);
         store.setFloat("f", 1.0f);
@@ -206,8 +195,7 @@ TEST_F(PreferencesTest, WholeFloatsAreWrittenAsFloats)
     EXPECT_EQ(reopened.getFloat("i", -1.0f), -1.0f);
 }
 
-TEST_F(PreferencesTest, ReadsGiveTheDefaultForAbsentKeysAndOtherTypes)
-{
+TEST_F(PreferencesTest, ReadsGiveTheDefaultForAbsentKeysAndOtherTypes) {
     PreferenceStore store(folder, log);
     store.setInt("int", 5);
     store.setFloat("float", 2.5f);
@@ -234,8 +222,7 @@ TEST_F(PreferencesTest, ReadsGiveTheDefaultForAbsentKeysAndOtherTypes)
     EXPECT_EQ(store.getString("int"), "now a string");
 }
 
-TEST_F(PreferencesTest, DirtyTracksUnsavedChanges)
-{
+TEST_F(PreferencesTest, DirtyTracksUnsavedChanges) {
     PreferenceStore store(folder, log);
     EXPECT_TRUE(fs::is_directory(folder)) << "the folder is created on open";
     EXPECT_FALSE(store.dirty());
@@ -274,8 +261,7 @@ TEST_F(PreferencesTest, DirtyTracksUnsavedChanges)
     EXPECT_TRUE(capture->entries().empty());
 }
 
-TEST_F(PreferencesTest, RefusesValuesTheFileCannotHold)
-{
+TEST_F(PreferencesTest, RefusesValuesTheFileCannotHold) {
     PreferenceStore store(folder, log);
     store.setInt("kept", 3);
     ASSERT_TRUE(store.save());
@@ -302,8 +288,7 @@ TEST_F(PreferencesTest, RefusesValuesTheFileCannotHold)
     EXPECT_TRUE(capture->entries().empty());
 }
 
-TEST_F(PreferencesTest, BigStoreIsWrittenExactly)
-{
+TEST_F(PreferencesTest, BigStoreIsWrittenExactly) {
     constexpr int count = 3000;
     std::uint32_t seed = 12345;
     const auto next = [&seed] {
@@ -323,7 +308,7 @@ TEST_F(PreferencesTest, BigStoreIsWrittenExactly)
         std::string s;
         const std::uint32_t length = next() % 40;
         for (std::uint32_t c = 0; c < length; ++c) {
-            s += static_cast<char>(next() % 0x7f); // any ASCII byte, control characters included
+            s += static_cast<char>(next() % 0x7f);  // any ASCII byte, control characters included
         }
         s += "é";
         strings.push_back(s);
@@ -345,15 +330,15 @@ TEST_F(PreferencesTest, BigStoreIsWrittenExactly)
     for (int i = 0; i < count; ++i) {
         const auto n = std::to_string(i);
         ASSERT_EQ(reopened.getInt("int." + n), ints[i]) << n;
-        ASSERT_EQ(std::bit_cast<std::uint32_t>(reopened.getFloat("float." + n)), std::bit_cast<std::uint32_t>(floats[i]))
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(reopened.getFloat("float." + n)),
+                  std::bit_cast<std::uint32_t>(floats[i]))
             << n << " " << floats[i];
         ASSERT_EQ(reopened.getString("string." + n), strings[i]) << n;
     }
     EXPECT_TRUE(capture->entries().empty());
 }
 
-TEST_F(PreferencesTest, CorruptCopiesAreNeverOverwritten)
-{
+TEST_F(PreferencesTest, CorruptCopiesAreNeverOverwritten) {
     fs::create_directories(folder);
     writeBytes(folder / "prefs.json.corrupt-1", "first");
     writeBytes(folder / "prefs.json.corrupt-2", "second");
@@ -374,8 +359,7 @@ TEST_F(PreferencesTest, CorruptCopiesAreNeverOverwritten)
         << "the report says where the file went";
 }
 
-TEST_F(PreferencesTest, UnreadableFileIsReportedAndNeverReplaced)
-{
+TEST_F(PreferencesTest, UnreadableFileIsReportedAndNeverReplaced) {
     // A directory where the file should be: unreadable, and rename cannot
     // replace it, so saving must fail cleanly.
     fs::create_directories(folder / "prefs.json" / "inside");
@@ -396,8 +380,7 @@ TEST_F(PreferencesTest, UnreadableFileIsReportedAndNeverReplaced)
     EXPECT_TRUE(fs::is_directory(folder / "prefs.json" / "inside"));
 }
 
-TEST_F(PreferencesTest, FileWithoutReadPermissionIsNeverReplaced)
-{
+TEST_F(PreferencesTest, FileWithoutReadPermissionIsNeverReplaced) {
     fs::create_directories(folder);
     const std::string saved = "{\"_removeAds\": 1, \"PolicyAgreed\": 1}";
     writeBytes(folder / "prefs.json", saved);
@@ -425,8 +408,7 @@ TEST_F(PreferencesTest, FileWithoutReadPermissionIsNeverReplaced)
     EXPECT_EQ(namesIn(folder), std::set<std::string>{"prefs.json"});
 }
 
-TEST_F(PreferencesTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart)
-{
+TEST_F(PreferencesTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart) {
     fs::create_directories(folder);
     writeBytes(folder / "prefs.json", "{\"a\": 1}");
     writeBytes(folder / "prefs.json.tmp-Ab12Cd", "{\"a\": 2, \"half");
@@ -438,8 +420,7 @@ TEST_F(PreferencesTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart)
     EXPECT_TRUE(capture->entries().empty());
 }
 
-TEST_F(PreferencesTest, FolderThatCannotBeCreatedIsReported)
-{
+TEST_F(PreferencesTest, FolderThatCannotBeCreatedIsReported) {
     writeBytes(root / "plain-file", "x");
     PreferenceStore store(root / "plain-file" / "prefs", log);
     EXPECT_TRUE(errorNaming(store.file()));
@@ -452,14 +433,13 @@ TEST_F(PreferencesTest, FolderThatCannotBeCreatedIsReported)
 struct CorruptCase {
     const char* name;
     std::string bytes;
-    const char* problem; // part of the report that says what is wrong
-    std::map<std::string, int> kept = {}; // the entries that read correctly
+    const char* problem;                   // part of the report that says what is wrong
+    std::map<std::string, int> kept = {};  // the entries that read correctly
 };
 
 class PreferencesCorruptFile : public PrefsFixture, public testing::WithParamInterface<CorruptCase> {};
 
-TEST_P(PreferencesCorruptFile, IsReportedMovedAsideAndReplacedOnSave)
-{
+TEST_P(PreferencesCorruptFile, IsReportedMovedAsideAndReplacedOnSave) {
     const auto& param = GetParam();
     fs::create_directories(folder);
     writeBytes(folder / "prefs.json", param.bytes);
@@ -499,8 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"empty", "", "not valid JSON"},
                     CorruptCase{"trailing_garbage", R"({"a": 1} {"b": 2})", "not valid JSON", {{"a", 1}}},
                     CorruptCase{"invalid_utf8", "{\"a\": \"\xff\"}", "entry \"a\" is not valid UTF-8"},
-                    CorruptCase{"array", "[1, 2, 3]", "top level"},
-                    CorruptCase{"bare_number", "5", "top level"},
+                    CorruptCase{"array", "[1, 2, 3]", "top level"}, CorruptCase{"bare_number", "5", "top level"},
                     CorruptCase{"boolean_value", R"({"a": 1, "b": true})", "\"b\"", {{"a", 1}}},
                     // The game's own entries survive a stranger's bad one.
                     CorruptCase{"one_bad_among_good", R"({"a": 1, "b": [2], "c": 3})", "\"b\"", {{"a", 1}, {"c", 3}}},
@@ -518,8 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every malformed kind of entry, before, between and after good ones: the
 // bad entry is skipped and named, every good entry is kept, and the file is
 // kept aside byte for byte.
-TEST_F(PreferencesTest, AMalformedEntryCostsOnlyItself)
-{
+TEST_F(PreferencesTest, AMalformedEntryCostsOnlyItself) {
     const std::string huge(kMaxPreferenceStringBytes + 1, 'x');
     const struct {
         const char* what;
@@ -533,7 +511,10 @@ TEST_F(PreferencesTest, AMalformedEntryCostsOnlyItself)
         {"an int past 32 bits", R"("x": 2147483648)", "outside the int range"},
         {"a number with a leading zero", R"("x": 012)", "not a JSON number"},
         {"a bare word", R"("x": nope)", "(nope)"},
-        {"invalid UTF-8 in a string", "\"x\": \"a\xc3" "(b\"", "not valid UTF-8"},
+        {"invalid UTF-8 in a string",
+         "\"x\": \"a\xc3"
+         "(b\"",
+         "not valid UTF-8"},
         {"invalid UTF-8 in a key", "\"x\xff\": 1", "not valid UTF-8"},
         {"an encoded surrogate", "\"x\": \"\xed\xa0\x80\"", "not valid UTF-8"},
         {"a lone first surrogate", R"("x": "\ud800")", "lone surrogate"},
@@ -581,8 +562,7 @@ TEST_F(PreferencesTest, AMalformedEntryCostsOnlyItself)
 
 // The damaged files of the reports: each keeps every entry a player or the
 // game put there.
-TEST_F(PreferencesTest, DamagedFilesKeepEveryGoodEntry)
-{
+TEST_F(PreferencesTest, DamagedFilesKeepEveryGoodEntry) {
     const std::string big(2 * 1024 * 1024, 'y');
     std::string full = "{\"a\": 1";
     // Past the store's bound: the first entries that fit are kept, the others skipped.
@@ -594,13 +574,23 @@ TEST_F(PreferencesTest, DamagedFilesKeepEveryGoodEntry)
         std::map<std::string, int> ints;
         const char* named;
     } cases[] = {
-        {"consent after a NaN", R"({"x": NaN, "PolicyAgreed": 1, "_removeAds": 1})", {{"PolicyAgreed", 1}, {"_removeAds", 1}}, "NaN"},
-        {"a NUL and garbage after the object", std::string("{\"PolicyAgreed\": 1}") + '\0' + "garbage", {{"PolicyAgreed", 1}},
+        {"consent after a NaN",
+         R"({"x": NaN, "PolicyAgreed": 1, "_removeAds": 1})",
+         {{"PolicyAgreed", 1}, {"_removeAds", 1}},
+         "NaN"},
+        {"a NUL and garbage after the object",
+         std::string("{\"PolicyAgreed\": 1}") + '\0' + "garbage",
+         {{"PolicyAgreed", 1}},
          "a NUL byte and what follows it at byte 19, after the object's closing brace"},
-        {"a huge entry between good ones", "{\"a\": 1, \"big\": \"" + big + "\", \"b\": 2}", {{"a", 1}, {"b", 2}},
+        {"a huge entry between good ones",
+         "{\"a\": 1, \"big\": \"" + big + "\", \"b\": 2}",
+         {{"a", 1}, {"b", 2}},
          "entry \"big\" holds a string longer than"},
         {"a file past the store's bound", full, {{"a", 1}}, "does not fit: the store holds at most 1048576 bytes"},
-        {"out-of-range values", R"({"a": 1, "i": -2147483649, "f": -1e39, "b": 2})", {{"a", 1}, {"b", 2}}, "outside the float range"},
+        {"out-of-range values",
+         R"({"a": 1, "i": -2147483649, "f": -1e39, "b": 2})",
+         {{"a", 1}, {"b", 2}},
+         "outside the float range"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -619,8 +609,7 @@ TEST_F(PreferencesTest, DamagedFilesKeepEveryGoodEntry)
 
 // A change past the store's bounds is refused, as the file's reader would
 // refuse it next time; the store stays as it was.
-TEST_F(PreferencesTest, RefusesEntriesPastTheBounds)
-{
+TEST_F(PreferencesTest, RefusesEntriesPastTheBounds) {
     PreferenceStore store(folder, log);
     store.setString("long", std::string(kMaxPreferenceStringBytes + 1, 'x'));
     store.setInt(std::string(2000, 'k'), 1);
@@ -654,8 +643,7 @@ struct SaveFailure {
 
 class PreferencesSaveFailure : public PrefsFixture, public testing::WithParamInterface<SaveFailure> {};
 
-TEST_P(PreferencesSaveFailure, KeepsValuesAndTheOldFile)
-{
+TEST_P(PreferencesSaveFailure, KeepsValuesAndTheOldFile) {
     const auto& param = GetParam();
     const auto body = [&] {
         PreferenceStore store(folder, log);
@@ -704,8 +692,7 @@ TEST_P(PreferencesSaveFailure, KeepsValuesAndTheOldFile)
     }
 }
 
-bool writesBlocked(const fs::path& folder)
-{
+bool writesBlocked(const fs::path& folder) {
     const auto probe = folder / "probe";
     const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
     if (fd < 0) {
@@ -716,60 +703,56 @@ bool writesBlocked(const fs::path& folder)
     return false;
 }
 
-fs::path fileInFolder(const fs::path&, const fs::path& folder)
-{
-    return folder / "prefs.json";
-}
+fs::path fileInFolder(const fs::path&, const fs::path& folder) { return folder / "prefs.json"; }
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, PreferencesSaveFailure,
-    testing::Values(
-        SaveFailure{"read_only_folder", true,
-                    [](const fs::path&, const fs::path& folder) {
-                        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-                        return writesBlocked(folder);
-                    },
-                    [](const fs::path&, const fs::path& folder) { fs::permissions(folder, fs::perms::owner_all); },
-                    fileInFolder},
-        SaveFailure{"folder_replaced_by_a_file", false,
-                    [](const fs::path& root, const fs::path& folder) {
-                        fs::rename(folder, root / "away");
-                        writeBytes(folder, "not a folder");
-                        return true;
-                    },
-                    [](const fs::path& root, const fs::path& folder) {
-                        fs::remove(folder);
-                        fs::rename(root / "away", folder);
-                    },
-                    [](const fs::path& root, const fs::path&) { return root / "away" / "prefs.json"; }},
-        // Stands in for a full disk: writes past the limit fail with EFBIG,
-        // as they would with ENOSPC.
-        SaveFailure{"disk_full", false,
-                    [](const fs::path&, const fs::path&) {
-                        std::signal(SIGXFSZ, SIG_IGN);
-                        rlimit limit{};
-                        getrlimit(RLIMIT_FSIZE, &limit);
-                        limit.rlim_cur = 4096;
-                        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-                    },
-                    [](const fs::path&, const fs::path&) {
-                        rlimit limit{};
-                        getrlimit(RLIMIT_FSIZE, &limit);
-                        limit.rlim_cur = limit.rlim_max;
-                        setrlimit(RLIMIT_FSIZE, &limit);
-                        std::signal(SIGXFSZ, SIG_DFL);
-                    },
-                    fileInFolder}),
+    testing::Values(SaveFailure{
+                        "read_only_folder", true,
+                        [](const fs::path&, const fs::path& folder) {
+                            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+                            return writesBlocked(folder);
+                        },
+                        [](const fs::path&, const fs::path& folder) { fs::permissions(folder, fs::perms::owner_all); },
+                        fileInFolder},
+                    SaveFailure{"folder_replaced_by_a_file", false,
+                                [](const fs::path& root, const fs::path& folder) {
+                                    fs::rename(folder, root / "away");
+                                    writeBytes(folder, "not a folder");
+                                    return true;
+                                },
+                                [](const fs::path& root, const fs::path& folder) {
+                                    fs::remove(folder);
+                                    fs::rename(root / "away", folder);
+                                },
+                                [](const fs::path& root, const fs::path&) { return root / "away" / "prefs.json"; }},
+                    // Stands in for a full disk: writes past the limit fail with EFBIG,
+                    // as they would with ENOSPC.
+                    SaveFailure{"disk_full", false,
+                                [](const fs::path&, const fs::path&) {
+                                    std::signal(SIGXFSZ, SIG_IGN);
+                                    rlimit limit{};
+                                    getrlimit(RLIMIT_FSIZE, &limit);
+                                    limit.rlim_cur = 4096;
+                                    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                                },
+                                [](const fs::path&, const fs::path&) {
+                                    rlimit limit{};
+                                    getrlimit(RLIMIT_FSIZE, &limit);
+                                    limit.rlim_cur = limit.rlim_max;
+                                    setrlimit(RLIMIT_FSIZE, &limit);
+                                    std::signal(SIGXFSZ, SIG_DFL);
+                                },
+                                fileInFolder}),
     [](const testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // Through the frame, as the game saves: the store is handed a copy at the end
 // of each frame and writes it on its own thread.
-TEST(PreferenceSaving, FailuresFromTheFrameAreReportedOnceAndRetriedUntilTheyWork)
-{
+TEST(PreferenceSaving, FailuresFromTheFrameAreReportedOnceAndRetriedUntilTheyWork) {
     test::Harness h;
     h.loadText(R"({"objects": []})");
     const fs::path folder = h.prefsDir();
@@ -815,8 +798,7 @@ TEST(PreferenceSaving, FailuresFromTheFrameAreReportedOnceAndRetriedUntilTheyWor
 
 // Going to the background may end the application: the changes are on disk
 // before the pause returns.
-TEST(PreferenceSaving, GoingToTheBackgroundWritesAtOnce)
-{
+TEST(PreferenceSaving, GoingToTheBackgroundWritesAtOnce) {
     test::Harness h;
     h.loadText(R"({"objects": []})");
     h.prefs().setInt("_removeAds", 1);
@@ -826,4 +808,4 @@ TEST(PreferenceSaving, GoingToTheBackgroundWritesAtOnce)
     EXPECT_EQ(PreferenceStore(h.prefsDir(), quiet).getInt("_removeAds"), 1);
 }
 
-} // namespace
+}  // namespace

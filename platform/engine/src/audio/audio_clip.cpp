@@ -24,21 +24,16 @@ namespace {
 constexpr std::uint16_t formatPcm = 1;
 constexpr std::uint16_t formatExtensible = 0xFFFE;
 
-std::uint16_t readU16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t readU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
-std::uint32_t readU32(const unsigned char* p)
-{
+std::uint32_t readU32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // A chunk id as text for messages; ids are meant to be ASCII but a broken file
 // may hold anything.
-std::string chunkName(const unsigned char* p)
-{
+std::string chunkName(const unsigned char* p) {
     std::string name;
     for (int i = 0; i < 4; ++i) {
         const unsigned char c = p[i];
@@ -57,8 +52,7 @@ struct Format {
 
 // Parses a "fmt " chunk body; returns an empty string when it describes PCM we
 // can read, else what is wrong with it.
-std::string parseFormat(const unsigned char* body, std::uint32_t size, Format& format)
-{
+std::string parseFormat(const unsigned char* body, std::uint32_t size, Format& format) {
     if (size < 16) {
         return "fmt chunk is " + std::to_string(size) + " bytes, too short for a wave format (16)";
     }
@@ -102,14 +96,13 @@ std::string parseFormat(const unsigned char* body, std::uint32_t size, Format& f
     const int expectedAlign = format.channels * format.bitsPerSample / 8;
     if (format.blockAlign != expectedAlign) {
         return "block align " + std::to_string(format.blockAlign) + " does not match " +
-               std::to_string(format.channels) + " channel(s) of " + std::to_string(format.bitsPerSample) +
-               " bits (" + std::to_string(expectedAlign) + ")";
+               std::to_string(format.channels) + " channel(s) of " + std::to_string(format.bitsPerSample) + " bits (" +
+               std::to_string(expectedAlign) + ")";
     }
     return {};
 }
 
-std::shared_ptr<const AudioClip> fail(const std::string& file, const std::string& problem, std::string* error)
-{
+std::shared_ptr<const AudioClip> fail(const std::string& file, const std::string& problem, std::string* error) {
     if (error) {
         *error = "audio clip '" + file + "': " + problem;
     }
@@ -117,12 +110,12 @@ std::shared_ptr<const AudioClip> fail(const std::string& file, const std::string
 }
 
 std::shared_ptr<const AudioClip> readVorbis(const std::string& file, std::span<const unsigned char> bytes,
-                                            std::string* error)
-{
+                                            std::string* error) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return fail(file, "too large", error);
     int problem = 0;
     stb_vorbis* stream = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &problem, nullptr);
-    if (!stream) return fail(file, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(problem) + ")", error);
+    if (!stream)
+        return fail(file, "not a readable Ogg Vorbis stream (decoder error " + std::to_string(problem) + ")", error);
     const stb_vorbis_info info = stb_vorbis_get_info(stream);
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::filesystem::path(file).stem().string();
@@ -130,11 +123,13 @@ std::shared_ptr<const AudioClip> readVorbis(const std::string& file, std::span<c
     clip->channels = info.channels;
     if (clip->channels < 1 || clip->channels > 2 || clip->sampleRate <= 0) {
         stb_vorbis_close(stream);
-        return fail(file, "Ogg Vorbis stream of " + std::to_string(info.channels) + " channel(s) at " +
-                              std::to_string(info.sample_rate) + " Hz (mono or stereo only)",
+        return fail(file,
+                    "Ogg Vorbis stream of " + std::to_string(info.channels) + " channel(s) at " +
+                        std::to_string(info.sample_rate) + " Hz (mono or stereo only)",
                     error);
     }
-    const auto most = static_cast<std::size_t>(kMaxClipSeconds * clip->sampleRate) * static_cast<std::size_t>(clip->channels);
+    const auto most =
+        static_cast<std::size_t>(kMaxClipSeconds * clip->sampleRate) * static_cast<std::size_t>(clip->channels);
     // Sized from the stream's own claim, but never trusted past the cap.
     const unsigned claimed = stb_vorbis_stream_length_in_samples(stream);
     clip->samples.reserve(std::min(most, static_cast<std::size_t>(claimed) * static_cast<std::size_t>(clip->channels)));
@@ -145,7 +140,8 @@ std::shared_ptr<const AudioClip> readVorbis(const std::string& file, std::span<c
         const auto got = static_cast<std::size_t>(frames) * static_cast<std::size_t>(clip->channels);
         if (clip->samples.size() + got > most) {
             stb_vorbis_close(stream);
-            return fail(file, "decodes to more than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " s", error);
+            return fail(file, "decodes to more than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " s",
+                        error);
         }
         clip->samples.insert(clip->samples.end(), block, block + got);
     }
@@ -155,11 +151,10 @@ std::shared_ptr<const AudioClip> readVorbis(const std::string& file, std::span<c
     return clip;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<const AudioClip> loadClip(const std::filesystem::path& root, const std::string& file,
-                                          std::string* error)
-{
+                                          std::string* error) {
     std::string read;
     try {
         read = readContentFile(root, file, ContentKind::Sound);
@@ -175,8 +170,7 @@ std::shared_ptr<const AudioClip> loadClip(const std::filesystem::path& root, con
     }
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return readVorbis(file, bytes, error);
     if (bytes.size() < 12) {
-        return fail(file, "truncated header: " + std::to_string(bytes.size()) + " bytes, a WAV header needs 12",
-                    error);
+        return fail(file, "truncated header: " + std::to_string(bytes.size()) + " bytes, a WAV header needs 12", error);
     }
     if (std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return fail(file, "not a RIFF WAVE file (nor an Ogg stream)", error);
@@ -254,4 +248,4 @@ std::shared_ptr<const AudioClip> loadClip(const std::filesystem::path& root, con
     return clip;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -10,29 +10,19 @@ namespace engine {
 
 namespace {
 
-float unit(float volume)
-{
-    return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-}
+float unit(float volume) { return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
-} // namespace
+}  // namespace
 
 Mixer::Mixer(int rate, int channels)
-    : rate_(rate), channels_(channels),
-      holdFrames(static_cast<std::size_t>(kHoldSeconds * rate)),
-      release(static_cast<float>(std::exp(-1.0 / (kReleaseSeconds * rate))))
-{
-}
+    : rate_(rate), channels_(channels), holdFrames(static_cast<std::size_t>(kHoldSeconds * rate)),
+      release(static_cast<float>(std::exp(-1.0 / (kReleaseSeconds * rate)))) {}
 
 Mixer::~Mixer() = default;
 
-VoiceId Mixer::createVoice()
-{
-    return voices.create();
-}
+VoiceId Mixer::createVoice() { return voices.create(); }
 
-void Mixer::destroyVoice(VoiceId id)
-{
+void Mixer::destroyVoice(VoiceId id) {
     Voice* v = voices.find(id);
     if (!v) return;
     const int index = static_cast<int>(voices.indexOf(*v));
@@ -42,8 +32,7 @@ void Mixer::destroyVoice(VoiceId id)
     voices.destroy(*v);
 }
 
-std::shared_ptr<MixerClip> Mixer::converted(const std::shared_ptr<const AudioClip>& clip)
-{
+std::shared_ptr<MixerClip> Mixer::converted(const std::shared_ptr<const AudioClip>& clip) {
     if (!clip) return nullptr;
     auto it = cache.find(clip.get());
     if (it != cache.end() && it->second.source.lock() == clip) return it->second.clip;
@@ -52,13 +41,9 @@ std::shared_ptr<MixerClip> Mixer::converted(const std::shared_ptr<const AudioCli
     return made;
 }
 
-void Mixer::prepare(const std::shared_ptr<const AudioClip>& clip)
-{
-    converted(clip);
-}
+void Mixer::prepare(const std::shared_ptr<const AudioClip>& clip) { converted(clip); }
 
-void Mixer::start(VoiceId id, const std::shared_ptr<const AudioClip>& clip, bool loop, double position, float volume)
-{
+void Mixer::start(VoiceId id, const std::shared_ptr<const AudioClip>& clip, bool loop, double position, float volume) {
     Voice* v = voices.find(id);
     if (!v) return;
     v->volume = unit(volume);
@@ -71,18 +56,15 @@ void Mixer::start(VoiceId id, const std::shared_ptr<const AudioClip>& clip, bool
     if (v->frame >= v->clip->frames()) v->playing = false;  // started at or past the end: nothing left to hear
 }
 
-void Mixer::pause(VoiceId id)
-{
+void Mixer::pause(VoiceId id) {
     if (Voice* v = voices.find(id); v && v->playing) v->paused = true;
 }
 
-void Mixer::resume(VoiceId id)
-{
+void Mixer::resume(VoiceId id) {
     if (Voice* v = voices.find(id)) v->paused = false;
 }
 
-void Mixer::stop(VoiceId id)
-{
+void Mixer::stop(VoiceId id) {
     if (Voice* v = voices.find(id)) {
         v->playing = false;
         v->paused = false;
@@ -90,14 +72,12 @@ void Mixer::stop(VoiceId id)
     }
 }
 
-void Mixer::setVolume(VoiceId id, float volume)
-{
+void Mixer::setVolume(VoiceId id, float volume) {
     if (Voice* v = voices.find(id)) v->volume = unit(volume);
 }
 
 void Mixer::playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip, float volume, float pan,
-                        float lowpassHz)
-{
+                        float lowpassHz) {
     Voice* v = voices.find(id);
     if (!v) return;
     std::shared_ptr<MixerClip> sound = converted(clip);
@@ -135,20 +115,15 @@ void Mixer::playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip
         s.lowpass = 1.0f - static_cast<float>(std::exp(-2.0 * std::numbers::pi * lowpassHz / rate_));
 }
 
-void Mixer::setListenerEnabled(bool enabled)
-{
-    listener = enabled;
-}
+void Mixer::setListenerEnabled(bool enabled) { listener = enabled; }
 
-void Mixer::update(double)
-{
+void Mixer::update(double) {
     for (OneShot& s : oneShots)
         if (!s.sounding && s.clip) s = OneShot{};
     std::erase_if(cache, [](const auto& entry) { return entry.second.source.expired(); });
 }
 
-void Mixer::mix(std::int16_t* out, std::size_t frames)
-{
+void Mixer::mix(std::int16_t* out, std::size_t frames) {
     const auto width = static_cast<std::size_t>(channels_);
     while (frames > 0) {
         const std::size_t n = std::min(frames, kBlock);
@@ -162,8 +137,7 @@ void Mixer::mix(std::int16_t* out, std::size_t frames)
     }
 }
 
-void Mixer::mixBlock(std::int16_t* out, std::size_t frames)
-{
+void Mixer::mixBlock(std::int16_t* out, std::size_t frames) {
     constexpr float fromInt = 1.0f / 32768.0f;
     const std::size_t sides = channels_ >= 2 ? 2 : 1;
     std::fill(bus.begin(), bus.begin() + static_cast<std::ptrdiff_t>(frames * sides), 0.0f);
@@ -265,4 +239,4 @@ void Mixer::mixBlock(std::int16_t* out, std::size_t frames)
     }
 }
 
-} // namespace engine
+}  // namespace engine

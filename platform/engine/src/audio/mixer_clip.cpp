@@ -7,8 +7,7 @@
 
 namespace engine {
 
-std::shared_ptr<MixerClip> MixerClip::convert(const AudioClip& clip, int rate, std::string* error)
-{
+std::shared_ptr<MixerClip> MixerClip::convert(const AudioClip& clip, int rate, std::string* error) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<MixerClip> {
         if (error) *error = "audio clip '" + clip.name + "': " + what;
         return nullptr;
@@ -43,17 +42,15 @@ std::shared_ptr<MixerClip> MixerClip::convert(const AudioClip& clip, int rate, s
     return result;
 }
 
-std::size_t MixerClip::frameAt(double seconds) const
-{
+std::size_t MixerClip::frameAt(double seconds) const {
     if (!(seconds > 0.0)) return 0;
     const double at = std::floor(seconds * rate);
     return at < static_cast<double>(frames()) ? static_cast<std::size_t>(at) : frames();
 }
 
-std::size_t MixerClip::loopFrameAt(double seconds) const
-{
+std::size_t MixerClip::loopFrameAt(double seconds) const {
     if (!(seconds > 0.0) || empty() || !std::isfinite(seconds)) return 0;
     return static_cast<std::size_t>(std::fmod(std::floor(seconds * rate), static_cast<double>(frames())));
 }
 
-} // namespace engine
+}  // namespace engine

@@ -7,32 +7,23 @@ namespace engine {
 
 namespace {
 
-float clampVolume(float volume)
-{
-    return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-}
+float clampVolume(float volume) { return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
 
-} // namespace
+}  // namespace
 
-const VoiceState* SilentAudioOutput::voice(VoiceId voice) const
-{
+const VoiceState* SilentAudioOutput::voice(VoiceId voice) const {
     const Slot* s = slots.find(voice);
     return s ? &s->state : nullptr;
 }
 
-VoiceId SilentAudioOutput::createVoice()
-{
-    return slots.create();
-}
+VoiceId SilentAudioOutput::createVoice() { return slots.create(); }
 
-void SilentAudioOutput::destroyVoice(VoiceId voice)
-{
+void SilentAudioOutput::destroyVoice(VoiceId voice) {
     if (Slot* s = slots.find(voice)) slots.destroy(*s);  // lets go of the clips
 }
 
-void SilentAudioOutput::start(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop,
-                              double position, float volume)
-{
+void SilentAudioOutput::start(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop, double position,
+                              float volume) {
     Slot* s = slots.find(voice);
     if (!s) return;
     VoiceState& v = s->state;
@@ -45,32 +36,27 @@ void SilentAudioOutput::start(VoiceId voice, const std::shared_ptr<const AudioCl
     ++v.starts;
 }
 
-void SilentAudioOutput::pause(VoiceId voice)
-{
+void SilentAudioOutput::pause(VoiceId voice) {
     if (Slot* s = slots.find(voice); s && s->state.playing) s->state.paused = true;
 }
 
-void SilentAudioOutput::resume(VoiceId voice)
-{
+void SilentAudioOutput::resume(VoiceId voice) {
     if (Slot* s = slots.find(voice)) s->state.paused = false;
 }
 
-void SilentAudioOutput::stop(VoiceId voice)
-{
+void SilentAudioOutput::stop(VoiceId voice) {
     if (Slot* s = slots.find(voice)) {
         s->state.playing = false;
         s->state.paused = false;
     }
 }
 
-void SilentAudioOutput::setVolume(VoiceId voice, float volume)
-{
+void SilentAudioOutput::setVolume(VoiceId voice, float volume) {
     if (Slot* s = slots.find(voice)) s->state.volume = clampVolume(volume);
 }
 
 void SilentAudioOutput::playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume,
-                                    float pan, float lowpassHz)
-{
+                                    float pan, float lowpassHz) {
     Slot* s = slots.find(voice);
     if (!s || !clip) return;
     ++s->state.oneShots;
@@ -81,13 +67,9 @@ void SilentAudioOutput::playOneShot(VoiceId voice, const std::shared_ptr<const A
     ++oneShots;
 }
 
-void SilentAudioOutput::setListenerEnabled(bool enabled)
-{
-    listener = enabled;
-}
+void SilentAudioOutput::setListenerEnabled(bool enabled) { listener = enabled; }
 
-void SilentAudioOutput::update(double unscaledDt)
-{
+void SilentAudioOutput::update(double unscaledDt) {
     if (allPaused_ || !(unscaledDt > 0.0) || !std::isfinite(unscaledDt)) return;
     for (Slot& s : slots) {
         VoiceState& v = s.state;
@@ -104,4 +86,4 @@ void SilentAudioOutput::update(double unscaledDt)
     }
 }
 
-} // namespace engine
+}  // namespace engine

@@ -13,17 +13,15 @@ namespace {
 constexpr std::size_t kLongestLink = 2048;
 
 // Letters, digits and the characters an address may carry unescaped.
-bool addressCharacter(char c)
-{
+bool addressCharacter(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte >= 0x7f) return false;
     return std::string_view("\"<>\\^`{|}").find(c) == std::string_view::npos;
 }
 
-} // namespace
+}  // namespace
 
-std::string linkProblem(std::string_view url)
-{
+std::string linkProblem(std::string_view url) {
     if (url.empty()) return "the address is empty";
     if (url.size() > kLongestLink) return "the address is longer than " + std::to_string(kLongestLink) + " bytes";
     if (!std::all_of(url.begin(), url.end(), addressCharacter))
@@ -39,8 +37,7 @@ std::string linkProblem(std::string_view url)
     return {};
 }
 
-std::string escapedLink(std::string_view url)
-{
+std::string escapedLink(std::string_view url) {
     std::string out;
     for (const char c : url) {
         const auto byte = static_cast<unsigned char>(c);
@@ -58,13 +55,9 @@ std::string escapedLink(std::string_view url)
     return out;
 }
 
-SystemBrowser::SystemBrowser(Log& logTo)
-    : log(logTo)
-{
-}
+SystemBrowser::SystemBrowser(Log& logTo) : log(logTo) {}
 
-void SystemBrowser::open(const std::string& url)
-{
+void SystemBrowser::open(const std::string& url) {
     // An empty address (a link the scene data leaves unset) is refused with
     // the rest, as the headless runs refuse it: it would open nothing.
     // A NUL, which c_str() would silently cut at, is refused here with the rest.
@@ -77,19 +70,10 @@ void SystemBrowser::open(const std::string& url)
     }
 }
 
-void RecordingBrowser::open(const std::string& url)
-{
-    urls.push_back(url);
-}
+void RecordingBrowser::open(const std::string& url) { urls.push_back(url); }
 
-const std::vector<std::string>& RecordingBrowser::opened() const
-{
-    return urls;
-}
+const std::vector<std::string>& RecordingBrowser::opened() const { return urls; }
 
-void RecordingBrowser::clear()
-{
-    urls.clear();
-}
+void RecordingBrowser::clear() { urls.clear(); }
 
-} // namespace engine
+}  // namespace engine

@@ -8,8 +8,7 @@
 
 namespace engine {
 
-const char* toString(LogLevel level)
-{
+const char* toString(LogLevel level) {
     switch (level) {
     case LogLevel::Info:
         return "info";
@@ -21,8 +20,7 @@ const char* toString(LogLevel level)
     return "unknown";
 }
 
-void ConsoleSink::write(LogLevel level, std::string_view message)
-{
+void ConsoleSink::write(LogLevel level, std::string_view message) {
     if (level < minimum_) return;
     std::FILE* stream = level == LogLevel::Info ? stdout : stderr;
     if (level != LogLevel::Info) {
@@ -33,8 +31,7 @@ void ConsoleSink::write(LogLevel level, std::string_view message)
     std::fflush(stream);
 }
 
-void SystemLogSink::write(LogLevel level, std::string_view message)
-{
+void SystemLogSink::write(LogLevel level, std::string_view message) {
     port::writeSystemLog(level == LogLevel::Error     ? port::LogPriority::Error
                          : level == LogLevel::Warning ? port::LogPriority::Warning
                                                       : port::LogPriority::Info,
@@ -42,18 +39,11 @@ void SystemLogSink::write(LogLevel level, std::string_view message)
 }
 
 FileSink::FileSink(const std::filesystem::path& file)
-    : out(file, std::ios::out | std::ios::app | std::ios::binary)
-    , opened(out.is_open())
-{
-}
+    : out(file, std::ios::out | std::ios::app | std::ios::binary), opened(out.is_open()) {}
 
-bool FileSink::ok() const
-{
-    return opened;
-}
+bool FileSink::ok() const { return opened; }
 
-void FileSink::write(LogLevel level, std::string_view message)
-{
+void FileSink::write(LogLevel level, std::string_view message) {
     if (!opened) {
         return;
     }
@@ -61,75 +51,57 @@ void FileSink::write(LogLevel level, std::string_view message)
     out.flush();
 }
 
-void CaptureSink::write(LogLevel level, std::string_view message)
-{
+void CaptureSink::write(LogLevel level, std::string_view message) {
     std::lock_guard lock(guard);
     captured.push_back(LogEntry{level, std::string(message)});
 }
 
-const std::vector<LogEntry>& CaptureSink::entries() const
-{
-    return captured;
-}
+const std::vector<LogEntry>& CaptureSink::entries() const { return captured; }
 
-std::vector<LogEntry> CaptureSink::since(std::size_t from) const
-{
+std::vector<LogEntry> CaptureSink::since(std::size_t from) const {
     std::lock_guard lock(guard);
     if (from >= captured.size()) return {};
     return {captured.begin() + static_cast<std::ptrdiff_t>(from), captured.end()};
 }
 
-std::size_t CaptureSink::size() const
-{
+std::size_t CaptureSink::size() const {
     std::lock_guard lock(guard);
     return captured.size();
 }
 
-bool CaptureSink::contains(std::string_view message) const
-{
-    return count(message) > 0;
-}
+bool CaptureSink::contains(std::string_view message) const { return count(message) > 0; }
 
-bool CaptureSink::contains(LogLevel level, std::string_view message) const
-{
+bool CaptureSink::contains(LogLevel level, std::string_view message) const {
     std::lock_guard lock(guard);
-    return std::any_of(captured.begin(), captured.end(), [&](const LogEntry& entry) {
-        return entry.level == level && entry.message == message;
-    });
+    return std::any_of(captured.begin(), captured.end(),
+                       [&](const LogEntry& entry) { return entry.level == level && entry.message == message; });
 }
 
-bool CaptureSink::containsSubstring(std::string_view part) const
-{
+bool CaptureSink::containsSubstring(std::string_view part) const {
     std::lock_guard lock(guard);
-    return std::any_of(captured.begin(), captured.end(), [&](const LogEntry& entry) {
-        return entry.message.find(part) != std::string::npos;
-    });
+    return std::any_of(captured.begin(), captured.end(),
+                       [&](const LogEntry& entry) { return entry.message.find(part) != std::string::npos; });
 }
 
-bool CaptureSink::containsSubstring(LogLevel level, std::string_view part) const
-{
+bool CaptureSink::containsSubstring(LogLevel level, std::string_view part) const {
     std::lock_guard lock(guard);
     return std::any_of(captured.begin(), captured.end(), [&](const LogEntry& entry) {
         return entry.level == level && entry.message.find(part) != std::string::npos;
     });
 }
 
-std::size_t CaptureSink::count(std::string_view message) const
-{
+std::size_t CaptureSink::count(std::string_view message) const {
     std::lock_guard lock(guard);
-    return static_cast<std::size_t>(std::count_if(captured.begin(), captured.end(), [&](const LogEntry& entry) {
-        return entry.message == message;
-    }));
+    return static_cast<std::size_t>(std::count_if(captured.begin(), captured.end(),
+                                                  [&](const LogEntry& entry) { return entry.message == message; }));
 }
 
-void CaptureSink::clear()
-{
+void CaptureSink::clear() {
     std::lock_guard lock(guard);
     captured.clear();
 }
 
-void Log::addSink(std::shared_ptr<LogSink> sink)
-{
+void Log::addSink(std::shared_ptr<LogSink> sink) {
     if (!sink) {
         return;
     }
@@ -137,33 +109,22 @@ void Log::addSink(std::shared_ptr<LogSink> sink)
     sinks.push_back(std::move(sink));
 }
 
-void Log::removeSink(const LogSink* sink)
-{
+void Log::removeSink(const LogSink* sink) {
     std::lock_guard lock(guard);
     std::erase_if(sinks, [&](const std::shared_ptr<LogSink>& each) { return each.get() == sink; });
 }
 
-void Log::write(LogLevel level, std::string_view message)
-{
+void Log::write(LogLevel level, std::string_view message) {
     std::lock_guard lock(guard);
     for (const auto& sink : sinks) {
         sink->write(level, message);
     }
 }
 
-void Log::info(std::string_view m)
-{
-    write(LogLevel::Info, m);
-}
+void Log::info(std::string_view m) { write(LogLevel::Info, m); }
 
-void Log::warning(std::string_view m)
-{
-    write(LogLevel::Warning, m);
-}
+void Log::warning(std::string_view m) { write(LogLevel::Warning, m); }
 
-void Log::error(std::string_view m)
-{
-    write(LogLevel::Error, m);
-}
+void Log::error(std::string_view m) { write(LogLevel::Error, m); }
 
-} // namespace engine
+}  // namespace engine

@@ -20,16 +20,10 @@ using prefs::Report;
 
 PreferenceStore::Writer::Writer(std::filesystem::path folderPath, std::filesystem::path file, bool corruptInPlace,
                                 PreferenceValues initial)
-    : folder(std::move(folderPath))
-    , filePath(std::move(file))
-    , corruptFileInPlace(corruptInPlace)
-    , entries(std::move(initial))
-    , thread(port::kThreads ? std::thread([this] { run(); }) : std::thread())
-{
-}
+    : folder(std::move(folderPath)), filePath(std::move(file)), corruptFileInPlace(corruptInPlace),
+      entries(std::move(initial)), thread(port::kThreads ? std::thread([this] { run(); }) : std::thread()) {}
 
-PreferenceStore::Writer::~Writer()
-{
+PreferenceStore::Writer::~Writer() {
     {
         std::lock_guard lock(mutex);
         stop = true;
@@ -38,8 +32,7 @@ PreferenceStore::Writer::~Writer()
     if (thread.joinable()) thread.join();
 }
 
-void PreferenceStore::Writer::submit(bool now)
-{
+void PreferenceStore::Writer::submit(bool now) {
     {
         std::lock_guard lock(mutex);
         if (incoming.empty()) incoming.swap(unsent);
@@ -57,28 +50,24 @@ void PreferenceStore::Writer::submit(bool now)
     wake.notify_all();
 }
 
-bool PreferenceStore::Writer::waitIdle()
-{
+bool PreferenceStore::Writer::waitIdle() {
     std::unique_lock lock(mutex);
     finished.wait(lock, [&] { return attempted >= submitted; });
     return !failing;
 }
 
-bool PreferenceStore::Writer::unsaved()
-{
+bool PreferenceStore::Writer::unsaved() {
     std::lock_guard lock(mutex);
     return pending || writing || failing;
 }
 
-std::vector<Report> PreferenceStore::Writer::takeReports()
-{
+std::vector<Report> PreferenceStore::Writer::takeReports() {
     std::lock_guard lock(mutex);
     hasReports.store(false, std::memory_order_relaxed);
     return std::exchange(reports, {});
 }
 
-void PreferenceStore::Writer::run()
-{
+void PreferenceStore::Writer::run() {
     std::unique_lock lock(mutex);
     while (!stop) {
         if (!pending) {
@@ -94,8 +83,7 @@ void PreferenceStore::Writer::run()
 }
 
 // Applies what arrived and writes, with `lock` held on entry and on return.
-void PreferenceStore::Writer::writePending(std::unique_lock<std::mutex>& lock)
-{
+void PreferenceStore::Writer::writePending(std::unique_lock<std::mutex>& lock) {
     std::vector<Change> changes = std::exchange(incoming, {});
     const std::uint64_t seq = submitted;
     pending = false;
@@ -104,9 +92,15 @@ void PreferenceStore::Writer::writePending(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     for (Change& c : changes) {
         switch (c.kind) {
-        case Change::Kind::Set: entries.insert_or_assign(std::move(c.key), std::move(c.value)); break;
-        case Change::Kind::Erase: entries.erase(c.key); break;
-        case Change::Kind::Clear: entries.clear(); break;
+        case Change::Kind::Set:
+            entries.insert_or_assign(std::move(c.key), std::move(c.value));
+            break;
+        case Change::Kind::Erase:
+            entries.erase(c.key);
+            break;
+        case Change::Kind::Clear:
+            entries.clear();
+            break;
         }
     }
     changes.clear();
@@ -142,8 +136,7 @@ void PreferenceStore::Writer::writePending(std::unique_lock<std::mutex>& lock)
 }
 
 // One atomic replacement of the file with the writer's entries.
-bool PreferenceStore::Writer::write(std::string& why, std::vector<Report>& notes)
-{
+bool PreferenceStore::Writer::write(std::string& why, std::vector<Report>& notes) {
     if (corruptFileInPlace) {
         std::error_code gone;
         if (std::filesystem::symlink_status(filePath, gone).type() == std::filesystem::file_type::not_found) {
@@ -178,4 +171,4 @@ bool PreferenceStore::Writer::write(std::string& why, std::vector<Report>& notes
     return prefs::replaceFile(folder, filePath, text, why, notes);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -18,10 +18,7 @@ using prefs::quotePath;
 using prefs::quoteText;
 
 PreferenceStore::PreferenceStore(std::filesystem::path folderPath, Log& logTo)
-    : folder(std::move(folderPath))
-    , filePath(folder / prefs::kFileName)
-    , log(logTo)
-{
+    : folder(std::move(folderPath)), filePath(folder / prefs::kFileName), log(logTo) {
     bool corruptInPlace = false;
     load(corruptInPlace);
     for (const auto& [key, value] : values) storedBytes += prefs::entryBytes(key, value);
@@ -30,16 +27,14 @@ PreferenceStore::PreferenceStore(std::filesystem::path folderPath, Log& logTo)
     writer = std::make_unique<Writer>(folder, filePath, corruptInPlace, values);
 }
 
-PreferenceStore::~PreferenceStore()
-{
+PreferenceStore::~PreferenceStore() {
     if (dirty() && !readOnly && !save()) {
         log.error("preferences: quitting with changes that are not in " + quotePath(filePath));
     }
     logReports();
 }
 
-void PreferenceStore::load(bool& corruptInPlace)
-{
+void PreferenceStore::load(bool& corruptInPlace) {
     const std::string startEmpty = "; starting with no saved preferences";
     const std::string inMemory = "; running on defaults in memory for this run, and the file will not be replaced";
     std::error_code ec;
@@ -102,8 +97,7 @@ void PreferenceStore::load(bool& corruptInPlace)
     }
 }
 
-int PreferenceStore::getInt(const std::string& key, int defaultValue) const
-{
+int PreferenceStore::getInt(const std::string& key, int defaultValue) const {
     const auto found = values.find(key);
     if (found == values.end()) {
         return defaultValue;
@@ -112,8 +106,7 @@ int PreferenceStore::getInt(const std::string& key, int defaultValue) const
     return value ? *value : defaultValue;
 }
 
-float PreferenceStore::getFloat(const std::string& key, float defaultValue) const
-{
+float PreferenceStore::getFloat(const std::string& key, float defaultValue) const {
     const auto found = values.find(key);
     if (found == values.end()) {
         return defaultValue;
@@ -122,8 +115,7 @@ float PreferenceStore::getFloat(const std::string& key, float defaultValue) cons
     return value ? *value : defaultValue;
 }
 
-std::string PreferenceStore::getString(const std::string& key, const std::string& defaultValue) const
-{
+std::string PreferenceStore::getString(const std::string& key, const std::string& defaultValue) const {
     const auto found = values.find(key);
     if (found == values.end()) {
         return defaultValue;
@@ -132,13 +124,9 @@ std::string PreferenceStore::getString(const std::string& key, const std::string
     return value ? *value : defaultValue;
 }
 
-bool PreferenceStore::hasKey(const std::string& key) const
-{
-    return values.find(key) != values.end();
-}
+bool PreferenceStore::hasKey(const std::string& key) const { return values.find(key) != values.end(); }
 
-bool PreferenceStore::acceptable(const std::string& key, const Value& value)
-{
+bool PreferenceStore::acceptable(const std::string& key, const Value& value) {
     const auto refuse = [&](const std::string& what, const std::string& why) {
         log.error("preferences: refused to store " + what + " " + quoteText(key.substr(0, 64)) +
                   (key.size() > 64 ? "..." : "") + " in " + quotePath(filePath) + ": " + why);
@@ -148,7 +136,8 @@ bool PreferenceStore::acceptable(const std::string& key, const Value& value)
         return refuse("key", "the key is not valid UTF-8");
     }
     if (key.size() > kMaxPreferenceKeyBytes) {
-        return refuse("entry", "the key is longer than the " + std::to_string(kMaxPreferenceKeyBytes) + " bytes a key may have");
+        return refuse("entry",
+                      "the key is longer than the " + std::to_string(kMaxPreferenceKeyBytes) + " bytes a key may have");
     }
     if (const auto* text = std::get_if<std::string>(&value)) {
         if (!prefs::validUtf8(*text)) {
@@ -165,13 +154,13 @@ bool PreferenceStore::acceptable(const std::string& key, const Value& value)
     const auto old = values.find(key);
     const std::size_t freed = old == values.end() ? 0 : prefs::entryBytes(key, old->second);
     if (storedBytes - freed + prefs::entryBytes(key, value) > kMaxPreferenceStoreBytes) {
-        return refuse("entry", "the store would hold more than its " + std::to_string(kMaxPreferenceStoreBytes) + " bytes");
+        return refuse("entry",
+                      "the store would hold more than its " + std::to_string(kMaxPreferenceStoreBytes) + " bytes");
     }
     return true;
 }
 
-void PreferenceStore::change(const std::string& key, Value value)
-{
+void PreferenceStore::change(const std::string& key, Value value) {
     if (!acceptable(key, value)) {
         return;
     }
@@ -186,8 +175,7 @@ void PreferenceStore::change(const std::string& key, Value value)
     record({prefs::Change::Kind::Set, key, std::move(value)});
 }
 
-void PreferenceStore::record(prefs::Change change)
-{
+void PreferenceStore::record(prefs::Change change) {
     isDirty = true;
     // A store that never saves keeps no list of what to write.
     if (!readOnly) {
@@ -195,23 +183,13 @@ void PreferenceStore::record(prefs::Change change)
     }
 }
 
-void PreferenceStore::setInt(const std::string& key, int value)
-{
-    change(key, Value(value));
-}
+void PreferenceStore::setInt(const std::string& key, int value) { change(key, Value(value)); }
 
-void PreferenceStore::setFloat(const std::string& key, float value)
-{
-    change(key, Value(value));
-}
+void PreferenceStore::setFloat(const std::string& key, float value) { change(key, Value(value)); }
 
-void PreferenceStore::setString(const std::string& key, const std::string& value)
-{
-    change(key, Value(value));
-}
+void PreferenceStore::setString(const std::string& key, const std::string& value) { change(key, Value(value)); }
 
-void PreferenceStore::deleteKey(const std::string& key)
-{
+void PreferenceStore::deleteKey(const std::string& key) {
     if (const auto old = values.find(key); old != values.end()) {
         storedBytes -= prefs::entryBytes(key, old->second);
         values.erase(old);
@@ -219,8 +197,7 @@ void PreferenceStore::deleteKey(const std::string& key)
     }
 }
 
-void PreferenceStore::deleteAll()
-{
+void PreferenceStore::deleteAll() {
     if (!values.empty()) {
         values.clear();
         storedBytes = 0;
@@ -228,23 +205,13 @@ void PreferenceStore::deleteAll()
     }
 }
 
-const std::filesystem::path& PreferenceStore::file() const
-{
-    return filePath;
-}
+const std::filesystem::path& PreferenceStore::file() const { return filePath; }
 
-bool PreferenceStore::dirty() const
-{
-    return isDirty || writer->unsaved();
-}
+bool PreferenceStore::dirty() const { return isDirty || writer->unsaved(); }
 
-bool PreferenceStore::memoryOnly() const
-{
-    return readOnly;
-}
+bool PreferenceStore::memoryOnly() const { return readOnly; }
 
-void PreferenceStore::saveInBackground()
-{
+void PreferenceStore::saveInBackground() {
     if (isDirty && !readOnly) {
         writer->submit(false);
         isDirty = false;
@@ -254,8 +221,7 @@ void PreferenceStore::saveInBackground()
     }
 }
 
-bool PreferenceStore::save()
-{
+bool PreferenceStore::save() {
     if (readOnly) {
         return false;
     }
@@ -270,11 +236,10 @@ bool PreferenceStore::save()
     return ok;
 }
 
-void PreferenceStore::logReports()
-{
+void PreferenceStore::logReports() {
     for (auto& [level, message] : writer->takeReports()) {
         log.write(level, message);
     }
 }
 
-} // namespace engine
+}  // namespace engine
