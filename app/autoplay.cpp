@@ -1,3 +1,16 @@
+// The bot (what it is and what it may see: autoplay.h). About 750 lines, one
+// file because every part acts on the same few members (the fingers held, the
+// engaged enemy, the phase) and reads the screen the same way.
+//
+//   buttonFor, controlRect     finding a control on the drawn screen
+//   press ... look             the fingers on the touch controls, the mouse, keys
+//   padTap ... padPress        the pad
+//   beforeFrame, decide        each frame: which screen, what to do there
+//   playMission                a mission's screens: briefing, result, pause
+//   fight ... thumbFight       choosing an enemy on screen, aiming, firing
+//   sees, lookError, turnBy,   what the camera shows of an enemy, turning and
+//     steerTo, walkOn          walking
+//   finishMission, printSummary  the record of each mission
 #include "autoplay.h"
 
 #include "game_view.h"

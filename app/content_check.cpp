@@ -1,3 +1,16 @@
+// The content check (what it is for: content_check.h). One file of about
+// 700 lines because its parts are one pass over the same loaded objects and
+// share the Checker's findings; split, each part would re-walk them.
+//
+//   Checker::scene, templateFile  the walk: every object's components, the
+//                                 mission scene's managers, walkable levels
+//   Checker::component ...actor   one check per kind of component: links,
+//                                 records, buttons, the menu, the mission set-up
+//   Checker::layout, adScreens,   every control of every panel and ad screen on
+//     measure                     the phones checked: size, gaps, safe area
+//   checkFiles                    the folder: kinds of file, containment
+//   checkContent                  loads the build order's scenes and templates
+//                                 in a headless world and runs the above
 #include "content_check.h"
 
 #include "ad_overlay.h"
