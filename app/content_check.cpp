@@ -41,6 +41,7 @@
 #include "engine/render/model.h"
 #include "engine/render/render_components.h"
 #include "engine/data/scene_loader.h"
+#include "engine/headless/headless_world.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_pointer.h"
@@ -595,45 +596,26 @@ void checkFiles(const std::filesystem::path& contentRoot, std::vector<std::strin
 
 } // namespace
 
-ScratchFolder::ScratchFolder(std::string* error) {
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    std::string pattern = ((ec ? std::filesystem::path("/tmp") : base) / "nightjar-check-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) {
-        if (error) *error = "cannot make a private scratch folder from '" + pattern + "': " + std::strerror(errno);
-        return;
-    }
-    path_ = name.data();
-}
-
-ScratchFolder::~ScratchFolder() {
-    // remove_all removes a link itself, never what it points at.
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-}
-
 std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) {
     std::vector<std::string> findings;
     engine::Registry registry;
     game::registerTypes(registry);
-    engine::Log log;
     auto capture = std::make_shared<engine::CaptureSink>();
-    log.addSink(capture);
     checkFiles(contentRoot, findings);
-    std::string scratchError;
-    const ScratchFolder scratch(&scratchError);
-    if (scratch.path().empty()) {
-        findings.push_back("content check: " + scratchError);
-        return findings;
-    }
     {
-        engine::PreferenceStore prefs(scratch.path(), log);
-        engine::RecordingBrowser browser;
-        engine::SilentAudioOutput audio;
-        engine::Device device;
-        engine::World world(std::make_unique<engine::ContentLoader>(registry, contentRoot), engine::WorldServices{&log, &prefs, &browser, &audio, &device});
+        // The shipped game's device (not a development build: the real ad
+        // placements), a private scratch preference store, silent audio.
+        engine::HeadlessWorld::Options options;
+        options.devBuild = false;
+        options.sinks = {capture};
+        std::unique_ptr<engine::HeadlessWorld> headless;
+        try {
+            headless = std::make_unique<engine::HeadlessWorld>(registry, contentRoot, options);
+        } catch (const std::exception& e) {
+            findings.push_back(std::string("content check: ") + e.what());
+            return findings;
+        }
+        engine::World& world = headless->world();
         std::string error;
         if (!world.readBuildOrder(&error)) {
             findings.push_back(error);

@@ -1,6 +1,9 @@
 // The content check passes on the game's content and catches each kind of
 // fault on a broken copy of it.
 #include "content_check.h"
+#include "engine/data/registry.h"
+#include "register.h"
+#include "engine/headless/headless_world.h"
 #include "harness.h"
 
 #include "engine/data/content_file.h"
@@ -257,18 +260,20 @@ TEST(ContentCheck, ScratchFolderIsPrivate) {
     const std::string saved = oldTmp ? oldTmp : "";
     ::setenv("TMPDIR", tmp.path().c_str(), 1);
     {
-        std::string error;
-        const app::ScratchFolder a(&error), b(&error);
-        ASSERT_FALSE(a.path().empty()) << error;
-        EXPECT_NE(a.path(), b.path());
-        EXPECT_EQ(a.path().parent_path(), tmp.path());
+        // The check's world is a headless one; its scratch folder holds the prefs.
+        engine::Registry registry;
+        game::registerTypes(registry);
+        const engine::HeadlessWorld a(registry, test::contentDir()), b(registry, test::contentDir());
+        const fs::path folder = a.prefsDir().parent_path();
+        EXPECT_NE(folder, b.prefsDir().parent_path());
+        EXPECT_EQ(folder.parent_path(), tmp.path());
         struct stat info {};
-        ASSERT_EQ(::lstat(a.path().c_str(), &info), 0);
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0700u) << "only its owner may enter it";
         EXPECT_EQ(info.st_uid, ::geteuid());
         // A link inside is removed with the folder, never followed.
-        fs::create_symlink(victim.path(), a.path() / "link");
+        fs::create_symlink(victim.path(), folder / "link");
     }
     const auto findings = app::checkContent(test::contentDir());
     if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1);

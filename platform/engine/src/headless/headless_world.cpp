@@ -11,10 +11,15 @@ namespace engine {
 
 namespace {
 
-// A folder only this process's user can use, with a name nobody can guess.
+// A folder only this process's user can use, with a name nobody can guess
+// (so a run as root never writes where another user points). The system's
+// temp folder, or /tmp when TMPDIR names none.
 std::filesystem::path privateScratchFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "nightjar-XXXXXX").string();
-    if (!::mkdtemp(name.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::string name = ((ec ? std::filesystem::path("/tmp") : base) / "nightjar-XXXXXX").string();
+    if (!::mkdtemp(name.data()))
+        throw std::system_error(errno, std::generic_category(), "cannot make a private scratch folder from " + name);
     return name;
 }
 
@@ -43,7 +48,7 @@ HeadlessWorld::~HeadlessWorld() {
     world_.reset();
     prefs_.reset();
     if (!scratch_.empty()) {
-        std::error_code ec;
+        std::error_code ec;  // remove_all removes a link itself, never what it points at
         std::filesystem::remove_all(scratch_, ec);
     }
 }
