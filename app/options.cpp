@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include <SDL.h>
@@ -28,48 +31,6 @@ std::filesystem::path contentFolder(const Options& options) {
     return options.contentDir.empty() ? defaultContentFolder() : std::filesystem::path(options.contentDir);
 }
 
-std::string usage() {
-    return "Usage: nightjar [options]\n"
-           "  --headless          run without a window (also the default when there is no display)\n"
-           "  --scene NAME        start at scene NAME instead of the first scene of the build order\n"
-           "  --frames N          run N frames, then quit (headless: 600 unless told; a window: until closed unless told)\n"
-           "  --script FILE       run a scenario script (see README; in a window when there is one), exit 1 if an expectation fails;\n"
-           "                      a first line \"# scene: NAME\" starts it at NAME unless --scene says otherwise\n"
-           "  --script-help       list the scenario commands (a Markdown table, as in the README)\n"
-           "  --prefs-dir DIR     keep preferences in DIR instead of the user's data folder\n"
-           "  --log FILE          also write the whole debug log to FILE (info included)\n"
-           "  --verbose           print info messages on the console too (default: warnings and errors)\n"
-           "  --seed N            seed the game's random numbers (default: fixed)\n"
-           "  --dev-build         behave as a development build (test ad placements; every Debug build is one)\n"
-           "  --content DIR       read scenes and assets from DIR\n"
-           "  --autoplay          a bot plays consent, menu and every mission (default when headless;\n"
-           "                      in a window too, e.g. for a screenshot of a fight)\n"
-           "  --autoplay-runs N   autoplay N times in a row in one process, with memory and object counts\n"
-           "  --autoplay-missions N  autoplay the first N missions (1-10), then the next one's briefing\n"
-           "  --autoplay-mouse    the autoplay bot plays by mouse and keys (WASD, mouse look, right button\n"
-           "                      aims, left fires, E uses; clicks on the screens) instead of touches\n"
-           "  --autoplay-pad      the autoplay bot plays by a game controller (SDL's virtual pad: sticks,\n"
-           "                      triggers, A uses; the d-pad and A on the screens) instead of touches\n"
-           "  --autoplay-shots DIR   window autoplay: save each screen the bot meets in DIR (consent.png, ...)\n"
-           "  --skill novice|expert|thumb  how the autoplay bot plays (default expert; a novice reacts late,\n"
-           "                      aims off at first and stands still to shoot; a thumb plays with two thumbs\n"
-           "                      on a phone: the stick or AIM, looking or firing, with a thumb's swing)\n"
-           "  --check-content     check every scene and template the game relies on, print the findings, exit\n"
-           "  --screenshot FILE   window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
-           "                      advance 1/60 s each, and with no display SDL's offscreen driver is used\n"
-           "  --at-frame N        the frame --screenshot saves, counted from 1 (default 1)\n"
-           "  --gl core|es        window: OpenGL 3.3 core (the desktop default) or OpenGL ES 3.0\n"
-           "  --size WxH          window: its size in pixels (default 1280x720)\n"
-           "  --scene-scale S     window: draw the 3D scene at S (0.1 to 1) of the window's width and height,\n"
-           "                      then stretch it; the interface stays sharp (default 0.5; 1 for full size)\n"
-           "  --dpi N             the screen's pixels per inch, as a phone's player sees them: the interface\n"
-           "                      is sized in millimetres by it (default: the display's; headless 400)\n"
-           "  --safe-area L,T,R,B pixels at the left, top, right and bottom edges that a display cut-out or a\n"
-           "                      bar covers; the interface keeps clear of them (default: the display's; headless 0)\n"
-           "  --help              show this text\n"
-           "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
-}
-
 namespace {
 
 template <class T>
@@ -91,7 +52,173 @@ bool parseNumber(const std::string& text, T& out) {
     }
 }
 
+template <class T>
+bool inRange(const std::string& text, T low, T high, T& out) {
+    T n{};
+    if (!parseNumber(text, n) || !(n >= low && n <= high)) return false;
+    out = n;
+    return true;
+}
+
+bool setText(std::string& into, const std::string& v) {
+    into = v;
+    return !v.empty();
+}
+
+bool setSize(Options& o, const std::string& v) {
+    const auto at = v.find('x');
+    int w = 0, h = 0;
+    if (at == std::string::npos || !inRange(v.substr(0, at), 16, 16384, w) || !inRange(v.substr(at + 1), 16, 16384, h))
+        return false;
+    o.windowWidth = w;
+    o.windowHeight = h;
+    return true;
+}
+
+bool setSafeArea(Options& o, const std::string& v) {
+    std::array<float, 4> edges{};
+    std::size_t from = 0;
+    for (std::size_t n = 0; n < 4; ++n) {
+        const std::size_t comma = v.find(',', from);
+        const bool last = comma == std::string::npos;
+        if (last != (n == 3) ||
+            !inRange(v.substr(from, last ? std::string::npos : comma - from), 0.0f, 16384.0f, edges[n]))
+            return false;
+        from = last ? v.size() : comma + 1;
+    }
+    o.safeArea = edges;
+    return true;
+}
+
+// One row per option: its name, its value's shape (empty for a switch, which
+// takes none), the usage text (lines after the first start under it), what a
+// bad value is told it needs, and how the value lands in Options (false when
+// it does not fit). usage() and parseOptions() both read this table.
+struct OptionSpec {
+    std::string_view name;
+    std::string_view value;
+    std::string_view help;
+    std::string_view need;
+    bool (*set)(Options&, const std::string& value);
+};
+
+const OptionSpec kOptions[] = {
+    {"--headless", "", "run without a window (also the default when there is no display)", "",
+     [](Options& o, const std::string&) { return o.headless = true; }},
+    {"--scene", "NAME", "start at scene NAME instead of the first scene of the build order", "a scene name",
+     [](Options& o, const std::string& v) { return setText(o.scene, v); }},
+    {"--frames", "N", "run N frames, then quit (headless: 600 unless told; a window: until closed unless told)",
+     "a whole number of frames (0 or more)",
+     [](Options& o, const std::string& v) {
+         long n = 0;
+         if (!inRange(v, 0L, std::numeric_limits<long>::max(), n)) return false;
+         o.frames = n;
+         return true;
+     }},
+    {"--script", "FILE",
+     "run a scenario script (see README; in a window when there is one), exit 1 if an expectation fails;\n"
+     "a first line \"# scene: NAME\" starts it at NAME unless --scene says otherwise",
+     "a file", [](Options& o, const std::string& v) { return setText(o.script, v); }},
+    {"--script-help", "", "list the scenario commands (a Markdown table, as in the README)", "",
+     [](Options& o, const std::string&) { return o.scriptHelp = true; }},
+    {"--prefs-dir", "DIR", "keep preferences in DIR instead of the user's data folder", "a folder",
+     [](Options& o, const std::string& v) { return setText(o.prefsDir, v); }},
+    {"--log", "FILE", "also write the whole debug log to FILE (info included)", "a file",
+     [](Options& o, const std::string& v) { return setText(o.logFile, v); }},
+    {"--verbose", "", "print info messages on the console too (default: warnings and errors)", "",
+     [](Options& o, const std::string&) { return o.verbose = true; }},
+    {"--seed", "N", "seed the game's random numbers (default: fixed)", "a whole number from 0 to 4294967295",
+     [](Options& o, const std::string& v) {
+         std::uint32_t n = 0;
+         if (!parseNumber(v, n)) return false;
+         o.seed = n;
+         return true;
+     }},
+    {"--dev-build", "", "behave as a development build (test ad placements; every Debug build is one)", "",
+     [](Options& o, const std::string&) { return o.devBuild = true; }},
+    {"--content", "DIR", "read scenes and assets from DIR", "a folder",
+     [](Options& o, const std::string& v) { return setText(o.contentDir, v); }},
+    {"--autoplay", "",
+     "a bot plays consent, menu and every mission (default when headless;\n"
+     "in a window too, e.g. for a screenshot of a fight)",
+     "", [](Options& o, const std::string&) { return o.autoplay = true; }},
+    {"--autoplay-runs", "N", "autoplay N times in a row in one process, with memory and object counts",
+     "a whole number from 1",
+     [](Options& o, const std::string& v) { return inRange(v, 1L, 100000L, o.autoplayRuns) && (o.autoplay = true); }},
+    {"--autoplay-missions", "N", "autoplay the first N missions (1-10), then the next one's briefing",
+     "a whole number from 1 to 10",
+     [](Options& o, const std::string& v) { return inRange(v, 1, 10, o.autoplayMissions) && (o.autoplay = true); }},
+    {"--autoplay-mouse", "",
+     "the autoplay bot plays by mouse and keys (WASD, mouse look, right button\n"
+     "aims, left fires, E uses; clicks on the screens) instead of touches",
+     "", [](Options& o, const std::string&) {
+         o.autoplayDevice = BotDevice::Mouse;
+         return o.autoplay = true;
+     }},
+    {"--autoplay-pad", "",
+     "the autoplay bot plays by a game controller (SDL's virtual pad: sticks,\n"
+     "triggers, A uses; the d-pad and A on the screens) instead of touches",
+     "", [](Options& o, const std::string&) {
+         o.autoplayDevice = BotDevice::Pad;
+         return o.autoplay = true;
+     }},
+    {"--autoplay-shots", "DIR", "window autoplay: save each screen the bot meets in DIR (consent.png, ...)", "a folder",
+     [](Options& o, const std::string& v) { return setText(o.autoplayShots, v) && (o.autoplay = true); }},
+    {"--skill", "novice|expert|thumb",
+     "how the autoplay bot plays (default expert; a novice reacts late,\n"
+     "aims off at first and stands still to shoot; a thumb plays with two thumbs\n"
+     "on a phone: the stick or AIM, looking or firing, with a thumb's swing)",
+     "'novice', 'expert' or 'thumb'",
+     [](Options& o, const std::string& v) {
+         if (v != "novice" && v != "expert" && v != "thumb") return false;
+         o.skill = v == "novice" ? Skill::Novice : v == "thumb" ? Skill::Thumb : Skill::Expert;
+         return o.autoplay = true;
+     }},
+    {"--check-content", "", "check every scene and template the game relies on, print the findings, exit", "",
+     [](Options& o, const std::string&) { return o.checkContent = true; }},
+    {"--screenshot", "FILE",
+     "window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
+     "advance 1/60 s each, and with no display SDL's offscreen driver is used",
+     "a file", [](Options& o, const std::string& v) { return setText(o.screenshot, v); }},
+    {"--at-frame", "N", "the frame --screenshot saves, counted from 1 (default 1)", "a whole number of frames (1 or more)",
+     [](Options& o, const std::string& v) {
+         return inRange(v, 1L, std::numeric_limits<long>::max(), o.atFrame) && (o.atFrameGiven = true);
+     }},
+    {"--gl", "core|es", "window: OpenGL 3.3 core (the desktop default) or OpenGL ES 3.0", "'core' or 'es'",
+     [](Options& o, const std::string& v) { return (v == "core" || v == "es") && setText(o.gl, v); }},
+    {"--size", "WxH", "window: its size in pixels (default 1280x720)",
+     "a size like 1280x720 (16 to 16384 pixels a side)", setSize},
+    {"--scene-scale", "S",
+     "window: draw the 3D scene at S (0.1 to 1) of the window's width and height,\n"
+     "then stretch it; the interface stays sharp (default 0.5; 1 for full size)",
+     "a share of the window from 0.1 to 1",
+     [](Options& o, const std::string& v) { return inRange(v, 0.1f, 1.0f, o.sceneScale); }},
+    {"--dpi", "N",
+     "the screen's pixels per inch, as a phone's player sees them: the interface\n"
+     "is sized in millimetres by it (default: the display's; headless 400)",
+     "the screen's pixels per inch, 20 to 2000", [](Options& o, const std::string& v) { return inRange(v, 20.0f, 2000.0f, o.dpi); }},
+    {"--safe-area", "L,T,R,B",
+     "pixels at the left, top, right and bottom edges that a display cut-out or a\n"
+     "bar covers; the interface keeps clear of them (default: the display's; headless 0)",
+     "four pixel margins (left, top, right, bottom, 0 or more) like 120,0,120,60", setSafeArea},
+    {"--help", "", "show this text", "", [](Options& o, const std::string&) { return o.help = true; }},
+};
+
 } // namespace
+
+std::string usage() {
+    std::string text = "Usage: nightjar [options]\n";
+    for (const OptionSpec& spec : kOptions) {
+        std::string head = "  " + std::string(spec.name);
+        if (!spec.value.empty()) head += " " + std::string(spec.value);
+        head += head.size() < 22 ? std::string(22 - head.size(), ' ') : std::string(" ");
+        std::string help(spec.help);
+        for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+            help.insert(at + 1, std::string(22, ' '));
+        text += head + help + "\n";
+    }
+    return text + "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
+}
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string* error) {
     auto fail = [&](const std::string& message) {
@@ -100,143 +227,26 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
-        std::string value;
-        bool hasInlineValue = false;
+        std::optional<std::string> inlineValue;
         if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
+            inlineValue = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
-            hasInlineValue = true;
         }
-        auto takeValue = [&](std::string& into) {
-            if (hasInlineValue) {
-                into = value;
-            } else {
-                if (i + 1 >= args.size() || args[i + 1].starts_with("--")) return false;
-                into = args[++i];
-            }
-            return !into.empty();
-        };
-        auto flag = [&](bool& into) {
-            if (hasInlineValue) return false;
-            into = true;
-            return true;
-        };
-        if (arg == "--headless") {
-            if (!flag(out.headless)) return fail("--headless takes no value");
-        } else if (arg == "--help" || arg == "-h") {
-            out.help = true;
-        } else if (arg == "--script-help") {
-            if (!flag(out.scriptHelp)) return fail("--script-help takes no value");
-        } else if (arg == "--autoplay") {
-            if (!flag(out.autoplay)) return fail("--autoplay takes no value");
-        } else if (arg == "--autoplay-runs") {
-            std::string v;
-            long n = 0;
-            if (!takeValue(v) || !parseNumber(v, n) || n < 1 || n > 100000)
-                return fail("--autoplay-runs needs a whole number from 1, got '" + v + "'");
-            out.autoplayRuns = n;
-            out.autoplay = true;
-        } else if (arg == "--autoplay-missions") {
-            std::string v;
-            long n = 0;
-            if (!takeValue(v) || !parseNumber(v, n) || n < 1 || n > 10)
-                return fail("--autoplay-missions needs a whole number from 1 to 10, got '" + v + "'");
-            out.autoplayMissions = static_cast<int>(n);
-            out.autoplay = true;
-        } else if (arg == "--autoplay-mouse" || arg == "--autoplay-pad") {
-            out.autoplayDevice = arg == "--autoplay-pad" ? BotDevice::Pad : BotDevice::Mouse;
-            out.autoplay = true;
-        } else if (arg == "--autoplay-shots") {
-            if (!takeValue(out.autoplayShots)) return fail("--autoplay-shots needs a folder");
-            out.autoplay = true;
-        } else if (arg == "--skill") {
-            std::string v;
-            if (!takeValue(v) || (v != "novice" && v != "expert" && v != "thumb"))
-                return fail("--skill needs 'novice', 'expert' or 'thumb', got '" + v + "'");
-            out.skill = v == "novice" ? Skill::Novice : v == "thumb" ? Skill::Thumb : Skill::Expert;
-            out.autoplay = true;
-        } else if (arg == "--check-content") {
-            if (!flag(out.checkContent)) return fail("--check-content takes no value");
-        } else if (arg == "--verbose") {
-            if (!flag(out.verbose)) return fail("--verbose takes no value");
-        } else if (arg == "--dev-build") {
-            if (!flag(out.devBuild)) return fail("--dev-build takes no value");
-        } else if (arg == "--scene") {
-            if (!takeValue(out.scene)) return fail("--scene needs a scene name");
-        } else if (arg == "--script") {
-            if (!takeValue(out.script)) return fail("--script needs a file");
-        } else if (arg == "--prefs-dir") {
-            if (!takeValue(out.prefsDir)) return fail("--prefs-dir needs a folder");
-        } else if (arg == "--log") {
-            if (!takeValue(out.logFile)) return fail("--log needs a file");
-        } else if (arg == "--content") {
-            if (!takeValue(out.contentDir)) return fail("--content needs a folder");
-        } else if (arg == "--frames") {
-            std::string v;
-            long n = 0;
-            if (!takeValue(v) || !parseNumber(v, n) || n < 0)
-                return fail("--frames needs a whole number of frames (0 or more), got '" + v + "'");
-            out.frames = n;
-        } else if (arg == "--seed") {
-            std::string v;
-            std::uint32_t n = 0;
-            if (!takeValue(v) || !parseNumber(v, n)) return fail("--seed needs a whole number from 0 to 4294967295, got '" + v + "'");
-            out.seed = n;
-        } else if (arg == "--screenshot") {
-            if (!takeValue(out.screenshot)) return fail("--screenshot needs a file");
-        } else if (arg == "--at-frame") {
-            std::string v;
-            long n = 0;
-            if (!takeValue(v) || !parseNumber(v, n) || n < 1)
-                return fail("--at-frame needs a whole number of frames (1 or more), got '" + v + "'");
-            out.atFrame = n;
-            out.atFrameGiven = true;
-        } else if (arg == "--gl") {
-            if (!takeValue(out.gl) || (out.gl != "core" && out.gl != "es"))
-                return fail("--gl needs 'core' or 'es', got '" + out.gl + "'");
-        } else if (arg == "--scene-scale") {
-            std::string v;
-            float s = 0.0f;
-            if (!takeValue(v) || !parseNumber(v, s) || !(s >= 0.1f && s <= 1.0f))
-                return fail("--scene-scale needs a share of the window from 0.1 to 1, got '" + v + "'");
-            out.sceneScale = s;
-        } else if (arg == "--size") {
-            std::string v;
-            if (!takeValue(v)) return fail("--size needs a size like 1280x720");
-            const auto at = v.find('x');
-            int w = 0;
-            int h = 0;
-            if (at == std::string::npos || !parseNumber(v.substr(0, at), w) || !parseNumber(v.substr(at + 1), h) || w < 16 || h < 16 ||
-                w > 16384 || h > 16384)
-                return fail("--size needs a size like 1280x720 (16 to 16384 pixels a side), got '" + v + "'");
-            out.windowWidth = w;
-            out.windowHeight = h;
-        } else if (arg == "--dpi") {
-            std::string v;
-            float d = 0.0f;
-            if (!takeValue(v) || !parseNumber(v, d) || !(d >= 20.0f && d <= 2000.0f))
-                return fail("--dpi needs the screen's pixels per inch, 20 to 2000, got '" + v + "'");
-            out.dpi = d;
-        } else if (arg == "--safe-area") {
-            std::string v;
-            if (!takeValue(v)) return fail("--safe-area needs four pixel margins like 120,0,120,60");
-            std::array<float, 4> edges{};
-            std::size_t from = 0, n = 0;
-            bool ok = true;
-            for (; n < 4 && ok; ++n) {
-                const std::size_t comma = v.find(',', from);
-                const bool last = comma == std::string::npos;
-                ok = (last == (n == 3)) && parseNumber(v.substr(from, last ? std::string::npos : comma - from), edges[n]) &&
-                     edges[n] >= 0.0f && edges[n] <= 16384.0f;
-                from = last ? v.size() : comma + 1;
-            }
-            if (!ok)
-                return fail("--safe-area needs four pixel margins (left, top, right, bottom, 0 or more) like 120,0,120,60, got '" +
-                            v + "'");
-            out.safeArea = edges;
-        } else {
-            return fail("unknown option '" + args[i] + "'");
+        if (arg == "-h") arg = "--help";
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : kOptions)
+            if (s.name == arg) spec = &s;
+        if (!spec) return fail("unknown option '" + args[i] + "'");
+        if (spec->value.empty()) {
+            if (inlineValue) return fail(arg + " takes no value");
+            spec->set(out, {});
+            continue;
         }
+        std::string value;
+        if (inlineValue) value = *inlineValue;
+        else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+        if (value.empty() || !spec->set(out, value))
+            return fail(arg + " needs " + std::string(spec->need) + (value.empty() ? "" : ", got '" + value + "'"));
     }
     if (!out.autoplayShots.empty() && out.headless) return fail("--autoplay-shots needs the window: it does not go with --headless");
     if (out.atFrameGiven && out.screenshot.empty()) return fail("--at-frame goes with --screenshot");
