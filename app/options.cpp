@@ -209,13 +209,19 @@ const OptionSpec kOptions[] = {
 std::string usage() {
     std::string text = "Usage: nightjar [options]\n";
     for (const OptionSpec& spec : kOptions) {
-        std::string head = "  " + std::string(spec.name);
-        if (!spec.value.empty()) head += " " + std::string(spec.value);
-        head += head.size() < 22 ? std::string(22 - head.size(), ' ') : std::string(" ");
-        std::string help(spec.help);
-        for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
-            help.insert(at + 1, std::string(22, ' '));
-        text += head + help + "\n";
+        std::string line = "  ";
+        line.append(spec.name);
+        if (!spec.value.empty()) {
+            line.push_back(' ');
+            line.append(spec.value);
+        }
+        line.append(line.size() < 22 ? 22 - line.size() : 1, ' ');
+        for (char c : spec.help) {  // the help's further lines start under its first
+            line.push_back(c);
+            if (c == '\n') line.append(22, ' ');
+        }
+        line.push_back('\n');
+        text += line;
     }
     return text + "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
 }
