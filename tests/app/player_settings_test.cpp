@@ -9,6 +9,7 @@
 #include "adnet/networks.h"
 #include "engine/services/preferences.h"
 #include "engine/services/settings.h"
+#include "kit/aim.h"
 #include "kit/character_motor.h"
 #include "touch/virtual_buttons.h"
 
@@ -130,6 +131,31 @@ TEST(PlayerSettings, LookSpeedsAndInvertChangeWhatADragOrTheMouseTurns) {
     EXPECT_NEAR(fastMouse.mouseTurn(nudge).x, 3.0f * mouseTurn.x, 0.05f * mouseTurn.x) << "the mouse's own speed";
     Fight invertedMouse({{"controls_invertLook", 1}}, false);
     EXPECT_NEAR(invertedMouse.mouseTurn(nudgeUp).y, -mouseUp.y, 0.05f * std::abs(mouseUp.y)) << "the mouse moved up looks down";
+}
+
+// Aim assist: with a rifleman stood on the crosshair, a thumb's drag across
+// him is slowed (and pulled back towards him); switched off, the same drag
+// turns as far as it does with nobody there.
+TEST(PlayerSettings, AimAssistSlowsAThumbsDragOverAnEnemyUnlessSwitchedOff) {
+    const glm::vec2 sideways{0.006f, 0.0f};  // about a degree: the crosshair stays on him
+    const auto enemyOnTheCrosshair = [](Fight& f) {
+        const kit::Aim aim = kit::aimQuery(f.player(), 100.0f);
+        glm::vec3 at = aim.eye + glm::normalize(aim.point - aim.eye) * 9.0f;
+        at.y = f.player().object().worldPosition().y;
+        const engine::Template rifleman = f.runtime.world().loadTemplate("templates/enemy_rifleman.json");
+        f.runtime.world().spawn(rifleman, at, glm::quatLookAt(glm::vec3(0, 0, 1), glm::vec3(0, 1, 0)));
+        f.step(3);
+        return kit::aimQuery(f.player(), 100.0f).enemy != nullptr;
+    };
+    Fight nobody({});
+    const float plain = nobody.drag(sideways).x;
+    ASSERT_GT(plain, 0.3f);
+    Fight assisted({});
+    ASSERT_TRUE(enemyOnTheCrosshair(assisted)) << "the rifleman stands under the crosshair";
+    EXPECT_LT(assisted.drag(sideways).x, 0.7f * plain) << "aim assist slows the look over an enemy";
+    Fight unassisted({{"controls_aimAssist", 0}});
+    ASSERT_TRUE(enemyOnTheCrosshair(unassisted));
+    EXPECT_NEAR(unassisted.drag(sideways).x, plain, 0.05f * plain) << "switched off, the drag turns as with nobody there";
 }
 
 // Left-handed: the stick's area, the look area and the buttons swap sides,

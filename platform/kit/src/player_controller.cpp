@@ -8,6 +8,7 @@
 #include "kit/weapon.h"
 
 #include "engine/core/transform.h"
+#include "engine/render/render_components.h"
 #include "engine/core/world.h"
 #include "engine/services/device.h"
 #include "engine/services/settings.h"
@@ -99,7 +100,11 @@ void PlayerController::takeAim(const CharacterMotor& m) {
 void PlayerController::assistAim(CharacterMotor& m, float dt, bool looking) {
     CharacterMotor* enemy = aimedEnemy_.get();
     if (!enemy || !looking || aimAssistPull <= 0.0f) return;
-    const glm::vec3 to = enemy->aimPoint() - m.eyePosition();
+    // Towards where the crosshair would cover his chest: the view's ray starts
+    // at the camera beside the shoulder, not at the eyes.
+    const engine::Camera* view = viewCamera(world());
+    const glm::vec3 from = view ? view->object().worldPosition() : m.eyePosition();
+    const glm::vec3 to = enemy->aimPoint() - from;
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
     if (flat < 1e-3f) return;
     // Yaw 0 looks along +Z and grows towards +X; pitch grows looking down.
