@@ -59,7 +59,9 @@ std::string usage() {
            "  --gl core|es        window: OpenGL 3.3 core (the desktop default) or OpenGL ES 3.0\n"
            "  --size WxH          window: its size in pixels (default 1280x720)\n"
            "  --scene-scale S     window: draw the 3D scene at S (0.1 to 1) of the window's width and height,\n"
-           "                      then stretch it; the interface stays sharp (default 0.5; 1 for full size)\n"
+           "                      then stretch it; the interface stays sharp (1 for full size). Unless told, the\n"
+           "                      graphics_resolution setting decides: automatic (the default) moves it from\n"
+           "                      0.35 to 1 to hold the frame rate in a player's own frames, 0.5 in fixed steps\n"
            "  --help              show this text\n"
            "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
 }

@@ -22,6 +22,13 @@ struct Setting {
 
 inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
 inline constexpr std::string_view kSettingAutoFire = "controls_autoFire";
+inline constexpr std::string_view kSettingResolution = "graphics_resolution";
+// graphics_resolution's values: the scene's share of the screen found each
+// moment by the frame rate, or fixed low, medium or full.
+inline constexpr int kResolutionAutomatic = 0;
+inline constexpr int kResolutionLow = 1;
+inline constexpr int kResolutionMedium = 2;
+inline constexpr int kResolutionFull = 3;
 
 // 0..1 entries are switches (1 on).
 inline constexpr Setting kSettings[] = {
@@ -32,6 +39,10 @@ inline constexpr Setting kSettings[] = {
     // would hit an enemy (1), or only from the fire button (0). A mouse and
     // keys always fire by hand.
     {kSettingAutoFire, 1, 0, 1, "controls", "Auto-fire"},
+    // The 3D scene's resolution: automatic (0) holds the frame rate by
+    // drawing the scene smaller when frames run slow; low (1), medium (2)
+    // and full (3) fix it at 0.35, 0.5 and the whole screen's.
+    {kSettingResolution, kResolutionAutomatic, kResolutionAutomatic, kResolutionFull, "graphics", "Resolution"},
 };
 
 // The entry of `key`; null when the table has none.
