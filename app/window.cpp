@@ -218,8 +218,10 @@ bool WindowRun::freeFrame() {
     last_ = now;
     // The frame before took `real` from its start to this one's: what the
     // player waited for its picture.
-    if (dynamic_ && drewThisFrame_)
-        dynamic_->frameDrawn(real, static_cast<double>(now) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (drewThisFrame_) {
+        if (dynamic_) dynamic_->frameDrawn(real, static_cast<double>(now) / static_cast<double>(SDL_GetPerformanceFrequency()));
+        frameTimeOnPage(real);
+    }
     drewThisFrame_ = false;
     if (bot_ && !bot_->finished()) {
         botFrame();
@@ -251,15 +253,10 @@ bool WindowRun::freeFrame() {
 // after it. Decisions, input and steps come in the order of the desktop's
 // autoplay, so the page's frame rate (a software renderer's, a busy
 // machine's) does not decide how the bot plays. A frame that waits draws
-// the world as it stands, unstepped: the page's frame rate is the picture's,
-// as a player's would be, not the pace of the touches' relay.
+// nothing: the page goes on showing the last one.
 void WindowRun::botFrame() {
     pollEvents();
-    if (devices_->touchesInFlight()) {
-        draw();
-        window_->swap();
-        return;
-    }
+    if (devices_->touchesInFlight()) return;
     advance(kFixedStep);
     ++frame_;
     bot_->beforeFrame();

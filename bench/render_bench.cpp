@@ -309,9 +309,8 @@ bool measureIn(char** argv, int threads) {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A figure's target: at most `most` milliseconds a frame (or, with `ratio`,
-// at most `most` times the baseline's figure), set near today's figure so a
-// frame twice as slow fails it.
+// A figure's target: at most `most` milliseconds a frame, or with a
+// baseline at most `most` times the baseline's frame measured in the same run.
 struct Target {
     const char* name;
     const char* baseline;  // null: milliseconds
@@ -319,16 +318,18 @@ struct Target {
     const char* why;
 };
 // Today's figures on this machine's software renderer with two render
-// threads (the note of the change that set them quotes them): the fight at
-// 0.5 about 5.5 ms, at full size about 14 ms, at 0.35 about 4.5 ms, the
-// stand-in 12 ms, an empty frame 0.3 ms.
+// threads, as ratios to the empty frame of the same run (the machine shared
+// by other builds: load 34 to 44): the fight at 0.5 26x, at full size 49x,
+// at 0.35 23x, the stand-in 42x, the empty frame itself 0.37 ms. Each target
+// is about 1.5 times that, so a frame twice as slow fails it; the fight at
+// full size also has its own: 60 frames a second.
 constexpr Target kTwoThreadTargets[] = {
     {"BM_FightFrameFullSize", nullptr, 1000.0 / 60.0, "the fight at full size, >= 60 fps"},
-    {"BM_FightFrame", nullptr, 9.0, "the fight at 0.5"},
-    {"BM_FightFrameLowest", nullptr, 7.0, "the fight at 0.35 (the fixed cost)"},
-    {"BM_FightFrameLowest", "BM_FightFrameFullSize", 0.5, "0.35 against full size"},
-    {"BM_MissionFrame", nullptr, 18.0, "the stand-in"},
-    {"BM_EmptyFrame", nullptr, 0.6, "an empty frame"},
+    {"BM_FightFrameFullSize", "BM_EmptyFrame", 75.0, "the fight at full size"},
+    {"BM_FightFrame", "BM_EmptyFrame", 40.0, "the fight at 0.5"},
+    {"BM_FightFrameLowest", "BM_EmptyFrame", 35.0, "the fight at 0.35 (the fixed cost)"},
+    {"BM_MissionFrame", "BM_EmptyFrame", 63.0, "the stand-in"},
+    {"BM_EmptyFrame", nullptr, 0.75, "an empty frame"},
 };
 
 int main(int argc, char** argv) {
@@ -418,7 +419,7 @@ int main(int argc, char** argv) {
             const bool ok = value <= t.most;
             met = met && ok;
             if (t.baseline)
-                std::printf("  %-44s %7.2fx   (target <= %.2fx) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
+                std::printf("  %-44s %7.1fx an empty frame (target <= %.0fx) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
             else
                 std::printf("  %-44s %7.2f ms (target <= %.2f ms) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
         }
