@@ -12,7 +12,11 @@ namespace app {
 
 namespace {
 
-constexpr float kPixelsPerDp = 1.5f;  // reference pixels per density-independent pixel
+// Interface units per density-independent pixel (1/160 inch on a phone).
+constexpr float kUnitsPerDp = 25.4f / 160.0f / engine::kMillimetresPerUnit;
+constexpr float kCloseSide = 96.0f;            // units: 8 mm or more on every phone
+constexpr float kEdgeGap = 24.0f;              // units between a control and the safe area's edge
+constexpr float kSkipWidth = 220.0f, kSkipHeight = 96.0f;
 const engine::Color kStrip{0.16f, 0.17f, 0.20f, 0.97f};
 const engine::Color kScreen{0.06f, 0.06f, 0.09f, 0.97f};
 const engine::Color kEdge{0.95f, 0.78f, 0.30f, 1.0f};
@@ -29,23 +33,35 @@ int bannerHeightDp(const adnet::OfflineBannerNetwork& network) {
 
 } // namespace
 
-void AdOverlay::layout(int width, int height, float scale) {
+AdOverlay::Controls AdOverlay::place(const engine::UiScreen& screen, float s) {
+    const engine::ScreenRect safe = screen.safeRect();
+    const float right = safe.x + safe.w, bottom = safe.y + safe.h;
+    Controls c;
+    c.close = {right - (kCloseSide + kEdgeGap) * s, safe.y + kEdgeGap * s, kCloseSide * s, kCloseSide * s};
+    c.skip = {right - (kSkipWidth + kEdgeGap) * s, bottom - (kSkipHeight + kEdgeGap) * s, kSkipWidth * s, kSkipHeight * s};
+    return c;
+}
+
+engine::ScreenRect AdOverlay::bannerAt(const engine::UiScreen& screen, float scale, int heightDp, bool top) {
+    const engine::ScreenRect safe = screen.safeRect();
+    const float strip = static_cast<float>(heightDp) * kUnitsPerDp * scale;
+    return {safe.x, top ? safe.y : safe.y + safe.h - strip, safe.w, strip};
+}
+
+void AdOverlay::layout(const engine::UiScreen& screen, float scale) {
     banner_ = interstitial_ = video_ = skippable_ = false;
+    screen_ = screen;
     adnet::Networks* networks = adnet::installedNetworks();
     if (!networks) return;
-    const float s = scale;
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
+    const Controls controls = place(screen, scale);
     if (adnet::OfflineBannerNetwork* banners = networks->offlineBanner()) {
         if (banners->bannerShown()) {
             banner_ = true;
-            const float stripHeight = static_cast<float>(bannerHeightDp(*banners)) * kPixelsPerDp * s;
-            bannerRect_ = {0, banners->bannerShownAtTop() ? 0.0f : h - stripHeight, w, stripHeight};
+            bannerRect_ = bannerAt(screen, scale, bannerHeightDp(*banners), banners->bannerShownAtTop());
         }
         if (banners->interstitialShowing()) {
             interstitial_ = true;
-            const float side = 72 * s;
-            closeRect_ = {w - side - 16 * s, 16 * s, side, side};
+            closeRect_ = controls.close;
         }
     }
     if (adnet::OfflineVideoNetwork* videos = networks->offlineVideo()) {
@@ -55,13 +71,14 @@ void AdOverlay::layout(int width, int height, float scale) {
             skippable_ = screen.skippable;
             videoPlacement_ = screen.placement;
             videoTimeLeft_ = screen.timeLeft;
-            skipRect_ = {w - 220 * s, h - 110 * s, 190 * s, 70 * s};
+            skipRect_ = controls.skip;
         }
     }
 }
 
 void AdOverlay::draw(engine::Painter& p) {
-    layout(p.width(), p.height(), p.scale());
+    if (screen_.width != p.width() || screen_.height != p.height()) screen_ = engine::UiScreen{p.width(), p.height()};
+    layout(screen_, p.scale());
     const float s = p.scale();
     const auto w = static_cast<float>(p.width());
     const auto h = static_cast<float>(p.height());

@@ -17,10 +17,19 @@ namespace app {
 
 class AdOverlay {
 public:
-    // Where the screens showing now go on a screen of `width` x `height`
-    // pixels at the layout's `scale`; draw() does it too.
-    void layout(int width, int height, float scale);
+    // Where the screens showing now go on `screen` at the interface's
+    // `scale`; draw() does it again on the screen last given (or the painter's).
+    void layout(const engine::UiScreen& screen, float scale);
     void draw(engine::Painter& painter);
+    // Where the controls of the ad screens go on `screen` at `scale` (inside
+    // its safe area), shown or not: the content check measures them.
+    struct Controls {
+        engine::ScreenRect close, skip;
+    };
+    static Controls place(const engine::UiScreen& screen, float scale);
+    // The banner strip `heightDp` high (density-independent pixels, as the
+    // network gives it), along the top or the bottom of the safe area.
+    static engine::ScreenRect bannerAt(const engine::UiScreen& screen, float scale, int heightDp, bool top);
     // A press at `point` (drawable pixels, as last drawn): true when an ad
     // screen took it. A full-screen ad takes every press.
     bool press(glm::vec2 point);
@@ -46,6 +55,7 @@ private:
     std::string videoPlacement_;
     double videoTimeLeft_ = 0.0;
     engine::ScreenRect bannerRect_, closeRect_, skipRect_;
+    engine::UiScreen screen_;
 };
 
 } // namespace app

@@ -1,11 +1,14 @@
 #include "content_check.h"
 
+#include "ad_overlay.h"
+
 #include "register.h"
 
 #include "ads/morlend_ads.h"
 #include "menu/menu_master.h"
 #include "menu/privacy_policy_controller.h"
 #include "menu/selection.h"
+#include "menu/settings_panel.h"
 #include "mission/enemy_manager.h"
 #include "mission/mission_actor.h"
 #include "mission/player_behaviour_controller.h"
@@ -22,6 +25,7 @@
 #include "engine/services/log.h"
 #include "engine/services/preferences.h"
 #include "engine/services/settings.h"
+#include "engine/render/model.h"
 #include "engine/render/render_components.h"
 #include "engine/data/scene_loader.h"
 #include "engine/ui/ui.h"
@@ -36,6 +40,8 @@
 #include "kit/navigation.h"
 #include "kit/player_controller.h"
 #include "touch/touch_controls.h"
+
+#include <nlohmann/json.hpp>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -154,7 +160,7 @@ private:
         // The fields each type's table marks required (beside its fields, in the game's code).
         if (const engine::TypeInfo* info = engine::typeInfo(c))
             for (const engine::FieldInfo& f : info->fields)
-                if (f.required && f.encode(static_cast<const void*>(&c)).is_null())
+                if (f.required && engine::encodeField(f, static_cast<const void*>(&c)).is_null())
                     add(o.path(), info->name, f.name, f.whyRequired.empty() ? "must be set" : "must be set (" + f.whyRequired + ")");
         if (auto* b = dynamic_cast<const engine::Button*>(&c)) button(o, *b);
         if (auto* h = dynamic_cast<const ObjectiveHandler*>(&c)) objectiveHandler(o, *h);
@@ -370,63 +376,129 @@ private:
     }
 
 public:
-    // Every control of every panel (each child of a top-level "Canvas"), laid
-    // out with all it can show, must lie on the screen and clear of the
-    // panel's other controls, on landscape phones from 4:3 to 21:9. The controls
-    // a thumb works in the fight (the panel with the look area) are each 9 mm
-    // or more on their shorter side on a 6-inch phone and keep clear of the
-    // short edges, where cut-outs sit.
+    // Every control of every panel (each child of a top-level "Canvas"),
+    // laid out with all it can show, and the ad screens' controls, on the
+    // phones below at their own densities and safe areas: each lies on the
+    // screen and inside the safe area, is kMinTargetMm or more on its short
+    // side (the fight's, on the panel with the look area, kMinThumbMm) and
+    // kMinGapMm or more from the other controls of its panel.
     void layout(const std::vector<std::unique_ptr<SceneObject>>& objects) {
-        static constexpr struct {
-            int w, h;
-            const char* shape;
-        } kScreens[] = {{1440, 1080, "4:3"}, {1920, 1080, "16:9"}, {2340, 1080, "19.5:9"}, {2520, 1080, "21:9"}};
         for (const auto& root : objects) {
             if (root->parent() || root->name != "Canvas") continue;
-            for (const auto& screen : kScreens) {
+            for (const Phone& phone : kPhones) {
                 engine::UiLayout ui;
-                ui.buildTree(*root, screen.w, screen.h);
-                const std::string at = std::string(" at ") + screen.shape + " (" + std::to_string(screen.w) + "x" +
-                                       std::to_string(screen.h) + ")";
-                std::vector<const engine::UiNode*> controls;
-                std::set<const SceneObject*> thumbPanels;
+                ui.buildTree(*root, phone.screen());
+                std::vector<Control> controls;
+                std::set<const void*> thumbPanels;
                 for (const engine::UiNode& n : ui.nodes()) {
-                    if (isControl(*n.object)) controls.push_back(&n);
+                    if (isControl(*n.object)) controls.push_back({n.object->path(), n.rect, panelOf(*n.object)});
                     if (n.object->getComponent<touch::TouchLookArea>()) thumbPanels.insert(panelOf(*n.object));
+                    // The settings list makes its rows when shown: they are measured where it puts them.
+                    if (n.object->getComponent<SettingsList>())
+                        for (const SettingsList::Place& p : SettingsList::controlPlaces()) {
+                            const float s = ui.scale();
+                            controls.push_back({n.object->path() + "/" + p.name,
+                                                {n.rect.x + p.box.x * s, n.rect.y + p.box.y * s, p.box.w * s, p.box.h * s},
+                                                panelOf(*n.object), false, p.page});
+                        }
                 }
-                const float pixelsPerMm = std::hypot(float(screen.w), float(screen.h)) / (kPhoneInches * 25.4f);
-                const float inset = kCutOutInset * float(screen.w);
-                for (std::size_t i = 0; i < controls.size(); ++i) {
-                    const engine::UiNode& a = *controls[i];
-                    const engine::ScreenRect& r = a.rect;
-                    if (r.w < 1.0f || r.h < 1.0f || r.x < 0.0f || r.y < 0.0f || r.x + r.w > float(screen.w) + 0.5f ||
-                        r.y + r.h > float(screen.h) + 0.5f)
-                        add(a.object->path(), "UiRect", "", "the control lies (partly) off the screen" + at + ": " + show(r));
-                    else if (thumbPanels.count(panelOf(*a.object)) && (r.x < inset || r.x + r.w > float(screen.w) - inset))
-                        add(a.object->path(), "UiRect", "", "the control lies where a display cut-out may cover it" + at +
-                                                                ": " + show(r));
-                    if (const float mm = std::min(r.w, r.h) / pixelsPerMm;
-                        thumbPanels.count(panelOf(*a.object)) && mm < kMinTargetMm) {
-                        char across[16];
-                        std::snprintf(across, sizeof across, "%.1f", mm);
-                        add(a.object->path(), "UiRect", "",
-                            std::string("the control is ") + across +
-                                " mm across on a 6-inch phone, under the 9 mm a thumb needs" + at);
-                    }
-                    for (std::size_t j = i + 1; j < controls.size(); ++j) {
-                        const engine::UiNode& b = *controls[j];
-                        if (panelOf(*a.object) != panelOf(*b.object) || !overlap(r, b.rect)) continue;
-                        add(a.object->path(), "UiRect", "", "the control overlaps '" + b.object->path() + "'" + at);
-                    }
-                }
+                for (Control& c : controls) c.thumb = thumbPanels.count(c.panel) > 0;
+                measure(controls, phone);
             }
         }
     }
 
+    // The ad screens' close and skip controls and the banner strip.
+    void adScreens() {
+        const std::string label = label_;
+        label_ = "ad screens";
+        for (const Phone& phone : kPhones) {
+            const engine::UiScreen screen = phone.screen();
+            const float scale = engine::uiScale(screen);
+            const AdOverlay::Controls ads = AdOverlay::place(screen, scale);
+            // Each is alone on its screen; the banner is measured at the networks' smallest (50 dp).
+            measure({{"interstitial close", ads.close, nullptr}}, phone);
+            measure({{"video skip", ads.skip, nullptr}}, phone);
+            measure({{"banner", AdOverlay::bannerAt(screen, scale, 50, true), nullptr},
+                     {"banner at the bottom", AdOverlay::bannerAt(screen, scale, 50, false), &kBottom}},
+                    phone);
+        }
+        label_ = label;
+    }
+
+    // The phones the layout must work on, held in landscape, each with the
+    // margins its cut-out and bars keep: a phone's browser (915x412 CSS
+    // pixels at a device pixel ratio of 2.6, a CSS pixel 1/160 inch, the
+    // notch's insets at both sides and the home bar's at the bottom), a
+    // 21:9 phone with a cut-out, a 16:9 phone without, a 4:3 screen.
+    struct Phone {
+        const char* name;
+        int w, h;
+        float pixelsPerInch;
+        engine::UiInsets safe;
+        engine::UiScreen screen() const { return {w, h, pixelsPerInch / 25.4f, safe}; }
+    };
+    static constexpr Phone kPhones[] = {
+        {"a phone's browser (915x412 CSS px at 2.6)", 2379, 1071, 2.6f * 160.0f, {125, 0, 125, 55}},
+        {"a 21:9 phone with a cut-out (2520x1080, 6.5 in)", 2520, 1080, 421.0f, {100, 0, 100, 0}},
+        {"a 16:9 phone (1920x1080, 5.5 in)", 1920, 1080, 400.0f, {}},
+        {"a 4:3 screen (1440x1080, 6 in)", 1440, 1080, 300.0f, {}},
+    };
+
 private:
-    static constexpr float kPhoneInches = 6.0f;   // diagonal of the phone the controls are sized for
-    static constexpr float kMinTargetMm = 9.0f;   // the smallest target a thumb hits reliably
-    static constexpr float kCutOutInset = 0.03f;  // of the width, at each short edge
+    struct Control {
+        std::string path;
+        engine::ScreenRect rect;
+        const void* panel;  // controls of one panel are measured against each other
+        bool thumb = false;
+        int page = -1;  // a page of the panel's the control is on (-1: every page)
+    };
+    static constexpr int kBottom = 0;  // a panel of its own
+
+    void measure(const std::vector<Control>& controls, const Phone& phone) {
+        const engine::UiScreen screen = phone.screen();
+        const engine::ScreenRect safe = screen.safeRect();
+        const float perMm = screen.pixelsPerMm;
+        const std::string at = std::string(" on ") + phone.name;
+        auto mm = [](float v) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%.1f", v);
+            return std::string(text);
+        };
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const Control& a = controls[i];
+            const engine::ScreenRect& r = a.rect;
+            const float slack = 0.5f;
+            if (r.w < 1.0f || r.h < 1.0f || r.x < -slack || r.y < -slack || r.x + r.w > float(phone.w) + slack ||
+                r.y + r.h > float(phone.h) + slack)
+                add(a.path, "UiRect", "", "the control lies (partly) off the screen" + at + ": " + show(r));
+            else if (r.x < safe.x - slack || r.y < safe.y - slack || r.x + r.w > safe.x + safe.w + slack ||
+                     r.y + r.h > safe.y + safe.h + slack)
+                add(a.path, "UiRect", "", "the control lies outside the safe area, where a cut-out or a bar may cover it" +
+                                              at + ": " + show(r) + " of safe " + show(safe));
+            const float need = a.thumb ? kMinThumbMm : kMinTargetMm;
+            if (const float across = std::min(r.w, r.h) / perMm; across < need - 0.05f)
+                add(a.path, "UiRect", "", "the control is " + mm(across) + " mm on its short side" + at + ", under the " +
+                                              mm(need) + " mm a " + (a.thumb ? "thumb" : "finger") + " needs");
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const Control& b = controls[j];
+                if (a.panel != b.panel || (a.page >= 0 && b.page >= 0 && a.page != b.page)) continue;
+                if (overlap(r, b.rect)) {
+                    add(a.path, "UiRect", "", "the control overlaps '" + b.path + "'" + at);
+                    continue;
+                }
+                const float dx = std::max({0.0f, b.rect.x - (r.x + r.w), r.x - (b.rect.x + b.rect.w)});
+                const float dy = std::max({0.0f, b.rect.y - (r.y + r.h), r.y - (b.rect.y + b.rect.h)});
+                if (const float gap = std::hypot(dx, dy) / perMm; gap < kMinGapMm - 0.05f)
+                    add(a.path, "UiRect", "", "the control is " + mm(gap) + " mm from '" + b.path + "'" + at + ", under the " +
+                                                  mm(kMinGapMm) + " mm that keeps a finger from pressing both");
+            }
+        }
+    }
+
+    static constexpr float kMinTargetMm = 7.0f;  // the smallest target a finger hits reliably
+    static constexpr float kMinThumbMm = 9.0f;   // a fight control, hit by a thumb while the eyes are on the fight
+    static constexpr float kMinGapMm = 2.0f;     // between two controls of a panel
 
     static bool isControl(const SceneObject& o) {
         for (const auto& c : o.components()) {
@@ -471,6 +543,7 @@ bool kindOf(const std::filesystem::path& relative, engine::ContentKind& kind) {
     if (ext == ".png") kind = engine::ContentKind::Image;
     else if (ext == ".wav" || ext == ".ogg") kind = engine::ContentKind::Sound;
     else if (ext == ".ttf" || ext == ".otf") kind = engine::ContentKind::Font;
+    else if (ext == ".glb" || ext == ".gltf" || ext == ".bin") kind = engine::ContentKind::Model;  // .bin: a .gltf's buffer
     else if (ext != ".json") return false;
     else if (top == "scenes") kind = engine::ContentKind::Scene;
     else if (top == "templates") kind = engine::ContentKind::Template;
@@ -570,6 +643,7 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
                 checker.scene(prepared.label, builder.objects());
                 checker.layout(builder.objects());
             }
+            checker.adScreens();
             std::set<std::string> templates;
             if (std::filesystem::is_directory(contentRoot / "templates"))
                 for (const auto& entry : std::filesystem::directory_iterator(contentRoot / "templates"))
@@ -577,6 +651,22 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
             for (const std::string& path : templates) {
                 engine::Template t = world.loadTemplate(path);
                 if (t) checker.templateFile(path, *t);
+            }
+            // Every model, named by a scene or not: a bad one fails when it is first placed.
+            std::set<std::string> models;
+            std::error_code walkError;
+            for (auto it = std::filesystem::recursive_directory_iterator(contentRoot / "models", walkError);
+                 !walkError && it != std::filesystem::recursive_directory_iterator(); it.increment(walkError)) {
+                const std::string ext = it->path().extension().string();
+                if (ext == ".glb" || ext == ".gltf")
+                    models.insert(it->path().lexically_relative(contentRoot).generic_string());
+            }
+            for (const std::string& path : models) {
+                try {
+                    engine::readModel(contentRoot, path);
+                } catch (const engine::DataError& e) {
+                    findings.push_back(e.what());
+                }
             }
             for (const auto& e : capture->entries())
                 if (e.level == engine::LogLevel::Error) findings.push_back(e.message);

@@ -4,12 +4,16 @@
 
 namespace app {
 
-HeadlessFrames::HeadlessFrames(engine::World& world) : world_(&world), devices_(std::make_unique<PlayerDevices>(world)) {}
+HeadlessFrames::HeadlessFrames(engine::World& world, float pixelsPerMm, engine::UiInsets safe)
+    : world_(&world), devices_(std::make_unique<PlayerDevices>(world)), pixelsPerMm_(pixelsPerMm), safe_(safe) {
+    devices_->setDisplay(pixelsPerMm_, safe_);
+}
 
 void HeadlessFrames::worldReplaced(engine::World& world) {
     world.setLockstepLoads(true);
     world_ = &world;
     devices_ = std::make_unique<PlayerDevices>(world);
+    devices_->setDisplay(pixelsPerMm_, safe_);
     laidOut_ = false;
 }
 

@@ -25,11 +25,12 @@ public:
     virtual void worldReplaced(engine::World& world) = 0;
 };
 
-// Headless frames on a 2400x1080 phone screen. The interface is laid out
-// when something asks for the devices after a frame.
+// Headless frames on a 2400x1080 phone screen (400 pixels per inch unless
+// `pixelsPerMm` says otherwise, `safe` kept clear at its edges). The
+// interface is laid out when something asks for the devices after a frame.
 class HeadlessFrames : public Frames {
 public:
-    explicit HeadlessFrames(engine::World& world);
+    explicit HeadlessFrames(engine::World& world, float pixelsPerMm = kPhonePixelsPerInch / 25.4f, engine::UiInsets safe = {});
     PlayerDevices& devices() override;
     void step(double seconds) override;
     bool screenshot(const std::string& file, std::string* error) override;
@@ -38,6 +39,8 @@ public:
 private:
     engine::World* world_;
     std::unique_ptr<PlayerDevices> devices_;
+    float pixelsPerMm_;
+    engine::UiInsets safe_;
     bool laidOut_ = false;
 };
 

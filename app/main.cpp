@@ -75,7 +75,9 @@ app::WindowDrive driveFor(app::Runtime& runtime, const app::Options& options, co
 }
 
 int runHeadless(app::Runtime& runtime, const app::Options& options, const app::WindowDrive& scripted) {
-    app::HeadlessFrames frames(runtime.world());
+    const auto& e = options.safeArea;
+    app::HeadlessFrames frames(runtime.world(), (options.dpi > 0.0f ? options.dpi : app::kPhonePixelsPerInch) / 25.4f,
+                               e ? engine::UiInsets{(*e)[0], (*e)[1], (*e)[2], (*e)[3]} : engine::UiInsets{});
     app::WindowDrive drive = scripted;
     // With nothing else asked for, a headless run is the autoplay demo.
     if (!drive && !options.frames && options.scene.empty())

@@ -62,6 +62,10 @@ std::string usage() {
            "                      then stretch it; the interface stays sharp (1 for full size). Unless told, the\n"
            "                      graphics_resolution setting decides: automatic (the default) moves it from\n"
            "                      0.35 to 1 to hold the frame rate in a player's own frames, 0.5 in fixed steps\n"
+           "  --dpi N             the screen's pixels per inch, as a phone's player sees them: the interface\n"
+           "                      is sized in millimetres by it (default: the display's; headless 400)\n"
+           "  --safe-area L,T,R,B pixels at the left, top, right and bottom edges that a display cut-out or a\n"
+           "                      bar covers; the interface keeps clear of them (default: the display's; headless 0)\n"
            "  --help              show this text\n"
            "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
 }
@@ -207,6 +211,29 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return fail("--size needs a size like 1280x720 (16 to 16384 pixels a side), got '" + v + "'");
             out.windowWidth = w;
             out.windowHeight = h;
+        } else if (arg == "--dpi") {
+            std::string v;
+            float d = 0.0f;
+            if (!takeValue(v) || !parseNumber(v, d) || !(d >= 20.0f && d <= 2000.0f))
+                return fail("--dpi needs the screen's pixels per inch, 20 to 2000, got '" + v + "'");
+            out.dpi = d;
+        } else if (arg == "--safe-area") {
+            std::string v;
+            if (!takeValue(v)) return fail("--safe-area needs four pixel margins like 120,0,120,60");
+            std::array<float, 4> edges{};
+            std::size_t from = 0, n = 0;
+            bool ok = true;
+            for (; n < 4 && ok; ++n) {
+                const std::size_t comma = v.find(',', from);
+                const bool last = comma == std::string::npos;
+                ok = (last == (n == 3)) && parseNumber(v.substr(from, last ? std::string::npos : comma - from), edges[n]) &&
+                     edges[n] >= 0.0f && edges[n] <= 16384.0f;
+                from = last ? v.size() : comma + 1;
+            }
+            if (!ok)
+                return fail("--safe-area needs four pixel margins (left, top, right, bottom, 0 or more) like 120,0,120,60, got '" +
+                            v + "'");
+            out.safeArea = edges;
         } else {
             return fail("unknown option '" + args[i] + "'");
         }

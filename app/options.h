@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the game executable.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,6 +45,12 @@ struct Options {
     // (0.1 to 1, then stretched; the interface stays at the window's size).
     // 0: the renderer's default.
     float sceneScale = 0.0f;
+    // --dpi N: the screen's pixels per inch as a phone's player sees them
+    // (the interface is sized by it); 0: the display's (headless: a phone's 400).
+    float dpi = 0.0f;
+    // --safe-area L,T,R,B: pixels at each edge of the screen a cut-out or a
+    // bar covers, kept clear of the interface; none: the display's (headless: none).
+    std::optional<std::array<float, 4>> safeArea;
 };
 
 // Where the game reads content when no --content is given: an installed game's

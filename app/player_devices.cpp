@@ -49,14 +49,19 @@ void PlayerDevices::setScreen(glm::ivec2 pixels, glm::vec2 pixelsPerPoint) {
     pixelsPerPoint_ = pixelsPerPoint;
 }
 
+void PlayerDevices::setDisplay(float pixelsPerMm, engine::UiInsets safe) {
+    pixelsPerMm_ = pixelsPerMm;
+    safe_ = safe;
+}
+
 // Until the devices have said something, the look axes stay as a script set them.
 void PlayerDevices::beginEvents() {
     if (delivered_) input_.beginEvents();
 }
 
 void PlayerDevices::layOut() {
-    layout_.build(world_, screen_.x, screen_.y);
-    ads_.layout(screen_.x, screen_.y, layout_.scale());
+    layout_.build(world_, engine::UiScreen{screen_.x, screen_.y, pixelsPerMm_, safe_});
+    ads_.layout(layout_.screen(), layout_.scale());
     // The fight must have the screen for a few frames in a row before the
     // pointer is hidden: a mission's first frames come before its briefing
     // panel has faded in far enough to cover the look area.

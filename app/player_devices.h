@@ -43,6 +43,11 @@ public:
     // point of its mouse coordinates (high-density displays; 1 headless).
     void setScreen(glm::ivec2 pixels, glm::vec2 pixelsPerPoint);
     glm::ivec2 screen() const { return screen_; }
+    // The display's density (drawable pixels per millimetre as a phone's
+    // player sees them; 0: not known) and the margins its cut-outs and bars
+    // may cover: the interface is sized and placed by them (ui_layout.h).
+    // Until told: a phone's 400 pixels per inch and no margins.
+    void setDisplay(float pixelsPerMm, engine::UiInsets safe);
 
     // Before a frame's events.
     void beginEvents();
@@ -109,6 +114,8 @@ private:
     engine::UiLayout layout_;
     glm::ivec2 screen_{kPhoneWidth, kPhoneHeight};
     glm::vec2 pixelsPerPoint_{1.0f};
+    float pixelsPerMm_ = kPhonePixelsPerInch / 25.4f;
+    engine::UiInsets safe_;
     glm::vec2 mouse_{0.0f};  // window points
     struct Finger {
         std::int64_t id;

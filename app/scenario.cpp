@@ -123,6 +123,10 @@ const std::vector<ScenarioCommand>& commands() {
          "a key by its name: `W`, `A`, `Space`, `E`, `Escape`, `Left`, ...", &Runner::key},
         {"tap", {text("TEXT")},
          "a finger's tap at the centre of the shown, interactable button labelled TEXT; fails when none is on screen", &Runner::tap},
+        {"tap-on", {word("PATH")},
+         "a finger's tap at the centre of the object PATH as it is drawn, for a control whose label is not its own (a "
+         "setting's `-` and `+`); what lies on top there takes it; fails when PATH is not on screen",
+         &Runner::tapOn},
         {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
     };
     }();

@@ -8,6 +8,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/data/scene_loader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <glm/glm.hpp>
 
 #include <stdexcept>
@@ -179,7 +181,7 @@ public:
     void expectField(const Args& a) {
         engine::Component& c = component(a.word("PATH"), a.word("TYPE"));
         const engine::Json want = a.json("JSON");
-        const engine::Json seen = field(*engine::typeInfo(c), a.word("TYPE"), a.word("FIELD")).encode(static_cast<const void*>(&c));
+        const engine::Json seen = engine::encodeField(field(*engine::typeInfo(c), a.word("TYPE"), a.word("FIELD")), &c);
         if (!sameJson(want, seen)) unmet(a.word("FIELD") + " = " + want.dump(), seen.dump());
     }
     void expectUrl(const Args& a) {
@@ -207,7 +209,7 @@ public:
     void expectAsset(const Args& a) {
         const void* asset = loadedAsset(a.word("FILE"), "loaded");
         const engine::Json want = a.json("JSON");
-        const engine::Json seen = assetField(a.word("FILE"), a.word("FIELD")).encode(asset);
+        const engine::Json seen = engine::encodeField(assetField(a.word("FILE"), a.word("FIELD")), asset);
         if (!sameJson(want, seen)) unmet(a.word("FIELD") + " = " + want.dump(), seen.dump());
     }
 
@@ -258,6 +260,11 @@ public:
     void tap(const Args& a) {
         const std::optional<engine::ScreenRect> rect = frames_.devices().controlLabelled(a.word("TEXT"));
         if (!rect) unmet("a button \"" + a.word("TEXT") + "\" on screen", "none");
+        frames_.devices().tap(*rect);
+    }
+    void tapOn(const Args& a) {
+        const engine::ScreenRect* rect = frames_.devices().layout().rectOf(object(a.word("PATH")));
+        if (!rect || rect->w < 1.0f || rect->h < 1.0f) unmet("'" + a.word("PATH") + "' on screen", "not shown");
         frames_.devices().tap(*rect);
     }
     void screenshot(const Args& a) {

@@ -22,6 +22,7 @@
 #include "engine/render/screenshot.h"
 #include "engine/ui/ui_layout.h"
 #include "touch/virtual_buttons.h"
+#include "port/display.h"
 #include "port/host.h"
 #include "port/main_loop.h"
 #include "port/page.h"
@@ -61,7 +62,7 @@ public:
     void worldReplaced(engine::World& world) override {
         world.setLockstepLoads(true);  // only a script restarts the run
         devices_ = std::make_unique<PlayerDevices>(world);
-        devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
+        measureScreen();
         devices_->layOut();
     }
     void step(double seconds) override;
@@ -82,6 +83,7 @@ private:
     void updatePause();
     void applyMouseCapture();
     void applyScreenSleep();
+    void measureScreen();
     void readRefreshRate();
     void paceFrame();
     void pollEvents();
@@ -156,7 +158,7 @@ int WindowRun::run(const WindowDrive& drive) {
         world().shutdown();
         return kNoWindowExitCode;
     }
-    devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
+    measureScreen();
     devices_->layOut();
     port::watchGlContext();
     // A hidden page gets no frames: the pause (and the save it brings) happens in the page's call.
@@ -298,6 +300,15 @@ void WindowRun::pollEvents() {
     applyScreenSleep();
 }
 
+// The drawable size, and the display's density and safe margins (options override them).
+void WindowRun::measureScreen() {
+    devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
+    const port::DisplayShape shape = port::displayShape(window_->sdlWindow());
+    engine::UiInsets safe{shape.left, shape.top, shape.right, shape.bottom};
+    if (const auto& e = options_.safeArea) safe = {(*e)[0], (*e)[1], (*e)[2], (*e)[3]};
+    devices_->setDisplay(options_.dpi > 0.0f ? options_.dpi / 25.4f : shape.pixelsPerMm, safe);
+}
+
 void WindowRun::draw() {
     if (port::glContextLost() != contextLost_) {
         contextLost_ = !contextLost_;
@@ -305,7 +316,7 @@ void WindowRun::draw() {
     }
     if (port::takeGlContextRestored()) resetRenderer();
     if (contextLost_ || !renderer_) return;  // drawing resumes once the context is back
-    devices_->setScreen(window_->drawableSize(), window_->pixelsPerPoint());
+    measureScreen();
     devices_->layOut();
     applyMouseCapture();
     chooseSceneScale();

@@ -16,6 +16,8 @@
 
 #include "audio/sound_manager.h"
 
+#include <nlohmann/json.hpp>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

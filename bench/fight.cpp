@@ -45,7 +45,7 @@ Fight::Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 6; ++col) {
             const glm::vec3 at{-12.5f + 5.0f * static_cast<float>(col), 0.0f, -12.0f + 8.0f * static_cast<float>(row)};
-            solid("Crate", at + glm::vec3(0, 0.55f, 0), {2.4f, 1.1f, 0.6f}, "model", "models/crate.json");
+            solid("Crate", at + glm::vec3(0, 0.55f, 0), {2.4f, 1.1f, 0.6f}, "model", "models/crate.glb");
             coverPoint(at + glm::vec3(0, 0, 0.8f), 180.0f);  // faces the player's end
             coverPoint(at - glm::vec3(0, 0, 0.8f), 0.0f);    // faces the enemies' end
         }
@@ -53,21 +53,21 @@ Fight::Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
     prop("", {0, -0.05f, 0}, 0, {260, 1, 260});
     for (int i = 0; i < 8; ++i) {
         const float x = i % 4 < 2 ? -14.5f : 14.5f, z = -24.0f + 7.0f * static_cast<float>(i);
-        solid("Barrel", {x, 0.45f, z}, {0.6f, 0.9f, 0.6f}, "model", "models/barrel.json");
-        prop("models/sandbags.json", {x, 0, z + 2.5f}, 90);
+        solid("Barrel", {x, 0.45f, z}, {0.6f, 0.9f, 0.6f}, "model", "models/barrel.glb");
+        prop("models/sandbags.glb", {x, 0, z + 2.5f}, 90);
     }
     for (int i = 0; i < 6; ++i) {
         const float side = i % 2 ? 1.0f : -1.0f;
-        prop(i % 3 == 2 ? "models/house_tall.json" : "models/house.json",
+        prop(i % 3 == 2 ? "models/house_tall.glb" : "models/house.glb",
              {side * 24.0f, 0, -20.0f + 12.0f * static_cast<float>(i)}, side * -90.0f);
     }
     for (int i = 0; i < 10; ++i)
-        prop(i % 2 ? "models/pine.json" : "models/tree.json",
+        prop(i % 2 ? "models/pine.glb" : "models/tree.glb",
              {(i % 2 ? 19.0f : -19.0f) + static_cast<float>(i % 3), 0, -28.0f + 6.5f * static_cast<float>(i)},
              37.0f * static_cast<float>(i));
-    prop("models/truck.json", {-6, 0, 38}, 70);
-    prop("models/jeep.json", {7, 0, 37}, -20);
-    for (int k = -4; k <= 4; ++k) prop("models/fence.json", {3.0f * static_cast<float>(k), 0, 35.5f}, 0);
+    prop("models/truck.glb", {-6, 0, 38}, 70);
+    prop("models/jeep.glb", {7, 0, 37}, -20);
+    for (int k = -4; k <= 4; ++k) prop("models/fence.glb", {3.0f * static_cast<float>(k), 0, 35.5f}, 0);
     std::string error;
     if (!w.loadSceneFromText(engine::Json{{"objects", level_}}.dump(), "fight.json", &error))
         throw std::runtime_error("the fight's level does not load: " + error);

@@ -10,6 +10,8 @@
 #include "bench_world.h"
 
 #include "engine/data/field_codec.h"
+
+#include <nlohmann/json.hpp>
 #include "engine/core/scene_object.h"
 
 #include <glm/glm.hpp>

@@ -81,7 +81,7 @@ void benchTypes(engine::Registry& r) { r.component<Walker>("Walker"); }
 
 engine::MeshRenderer& shape(engine::SceneObject& o, engine::Shape kind, glm::vec3 size, engine::Color c) {
     auto& mr = o.addComponent<engine::MeshRenderer>();
-    mr.shape = engine::FieldCodec<engine::Shape>::encode(kind).get<std::string>();
+    mr.shape = engine::shapeName(kind);
     mr.size = size;
     mr.color = c;
     return mr;

@@ -44,9 +44,8 @@ void MissionNews::showObjective(const std::string& text) {
 void MissionNews::follow(EnemyManager& manager) {
     manager_ = &manager;
     armed_.clear();
-    for (const auto& o : world().objects())
-        if (const auto* w = o->getComponent<WaypointTrigger>(); w && o->activeInHierarchy())
-            armed_.emplace_back(o.get(), w->WaypointNumber);
+    for (WaypointTrigger* w : world().findAllLive<WaypointTrigger>())
+        armed_.emplace_back(&w->object(), w->WaypointNumber);
     planted_ = false;
     objectDone_ = manager.isMissionComplete;
     showObjective(entry(goals));

@@ -1,6 +1,6 @@
 # The browser build's side of CMakeLists.txt, used when the compiler targets
 # WebAssembly. SDL2 and its libraries come from scripts/web-deps (through
-# CMAKE_PREFIX_PATH); nlohmann-json, glm and stb are header-only and come from
+# CMAKE_PREFIX_PATH); nlohmann-json, glm, stb and tinygltf are header-only and come from
 # the host's Debian packages, each through a folder holding only that library
 # so the host's other headers stay out of reach.
 # The libraries are static here; the game links them by their usual names.
@@ -19,6 +19,8 @@ file(CREATE_LINK /usr/include/glm "${host_headers}/glm" SYMBOLIC)
 foreach(h stb_image.h stb_image_write.h stb_vorbis.h)
   file(CREATE_LINK /usr/include/stb/${h} "${host_headers}/stb/${h}" SYMBOLIC)
 endforeach()
+file(MAKE_DIRECTORY "${host_headers}/tinygltf")
+file(CREATE_LINK /usr/include/tiny_gltf.h "${host_headers}/tinygltf/tiny_gltf.h" SYMBOLIC)
 
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json INTERFACE "${host_headers}")
@@ -26,6 +28,8 @@ add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm INTERFACE "${host_headers}")
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::STB INTERFACE "${host_headers}/stb")
+add_library(tinygltf::headers INTERFACE IMPORTED)
+target_include_directories(tinygltf::headers INTERFACE "${host_headers}/tinygltf")
 add_library(Threads::Threads INTERFACE IMPORTED)  # no threads in the page
 
 # The content is packed into the page's file system at /content.

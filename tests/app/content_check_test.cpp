@@ -6,6 +6,8 @@
 #include "engine/data/content_file.h"
 #include "engine/data/scene_loader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -133,26 +135,42 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
          }, "unknown operation 'SelectLevelPannel' of MenuMaster"},
         {"a mission button pushed off a wide screen", "MainMenu", [](Json& s) {
              component(child(child(object(s, "Canvas"), "LevelSelection"), "Mission9"), "UiRect")["anchorMax"] = {1.2, 0.8};
-         }, "object 'Canvas/LevelSelection/Mission9', component 'UiRect': the control lies (partly) off the screen at 4:3"},
+         }, "object 'Canvas/LevelSelection/Mission9', component 'UiRect': the control lies (partly) off the screen on a 4:3 screen"},
         {"a skin button over Back", "MainMenu", [](Json& s) {
              Json& r = component(child(child(object(s, "Canvas"), "WeaponSkins"), "Skin0"), "UiRect");
-             r["anchorMin"] = {0.05, 0.86};
-             r["anchorMax"] = {0.25, 0.95};
-         }, "the control overlaps 'Canvas/WeaponSkins/Back' at 21:9"},
+             r["offsetMin"] = {40, 560};
+             r["offsetMax"] = {270, 650};
+         }, "the control overlaps 'Canvas/WeaponSkins/Back' on a 21:9 phone"},
+        {"a menu button under 7 mm", "MainMenu", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "StartMenu"), "Play"), "UiRect")["offsetMax"] = {345, 200};
+         }, "object 'Canvas/StartMenu/Play', component 'UiRect': the control is 6.0 mm on its short side on a phone's browser "
+            "(915x412 CSS px at 2.6), under the 7.0 mm a finger needs"},
+        {"two menu buttons closer than 2 mm", "MainMenu", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "StartMenu"), "Characters"), "UiRect")["offsetMin"] = {30, 240};
+         }, "object 'Canvas/StartMenu/Play', component 'UiRect': the control is 0.9 mm from 'Canvas/StartMenu/Characters' on a "
+            "phone's browser"},
+        {"a consent button inside the cut-out margin", "Consent", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "ConsentScreen"), "Quit"), "UiRect")["offsetMax"] = {1320, 570};
+         }, "object 'Canvas/ConsentScreen/Quit', component 'UiRect': the control lies outside the safe area, where a cut-out or a "
+            "bar may cover it on a 21:9 phone"},
         {"the fire button over the aim button", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Fire"), "UiRect")["offsetMin"] = {-400, -170};
          }, "overlaps 'Canvas/Controls/Aim'"},
         {"the use button too small for a thumb", "Mission", [](Json& s) {
-             component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect")["offsetMin"] = {-240, -260};
-         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 6.7 mm across on a 6-inch phone, under the 9 mm a thumb needs at 4:3"},
+             component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect")["offsetMin"] = {-260, -290};
+         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 6.9 mm on its short side on a phone's browser "
+            "(915x412 CSS px at 2.6), under the 9.0 mm a thumb needs"},
         {"the use button wide but too thin for a thumb", "Mission", [](Json& s) {
              Json& r = component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect");
-             r["offsetMin"] = {-400, -250};
-             r["offsetMax"] = {-170, -190};
-         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 5.7 mm across on a 6-inch phone, under the 9 mm a thumb needs"},
+             r["offsetMin"] = {-400, -260};
+             r["offsetMax"] = {-180, -200};
+         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 5.7 mm on its short side"},
         {"the crouch button over the use button", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Crouch"), "UiRect")["offsetMin"] = {-200, -320};
          }, "object 'Canvas/Controls/Crouch', component 'UiRect': the control overlaps 'Canvas/Controls/Use'"},
+        {"the crouch button too close to fire", "Mission", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Crouch"), "UiRect")["offsetMax"] = {-10, -180};
+         }, "object 'Canvas/Controls/Fire', component 'UiRect': the control is 1.0 mm from 'Canvas/Controls/Crouch'"},
         {"the stick's area over the aim button", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Stick"), "UiRect")["anchorMax"] = {0.9, 1};
          }, "object 'Canvas/Controls/Stick', component 'UiRect': the control overlaps 'Canvas/Controls/Aim'"},
@@ -166,8 +184,9 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         {"a crate scaled past any level", "Mission", [](Json& s) { child(child(object(s, "Mission3"), "Level"), "Ground")["scale"] = {1, 1, 3e38}; },
          "object 'Mission3/Level/Ground', field 'scale[2]': 3e+38 is outside the plausible range"},
         {"the pause button under a cut-out", "Mission", [](Json& s) {
-             component(child(child(object(s, "Canvas"), "Controls"), "Pause"), "UiRect")["offsetMax"] = {60, 110};
-         }, "object 'Canvas/Controls/Pause', component 'UiRect': the control lies where a display cut-out may cover it"},
+             component(child(child(object(s, "Canvas"), "Controls"), "Pause"), "UiRect")["offsetMax"] = {100, 110};
+         }, "object 'Canvas/Controls/Pause', component 'UiRect': the control lies outside the safe area, where a cut-out or a "
+            "bar may cover it on a 21:9 phone"},
     };
     for (const Case& c : cases) {
         BrokenCopy copy;
@@ -197,6 +216,8 @@ TEST(ContentCheck, ReportsFilesThatLeaveTheFolderOrAreNotPlainFiles) {
     fs::create_symlink("/dev/zero", root / "scenes" / "Consent.json");
     std::ofstream(root / "assets" / "huge.json") << std::string(2 * 1024 * 1024, ' ');
     std::ofstream(root / "assets" / "player_data.json") << R"({"type": "PlayerData", "levelChosen": 12})";
+    fs::create_symlink("/etc/passwd", root / "models" / "passwd.glb");
+    std::ofstream(root / "models" / "spare.glb") << std::string("glTF\x02\0\0\0\xe8\x03\0\0", 12);  // 1000 bytes, it says; named by no scene
     // Links that stay inside are fine.
     fs::create_symlink("wreck.json", root / "templates" / "alias.json");
 
@@ -209,6 +230,8 @@ TEST(ContentCheck, ReportsFilesThatLeaveTheFolderOrAreNotPlainFiles) {
         {"scenes/Consent.json: leads outside the content folder (to '/dev/zero')", "a scene that is a device"},
         {"assets/huge.json: is 2097152 bytes, more than", "an oversized asset"},
         {"assets/player_data.json: levelChosen 12 is not one of 0 to 9", "a chosen mission out of range"},
+        {"models/passwd.glb: leads outside the content folder", "a model that is a link to a system file"},
+        {"models/spare.glb: is truncated or has bytes past its end", "a broken model no scene names"},
     };
     for (const auto& [text, fault] : expected) {
         const bool found = std::any_of(findings.begin(), findings.end(),

@@ -8,6 +8,8 @@
 #include "engine/data/content_file.h"
 #include "engine/data/scene_loader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace test;

@@ -29,7 +29,7 @@ const char* kScene = R"({"objects": [
     {"type": "Health", "maxHealth": 100, "health": 100},
     {"type": "Actor", "team": 0},
     {"type": "PlayerController", "hipSpread": 0, "aimSpread": 0, "damage": 10, "headMultiplier": 2, "fireInterval": 0}],
-   "children": [{"name": "Body", "components": [{"type": "RigRenderer", "model": "models/soldier_player.json"}]}]},
+   "children": [{"name": "Body", "components": [{"type": "RigRenderer", "model": "models/soldier_player.glb"}]}]},
   {"name": "CameraRig", "components": [
     {"type": "CameraController", "target": "Player", "distance": 3.5, "aimDistance": 2.2, "pivotHeight": 1.7,
      "shoulder": 0.6, "aimShoulder": 1.0, "padding": 0.2},
@@ -41,7 +41,7 @@ const char* kScene = R"({"objects": [
     {"type": "CharacterMotor", "crouchHeight": 1.1},
     {"type": "Health", "maxHealth": 1000, "health": 1000},
     {"type": "Actor", "team": 1}],
-   "children": [{"name": "Body", "components": [{"type": "RigRenderer", "model": "models/soldier_rifleman.json"}]}]}
+   "children": [{"name": "Body", "components": [{"type": "RigRenderer", "model": "models/soldier_rifleman.glb"}]}]}
 ]})";
 
 class AimTest : public ::testing::Test {

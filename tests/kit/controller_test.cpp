@@ -223,17 +223,20 @@ TEST_F(ControllerTest, TouchAimAssistSlowsAndPullsOnlyOverAnEnemyAndNeverForTheM
     struct Case {
         const char* what;
         bool touch;
+        int assistSetting;
         float expectYaw;
     };
     // Mouse X of 1 for one frame turns right by lookSensitivity (1.5) degrees;
     // over the enemy a touch turns by 0.6 of that, less the pull back towards
-    // it (it stands on the left: down the yaw).
+    // it (it stands on the left: down the yaw); the player can switch it off.
     const Case cases[] = {
-        {"mouse", false, 1.5f},
-        {"touch", true, 1.5f * 0.6f - 30.0f / 60.0f},
+        {"mouse", false, 1, 1.5f},
+        {"touch", true, 1, 1.5f * 0.6f - 30.0f / 60.0f},
+        {"touch, aim assist switched off", true, 0, 1.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        h.prefs().setInt("controls_aimAssist", c.assistSetting);
         motor->setLook(0.0f, 0.0f);
         input().setHeld("TouchLook", c.touch);
         h.step();  // the crosshair shows what it rests on: assist goes by what was shown

@@ -3,6 +3,8 @@
 #include "engine/data/content_file.h"
 #include "engine/data/scene_loader.h"
 
+#include <nlohmann/json.hpp>
+
 #include <initializer_list>
 #include <stdexcept>
 

@@ -46,6 +46,8 @@ void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
         .field("touchLookButton", &PlayerController::touchLookButton)
         .field("touchPlayButton", &PlayerController::touchPlayButton)
         .field("autoFireSetting", &PlayerController::autoFireSetting)
+        .field("aimAssistSetting", &PlayerController::aimAssistSetting)
+        .field("invertLookSetting", &PlayerController::invertLookSetting)
         .field("aimAssistSlowdown", &PlayerController::aimAssistSlowdown)
         .field("aimAssistPull", &PlayerController::aimAssistPull)
         .field("footstepSeconds", &PlayerController::footstepSeconds)
@@ -143,9 +145,12 @@ void PlayerController::onUpdate() {
     // Look: this frame's turn. Turning right (towards kRight on screen) raises
     // the yaw; up looks up. Aim assist goes by last frame's aim, what the
     // player saw.
-    const bool assisted = input.held(touchLookButton) && aimedEnemy_;
+    const engine::PreferenceStore& prefs = world().prefs();
+    const bool assisted = input.held(touchLookButton) && aimedEnemy_ &&
+                          (aimAssistSetting.empty() || engine::readSetting(prefs, aimAssistSetting) == 1);
     const float turn = lookSensitivity * (aiming_ ? aimLookFactor : 1.0f) * (assisted ? aimAssistSlowdown : 1.0f);
-    const float lookX = input.axis(lookAxisX), lookY = input.axis(lookAxisY);
+    const bool inverted = !invertLookSetting.empty() && engine::readSetting(prefs, invertLookSetting) == 1;
+    const float lookX = input.axis(lookAxisX), lookY = input.axis(lookAxisY) * (inverted ? -1.0f : 1.0f);
     const float yaw = m->yaw() + lookX * turn;
     const float pitch = std::clamp(m->pitch() - lookY * turn, minPitch, maxPitch);
     m->setLook(yaw, pitch);

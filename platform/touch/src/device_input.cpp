@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/ui.h"
 #include "engine/core/world.h"
+#include "engine/services/settings.h"
 
 #include <SDL_touch.h>
 
@@ -126,8 +127,10 @@ void DeviceInput::setFire(bool held) {
 
 void DeviceInput::addLook(glm::vec2 pixels) {
     engine::Input& input = world_.input();
-    input.setAxis(kLookX, input.axis(kLookX) + pixels.x * mouseSensitivity);
-    input.setAxis(kLookY, input.axis(kLookY) - pixels.y * mouseSensitivity);
+    const float perPixel =
+        mouseSensitivity * static_cast<float>(engine::readSetting(world_.prefs(), engine::kSettingLookMouse)) / 100.0f;
+    input.setAxis(kLookX, input.axis(kLookX) + pixels.x * perPixel);
+    input.setAxis(kLookY, input.axis(kLookY) - pixels.y * perPixel);
 }
 
 void DeviceInput::releaseAll() {

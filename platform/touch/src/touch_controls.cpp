@@ -51,6 +51,11 @@ void TouchStick::onEnabledChanged() {
 
 namespace {
 
+// The player's touch look speed, a share of the scene's own sensitivity.
+float lookFactor(const engine::World& world) {
+    return static_cast<float>(engine::readSetting(world.prefs(), engine::kSettingLookTouch)) / 100.0f;
+}
+
 // Moves `object`'s UiRect by `by` reference pixels from the offsets it had
 // when first moved, which `rest` keeps.
 template <class Rest>
@@ -107,7 +112,7 @@ void TouchLookArea::onEnabledChanged() {
 
 void TouchLookArea::pointerMove(const engine::Pointer&, glm::vec2 delta) {
     engine::Input& input = world().input();
-    const glm::vec2 turn = delta / scale_ * sensitivity;
+    const glm::vec2 turn = delta / scale_ * sensitivity * lookFactor(world());
     input.setAxis(kLookX, input.axis(kLookX) + turn.x);
     input.setAxis(kLookY, input.axis(kLookY) - turn.y);
 }
@@ -136,7 +141,7 @@ void TouchButton::pointerDown(const engine::Pointer&, const engine::ScreenRect&,
 void TouchButton::pointerMove(const engine::Pointer&, glm::vec2 delta) {
     if (!pressed_ || !(lookSensitivity > 0.0f)) return;
     engine::Input& input = world().input();
-    const glm::vec2 turn = delta / scale_ * lookSensitivity;
+    const glm::vec2 turn = delta / scale_ * lookSensitivity * lookFactor(world());
     input.setAxis(kLookX, input.axis(kLookX) + turn.x);
     input.setAxis(kLookY, input.axis(kLookY) - turn.y);
 }
@@ -190,6 +195,34 @@ bool UseButton::pressShown(engine::World& world) {
     return false;
 }
 
+namespace {
+
+// x anchors a -> 1 - a, offsets mirrored about the anchor: the rectangle
+// lands at the same distance from the other edge.
+void mirror(engine::SceneObject& o) {
+    if (auto* r = o.getComponent<engine::UiRect>()) {
+        const engine::UiRect was = *r;
+        r->anchorMin.x = 1.0f - was.anchorMax.x;
+        r->anchorMax.x = 1.0f - was.anchorMin.x;
+        r->offsetMin.x = -was.offsetMax.x;
+        r->offsetMax.x = -was.offsetMin.x;
+    }
+    for (engine::SceneObject* c : o.children()) mirror(*c);
+}
+
+} // namespace
+
+void HandedLayout::onCreate() {
+    if (setting.empty() || mirrored_ || engine::readSetting(world().prefs(), setting) != 1) return;
+    mirrored_ = true;
+    for (engine::SceneObject* c : object().children())
+        if (std::find(keep.begin(), keep.end(), c->name) == keep.end()) mirror(*c);
+}
+
+void HandedLayout::describe(engine::TypeBuilder<HandedLayout>& t) {
+    t.field("setting", &HandedLayout::setting).field("keep", &HandedLayout::keep);
+}
+
 void UseButton::describe(engine::TypeBuilder<UseButton>& t) { t.op("Press", &UseButton::pressOp); }
 
 void registerTouchTypes(engine::Registry& registry) {
@@ -197,6 +230,7 @@ void registerTouchTypes(engine::Registry& registry) {
     registry.component<TouchLookArea>("TouchLookArea");
     registry.component<TouchButton>("TouchButton");
     registry.component<UseButton>("UseButton");
+    registry.component<HandedLayout>("HandedLayout");
 }
 
 } // namespace touch

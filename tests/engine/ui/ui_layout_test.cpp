@@ -37,18 +37,47 @@ TEST(UiLayout, PlacesRectanglesByAnchorsAndScaledOffsets) {
         {"bottom-right corner", rect({1, 1}, {1, 1}, {-300, -140}, {-40, -40}), 1.0f, {600, 310, 260, 100}},
         {"crossed corners give no area", rect({0.6f, 0.6f}, {0.4f, 0.4f}, {0, 0}, {0, 0}), 1.0f, {580, 290, 0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::placeRect(parent, &c.r, c.scale), c.expected) << c.what;
-    EXPECT_EQ(engine::placeRect(parent, nullptr, 3.0f), parent) << "no UiRect fills the parent";
+    const engine::ScreenRect all{0, 0, 2000, 1000};
+    for (const Case& c : cases) EXPECT_EQ(engine::placeRect(parent, &c.r, c.scale, all), c.expected) << c.what;
+    EXPECT_EQ(engine::placeRect(parent, nullptr, 3.0f, all), parent) << "no UiRect fills the parent";
+
+    // Kept in the safe area: the parent is cut to it first, whatever the anchors.
+    const engine::ScreenRect safe{150, 0, 700, 420};
+    engine::UiRect fill;
+    fill.safeArea = true;
+    EXPECT_EQ(engine::placeRect(parent, &fill, 1.0f, safe), (engine::ScreenRect{150, 50, 700, 370}));
+    engine::UiRect corner = rect({1, 1}, {1, 1}, {-100, -40}, {0, 0});
+    corner.safeArea = true;
+    EXPECT_EQ(engine::placeRect(parent, &corner, 1.0f, safe), (engine::ScreenRect{750, 380, 100, 40}));
+    corner.safeArea = false;
+    EXPECT_EQ(engine::placeRect(parent, &corner, 1.0f, safe), (engine::ScreenRect{800, 410, 100, 40}));
 }
 
-TEST(UiLayout, ScaleKeepsTheReferenceCanvasInsideTheWindow) {
+TEST(UiLayout, ScaleKeepsAUnitsMillimetresAndTheCanvasInsideTheSafeArea) {
     struct Case {
-        int w, h;
+        const char* what;
+        engine::UiScreen screen;
         float scale;
     };
-    const Case cases[] = {{1280, 720, 1.0f}, {640, 360, 0.5f}, {2560, 720, 1.0f}, {1280, 1440, 1.0f},
-                          {720, 1280, 0.5625f}, {1920, 1080, 1.5f}, {0, 720, 1.0f}};
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(engine::uiScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+    const float phone = 400.0f / 25.4f;  // 400 pixels per inch
+    const Case cases[] = {
+        // Density unknown: the reference canvas fitted to the screen.
+        {"unknown, reference size", {1280, 720}, 1.0f},
+        {"unknown, half", {640, 360}, 0.5f},
+        {"unknown, wide", {2560, 720}, 1.0f},
+        {"unknown, tall", {720, 1280}, 0.5625f},
+        {"unknown, no screen", {0, 720}, 1.0f},
+        // Known: a unit keeps its millimetres, up to what still fits.
+        {"phone the unit is made for", {2400, 1080, phone}, 1.5f},
+        {"tablet: more room, same millimetres", {2048, 1536, phone}, 1.5f},
+        {"a smaller phone: fitted", {2400, 900, phone}, 1.25f},
+        {"a denser display seen further off", {3840, 2160, phone * 2}, 3.0f},
+        // The safe area is what the canvas must fit in.
+        {"insets fit the canvas in the rest", {2400, 1080, phone, {0, 0, 0, 180}}, 1.25f},
+        {"insets on the short edges", {1920, 1080, phone, {160, 0, 160, 0}}, 1.25f},
+        {"insets larger than the screen", {100, 100, phone, {80, 0, 80, 0}}, 1.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(engine::uiScale(c.screen), c.scale) << c.what;
 }
 
 TEST(UiLayout, LaysOutActiveObjectsParentsFirstAndNestsRectangles) {

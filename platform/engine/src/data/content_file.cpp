@@ -99,6 +99,7 @@ std::uintmax_t contentSizeLimit(ContentKind kind) {
     case ContentKind::Image: return 64 * MiB;
     case ContentKind::Sound: return 256 * MiB;
     case ContentKind::Font: return 32 * MiB;
+    case ContentKind::Model: return 16 * MiB;
     }
     return 0;
 }
@@ -112,6 +113,7 @@ const char* contentKindName(ContentKind kind) {
     case ContentKind::Image: return "image";
     case ContentKind::Sound: return "sound";
     case ContentKind::Font: return "font";
+    case ContentKind::Model: return "model";
     }
     return "content";
 }

@@ -5,6 +5,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 std::string jsonKind(const Json& j) {
@@ -17,19 +19,57 @@ void throwWrongKind(const char* expected, const Json& j) {
     throw DataError(std::string("expected ") + expected + ", got " + jsonKind(j));
 }
 
+std::size_t arraySize(const Json& j, const char* expected) {
+    if (!j.is_array()) throwWrongKind(expected, j);
+    return j.size();
+}
+const Json& arrayElement(const Json& j, std::size_t i) { return j[i]; }
+void setEmptyArray(Json& out) { out = Json::array(); }
+Json& appendElement(Json& out) {
+    out.push_back(nullptr);
+    return out.back();
+}
+void setString(Json& out, const std::string& value) { out = value; }
+
+void FieldCodec<int>::decode(const Json& j, int& v, LoadContext&) {
+    if (!j.is_number_integer()) throwWrongKind("int", j);
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
+                               : (j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
+                                  j.get<std::int64_t>() > std::numeric_limits<int>::max()))
+        throw DataError("int out of range: " + j.dump());
+    v = j.get<int>();
+}
+void FieldCodec<int>::encode(const int& v, Json& out) { out = v; }
+
+void FieldCodec<float>::decode(const Json& j, float& v, LoadContext&) {
+    if (!j.is_number()) throwWrongKind("float", j);
+    const double d = j.get<double>();
+    if (!(d >= -kMaxContentNumber && d <= kMaxContentNumber))
+        throw DataError(j.dump() + " is outside the plausible range -10000 to 10000 of the content's numbers");
+    v = static_cast<float>(d);
+}
+void FieldCodec<float>::encode(const float& v, Json& out) { out = v; }
+
+void FieldCodec<bool>::decode(const Json& j, bool& v, LoadContext&) {
+    if (!j.is_boolean()) throwWrongKind("bool", j);
+    v = j.get<bool>();
+}
+void FieldCodec<bool>::encode(const bool& v, Json& out) { out = v; }
+
+void FieldCodec<std::string>::decode(const Json& j, std::string& v, LoadContext&) {
+    if (!j.is_string()) throwWrongKind("string", j);
+    v = j.get<std::string>();
+}
+void FieldCodec<std::string>::encode(const std::string& v, Json& out) { out = v; }
+
 void FieldCodec<glm::vec3>::decode(const Json& j, glm::vec3& v, LoadContext& ctx) {
     if (!j.is_array() || j.size() != 3) throwWrongKind("array of 3 numbers", j);
     glm::vec3 out;
-    for (int i = 0; i < 3; ++i) {
-        try {
-            FieldCodec<float>::decode(j[static_cast<std::size_t>(i)], out[i], ctx);
-        } catch (DataError& e) {
-            e.where = "[" + std::to_string(i) + "]" + e.where;
-            throw;
-        }
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+        atIndex(i, [&] { FieldCodec<float>::decode(j[i], out[static_cast<int>(i)], ctx); });
     v = out;
 }
+void FieldCodec<glm::vec3>::encode(const glm::vec3& v, Json& out) { out = Json::array({v.x, v.y, v.z}); }
 
 SceneObject* decodeObjectPath(const Json& j, LoadContext& ctx) {
     if (j.is_null()) return nullptr;
@@ -40,7 +80,9 @@ SceneObject* decodeObjectPath(const Json& j, LoadContext& ctx) {
     return o;
 }
 
-Json encodeObjectPath(const SceneObject* object) { return object ? Json(object->path()) : Json(nullptr); }
+void encodeObjectPath(const SceneObject* object, Json& out) {
+    if (object) out = object->path();
+}
 
 Component* findComponentOf(const SceneObject& object, bool (*test)(const Component*)) {
     for (const auto& c : object.components())
@@ -48,14 +90,46 @@ Component* findComponentOf(const SceneObject& object, bool (*test)(const Compone
     return nullptr;
 }
 
+Component* requireComponentOf(const SceneObject& object, bool (*test)(const Component*), const std::string& typeName) {
+    Component* c = findComponentOf(object, test);
+    if (!c) throw DataError("object '" + object.path() + "' has no " + typeName);
+    return c;
+}
+
 void FieldCodec<Ref<SceneObject>>::decode(const Json& j, Ref<SceneObject>& v, LoadContext& ctx) {
     v = decodeObjectPath(j, ctx);
 }
 
-Json FieldCodec<Ref<SceneObject>>::encode(const Ref<SceneObject>& v) { return encodeObjectPath(v.get()); }
+void FieldCodec<Ref<SceneObject>>::encode(const Ref<SceneObject>& v, Json& out) { encodeObjectPath(v.get(), out); }
 
 void FieldCodec<Ref<SceneObject>>::remap(Ref<SceneObject>& v, const Remap& r) {
     if (SceneObject* o = v.get()) v = static_cast<SceneObject*>(r.map(o));
+}
+
+std::shared_ptr<void> decodeAssetPath(const Json& j, LoadContext& ctx, std::type_index type, std::string& path) {
+    path.clear();
+    if (j.is_null()) return nullptr;
+    if (!j.is_string()) throwWrongKind("asset path (string)", j);
+    path = j.get<std::string>();
+    return ctx.resolveAsset(path, type);
+}
+
+void decodeRecord(const Json& j, void* value, std::type_index type, const std::string& typeName, LoadContext& ctx) {
+    const RecordInfo* info = ctx.registry().findRecord(type);
+    if (!info) throw DataError("type " + typeName + " is not registered");
+    if (!j.is_object()) throwWrongKind(("object (" + info->name + ")").c_str(), j);
+    decodeFields(info->fields, value, j, ctx);
+}
+
+void encodeRecord(const void* value, std::type_index type, Json& out) {
+    out = Json::object();
+    if (const RecordInfo* info = registeredRecord(type))
+        for (const auto& f : info->fields) f.encode(value, out[f.name]);
+}
+
+void remapRecord(void* value, std::type_index type, const Remap& r) {
+    if (const RecordInfo* info = registeredRecord(type))
+        for (const auto& f : info->fields) f.remap(value, r);
 }
 
 void FieldCodec<Template>::decode(const Json& j, Template& v, LoadContext& ctx) {
@@ -67,7 +141,9 @@ void FieldCodec<Template>::decode(const Json& j, Template& v, LoadContext& ctx) 
     v = Template(ctx.resolveTemplate(j.get_ref<const std::string&>()));
 }
 
-Json FieldCodec<Template>::encode(const Template& v) { return v ? Json(v.path()) : Json(nullptr); }
+void FieldCodec<Template>::encode(const Template& v, Json& out) {
+    if (v) out = v.path();
+}
 
 // --- bindings -------------------------------------------------------------------
 
@@ -176,11 +252,10 @@ void FieldCodec<Binding>::decode(const Json& j, Binding& v, LoadContext& ctx) {
     v = std::move(b);
 }
 
-Json FieldCodec<Binding>::encode(const Binding& v) {
-    Json out = {{"op", v.type ? v.op->name : v.objectOp}};
-    if (!v.findAtClick) out["target"] = encodeObjectPath(v.target.get());
+void FieldCodec<Binding>::encode(const Binding& v, Json& out) {
+    out = {{"op", v.type ? v.op->name : v.objectOp}};
+    if (!v.findAtClick) encodeObjectPath(v.target.get(), out["target"]);
     if (v.type) out["component"] = v.type->name;
-    return out;
 }
 
 void FieldCodec<Binding>::remap(Binding& v, const Remap& r) {

@@ -4,6 +4,8 @@
 #include "engine/data/scene_loader.h"
 #include "engine/core/scene_object.h"
 
+#include <nlohmann/json.hpp>
+
 #include <mutex>
 
 namespace engine {
@@ -18,6 +20,12 @@ std::unordered_map<std::type_index, const RecordInfo*>& recordTable() {
     return table;
 }
 } // namespace
+
+Json encodeField(const FieldInfo& field, const void* owner) {
+    Json out;
+    field.encode(owner, out);
+    return out;
+}
 
 const RecordInfo* registeredRecord(std::type_index type) {
     std::lock_guard lock(recordTableMutex());

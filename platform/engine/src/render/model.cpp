@@ -11,96 +11,6 @@
 
 namespace engine {
 
-void ModelBone::describe(RecordBuilder<ModelBone>& r) {
-    r.field("name", &ModelBone::name).field("parent", &ModelBone::parent).field("position", &ModelBone::position);
-}
-
-void ModelPart::describe(RecordBuilder<ModelPart>& r) {
-    r.field("name", &ModelPart::name)
-        .field("bone", &ModelPart::bone)
-        .field("weapon", &ModelPart::weapon)
-        .field("positions", &ModelPart::positions)
-        .field("colors", &ModelPart::colors)
-        .field("indices", &ModelPart::indices);
-}
-
-void Model::describe(RecordBuilder<Model>& r) { r.field("bones", &Model::bones).field("parts", &Model::parts); }
-
-namespace {
-
-[[noreturn]] void fail(const std::string& file, const std::string& field, const std::string& what) {
-    throw DataError(file + ": field '" + field + "': " + what);
-}
-
-int findBone(const Model& m, const std::string& name, std::size_t before) {
-    for (std::size_t i = 0; i < std::min(before, m.bones.size()); ++i)
-        if (m.bones[i].name == name) return static_cast<int>(i);
-    return -1;
-}
-
-} // namespace
-
-void linkModel(Model& m, const std::string& file) {
-    m.boneParents.clear();
-    m.partBones.clear();
-    for (std::size_t i = 0; i < m.bones.size(); ++i) {
-        const ModelBone& b = m.bones[i];
-        const std::string at = "bones[" + std::to_string(i) + "]";
-        if (b.name.empty()) fail(file, at + ".name", "a bone needs a name");
-        if (findBone(m, b.name, i) >= 0) fail(file, at + ".name", "bone \"" + b.name + "\" is listed twice");
-        int parent = -1;
-        if (!b.parent.empty() && (parent = findBone(m, b.parent, i)) < 0)
-            fail(file, at + ".parent", "no bone \"" + b.parent + "\" listed before this one");
-        m.boneParents.push_back(parent);
-    }
-    if (m.parts.empty()) fail(file, "parts", "a model needs at least one part");
-    for (std::size_t i = 0; i < m.parts.size(); ++i) {
-        const ModelPart& p = m.parts[i];
-        const std::string at = "parts[" + std::to_string(i) + "]";
-        int bone = -1;
-        if (!p.bone.empty() && (bone = findBone(m, p.bone, m.bones.size())) < 0)
-            fail(file, at + ".bone", "no bone \"" + p.bone + "\"");
-        m.partBones.push_back(bone);
-        if (p.positions.size() % 3 != 0) fail(file, at + ".positions", "expected x, y, z triples");
-        const std::size_t vertices = p.positions.size() / 3;
-        if (vertices > 65535) fail(file, at + ".positions", "more than 65535 vertices");
-        if (p.colors.size() != p.positions.size())
-            fail(file, at + ".colors", "expected one r, g, b triple per position (" + std::to_string(vertices) + ")");
-        if (p.indices.empty() || p.indices.size() % 3 != 0)
-            fail(file, at + ".indices", "expected whole triangles (a multiple of 3 indices)");
-        for (std::size_t k = 0; k < p.indices.size(); ++k)
-            if (p.indices[k] < 0 || static_cast<std::size_t>(p.indices[k]) >= vertices)
-                fail(file, at + ".indices[" + std::to_string(k) + "]",
-                     "index " + std::to_string(p.indices[k]) + " is out of range (" + std::to_string(vertices) +
-                         " vertices)");
-    }
-    // Each part's box, and the reach: a pose turns joints (which keeps
-    // lengths) and shifts a few of them by less than kPoseShift, so no vertex
-    // goes farther from the origin than its bones' chain and its own reach.
-    constexpr float kPoseShift = 0.6f;
-    m.partLow.assign(m.parts.size(), glm::vec3(0.0f));
-    m.partHigh.assign(m.parts.size(), glm::vec3(0.0f));
-    m.reach = 0.0f;
-    for (std::size_t i = 0; i < m.parts.size(); ++i) {
-        const ModelPart& p = m.parts[i];
-        glm::vec3 low(1e9f), high(-1e9f);
-        float own = 0.0f;
-        for (std::size_t v = 0; v + 2 < p.positions.size(); v += 3) {
-            const glm::vec3 q(p.positions[v], p.positions[v + 1], p.positions[v + 2]);
-            low = glm::min(low, q);
-            high = glm::max(high, q);
-            own = std::max(own, glm::length(q));
-        }
-        if (p.positions.empty()) low = high = glm::vec3(0.0f);
-        m.partLow[i] = low;
-        m.partHigh[i] = high;
-        float chain = 0.0f;
-        for (int b = m.partBones[i]; b >= 0; b = m.boneParents[static_cast<std::size_t>(b)])
-            chain += glm::length(m.bones[static_cast<std::size_t>(b)].position);
-        m.reach = std::max(m.reach, chain + own + kPoseShift);
-    }
-}
-
 // ---- the rig ----
 
 void RigRenderer::describe(TypeBuilder<RigRenderer>& t) {
@@ -221,13 +131,15 @@ void RigRenderer::pose(std::vector<glm::mat4>& out) const {
     turn("arm_l", 0.0f, 0.0f, -60.0f * death);
     turn("arm_r", 0.0f, 0.0f, 60.0f * death);
 
-    // Joints to model space, parents first (bones list parents before children).
+    // Joints to model space, parents first (bones list parents before
+    // children): each turned from its place in the model, then scaled as it is there.
     for (std::size_t i = 0; i < m->bones.size(); ++i) {
         const Joint& j = joints[i];
-        const glm::quat r = glm::quat(glm::radians(j.euler));
-        const glm::mat4 local = glm::translate(glm::mat4(1.0f), m->bones[i].position + j.offset) * glm::mat4_cast(r);
-        const int parent = i < m->boneParents.size() ? m->boneParents[i] : -1;
-        out[i] = parent >= 0 ? out[static_cast<std::size_t>(parent)] * local : local;
+        const ModelBone& bone = m->bones[i];
+        const glm::quat r = bone.rotation * glm::quat(glm::radians(j.euler));
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), bone.position + j.offset) * glm::mat4_cast(r);
+        if (bone.scale != glm::vec3(1.0f)) local = glm::scale(local, bone.scale);
+        out[i] = bone.parent >= 0 ? out[static_cast<std::size_t>(bone.parent)] * local : local;
     }
 }
 
@@ -242,7 +154,7 @@ const std::vector<glm::mat4>& RigRenderer::posedParts() const {
     if (!m) return parts_;
     pose(bones_);
     for (std::size_t i = 0; i < m->parts.size(); ++i) {
-        const int bone = i < m->partBones.size() ? m->partBones[i] : -1;
+        const int bone = m->parts[i].bone;
         parts_.push_back(bone >= 0 ? at * bones_[static_cast<std::size_t>(bone)] : at);
     }
     return parts_;
@@ -345,15 +257,8 @@ bool RigRenderer::rayHit(glm::vec3 origin, glm::vec3 dir, float maxDistance, Ray
 }
 
 void registerModelTypes(Registry& registry) {
-    registry.record<ModelBone>("ModelBone");
-    registry.record<ModelPart>("ModelPart");
-    registry.record<Model>("Model");
-    registry.asset<Model>("Model", [&registry](const std::filesystem::path& root, const std::string& path,
-                                               LoadContext& ctx) {
-        auto model = std::make_shared<Model>();
-        loadRecordAsset(root, path, ctx, *registry.findRecord(typeid(Model)), model, model.get());
-        linkModel(*model, path);
-        return model;
+    registry.asset<Model>("Model", [](const std::filesystem::path& root, const std::string& path, LoadContext&) {
+        return std::make_shared<Model>(readModel(root, path));
     });
     registry.component<RigRenderer>("RigRenderer");
 }

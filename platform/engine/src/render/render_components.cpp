@@ -10,6 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 
+#include <nlohmann/json.hpp>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -54,7 +56,9 @@ void FieldCodec<Shape>::decode(const Json& j, Shape& v, LoadContext& ctx) {
     v = shapeFromName(name);
 }
 
-Json FieldCodec<Shape>::encode(Shape v) {
+void FieldCodec<Shape>::encode(Shape v, Json& out) { out = shapeName(v); }
+
+const char* shapeName(Shape v) {
     switch (v) {
     case Shape::Sphere: return "sphere";
     case Shape::Capsule: return "capsule";

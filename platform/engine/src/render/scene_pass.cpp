@@ -157,7 +157,7 @@ void ScenePass::gather(const World& world) {
                 if (auto model = mr->model.shared()) {
                     const glm::mat4 at = glm::scale(o->worldMatrix(), mr->size);
                     for (std::size_t i = 0; i < model->parts.size(); ++i)
-                        add(meshes_.part(model, i), texture, at, color, 0.0f, tiling, moving);
+                        add(meshes_.part(model, i), texture, at * model->partRest[i], color, 0.0f, tiling, moving);
                 } else {
                     glm::vec3 scale{1.0f};
                     const GpuMesh& mesh = meshes_.get(mr->shapeKind(), mr->size, &scale);

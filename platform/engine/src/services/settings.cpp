@@ -13,6 +13,15 @@ const Setting* findSetting(std::string_view key) {
     return nullptr;
 }
 
+int settingStep(const Setting& setting) {
+    const int range = setting.max - setting.min;
+    if (range <= 10) return 1;
+    int step = 1;
+    for (const int round : {2, 5, 10, 25, 50, 100, 250, 500, 1000})
+        if (round * 10 <= range) step = round;  // the largest round step giving 10 or more
+    return step;
+}
+
 int readSetting(const PreferenceStore& prefs, std::string_view key) {
     const Setting* s = findSetting(key);
     if (!s) return 0;

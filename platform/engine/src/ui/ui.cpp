@@ -3,6 +3,8 @@
 #include "engine/data/registry.h"
 #include "engine/core/world.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace engine {
@@ -20,8 +22,8 @@ void FieldCodec<TextAlign>::decode(const Json& j, TextAlign& v, LoadContext& ctx
         throw DataError("expected \"left\", \"center\" or \"right\", got \"" + name + "\"");
 }
 
-Json FieldCodec<TextAlign>::encode(TextAlign v) {
-    return v == TextAlign::Left ? "left" : v == TextAlign::Right ? "right" : "center";
+void FieldCodec<TextAlign>::encode(TextAlign v, Json& out) {
+    out = v == TextAlign::Left ? "left" : v == TextAlign::Right ? "right" : "center";
 }
 
 void Text::describe(TypeBuilder<Text>& t) {

@@ -2,6 +2,8 @@
 
 #include "engine/data/registry.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 void FieldCodec<UiVector2>::decode(const Json& j, UiVector2& v, LoadContext& ctx) {
@@ -19,11 +21,14 @@ void FieldCodec<UiVector2>::decode(const Json& j, UiVector2& v, LoadContext& ctx
     v = out;
 }
 
+void FieldCodec<UiVector2>::encode(const UiVector2& v, Json& out) { out = Json::array({v.x, v.y}); }
+
 void UiRect::describe(TypeBuilder<UiRect>& t) {
     t.field("anchorMin", &UiRect::anchorMin)
         .field("anchorMax", &UiRect::anchorMax)
         .field("offsetMin", &UiRect::offsetMin)
-        .field("offsetMax", &UiRect::offsetMax);
+        .field("offsetMax", &UiRect::offsetMax)
+        .field("safeArea", &UiRect::safeArea);
 }
 
 } // namespace engine

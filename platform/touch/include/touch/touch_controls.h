@@ -11,12 +11,14 @@
 //   {"type": "TouchButton", "button": "Fire1", "lookSensitivity": 0.15}
 //   {"type": "TouchButton", "button": "Aim", "toggleSetting": "controls_aimToggle"}
 //   {"type": "UseButton"}
+//   {"type": "HandedLayout", "setting": "controls_leftHanded", "keep": ["Pause"]}
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Registry;
@@ -122,6 +124,24 @@ private:
     bool unlatching_ = false;  // this press ended a latch: its lift does nothing more
     double pressedAt_ = 0.0;
     float scale_ = 1.0f;
+};
+
+// The controls' side: when the setting reads 1 at its creation (the fight's
+// start), every UiRect under its object is mirrored left to right, so the
+// stick's area, the look area and the buttons swap sides for a left-handed
+// player. An empty setting never mirrors; the children named in `keep` (the
+// pause button, clear of the health bar in its corner) stay where they are.
+class HandedLayout : public engine::Component {
+public:
+    std::string setting = "controls_leftHanded";
+    std::vector<std::string> keep;
+
+    bool mirrored() const { return mirrored_; }
+    void onCreate() override;
+    static void describe(engine::TypeBuilder<HandedLayout>& t);
+
+private:
+    bool mirrored_ = false;
 };
 
 // The on-screen Use button: a press raises the virtual button "Use", and only

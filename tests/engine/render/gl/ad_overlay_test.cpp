@@ -92,7 +92,8 @@ TEST_F(AdOverlayTest, TheBannerStripShowsAtTheTopAndTakesItsClicks) {
     const Picture p = frame();
     EXPECT_FALSE(white(p.at(160, 5))) << "the strip at the top";
     EXPECT_TRUE(white(p.at(160, 90))) << "the game below it";
-    EXPECT_NEAR(overlay.bannerStrip().h, 50 * 1.5f * 0.25f, 0.01f);
+    // 50 dp, 1/160 inch each, in 0.09525 mm units, at the window's scale of 0.25.
+    EXPECT_NEAR(overlay.bannerStrip().h, 50.0f / 160.0f * 25.4f / 0.09525f * 0.25f, 0.01f);
     EXPECT_FALSE(overlay.covering());
     EXPECT_FALSE(overlay.press({160, 90})) << "a press below the strip is the game's";
     EXPECT_TRUE(overlay.press({160, 5}));

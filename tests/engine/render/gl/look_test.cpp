@@ -93,7 +93,7 @@ TEST(Look, TheCharacterPanelShowsTheFigureOverTheBackdrop) {
     ASSERT_EQ(p.width(), 1280);
     EXPECT_GT(brightness(p.average({448, 216, 832, 576})), 225) << "the figure and the backdrop, undimmed";
     EXPECT_GT(p.countAway({448, 216, 832, 576}, p.average({448, 216, 832, 576}), 40), 20000) << "with their detail";
-    const Rgb band = p.average({240, 60, 400, 140});
+    const Rgb band = p.average({240, 50, 400, 110});
     EXPECT_LT(brightness(band), 250) << "the title's dark band: " << band;
 }
 

@@ -72,7 +72,7 @@ TEST_P(PoseHitTest, RaysThroughDrawnHeadAndTorsoPixelsHitThemAndTheSkyMisses) {
     h.loadText(R"({"objects": [
       {"name": "Camera", "position": [0.5, 1.1, -3.2], "components": [{"type": "Camera", "fieldOfView": 50}]},
       {"name": "Figure", "children": [
-        {"name": "Body", "components": [{"type": "RigRenderer", "model": "models/soldier_rifleman.json"}]}]}
+        {"name": "Body", "components": [{"type": "RigRenderer", "model": "models/soldier_rifleman.glb"}]}]}
     ]})");
     engine::SceneObject& figure = h.object("Figure");
     auto& rig = h.object("Figure/Body").requireComponent<engine::RigRenderer>();

@@ -318,7 +318,7 @@ TEST_F(RendererTest, AFarFigureIsDrawnABoxAPartAndStillLooksLikeItself) {
     h.loadText(R"({"objects": [
       {"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera", "fieldOfView": 60}]},
       {"name": "Figure", "rotation": [0, 180, 0],
-       "components": [{"type": "RigRenderer", "model": "models/soldier_rifleman.json"}]}
+       "components": [{"type": "RigRenderer", "model": "models/soldier_rifleman.glb"}]}
     ]})");
     engine::SceneObject& figure = h.object("Figure");
     // Where a figure's 2 m stand kFigureDetailPixels tall.

@@ -106,10 +106,11 @@ TEST(Screenshot, TheLayoutScalesWithTheWindow) {
     EXPECT_GE(p.shareNear({492, 292, 618, 300}, kToggle, 10), 0.99) << "the button keeps to the bottom-right corner";
 }
 
-// The game's first screen is the consent panel: a dark blue card over 0.15-0.85
-// of the width and 0.12-0.88 of the height, its title and text in white, and
-// its three buttons in a row near its foot, each outlined in gold with a
-// white caption.
+// The game's first screen is the consent panel: a dark blue card of 1040x620
+// interface units in the middle of the window (where the display's density is
+// not known, a unit is a pixel of a 1280x720 window), its title and text in
+// white, and its three buttons in a row near its foot, each outlined in gold
+// with a white caption.
 TEST(Screenshot, TheGamesFirstSceneDrawsSomething) {
     test::TempDir dir;
     const Shot shot = shoot(dir, {"--at-frame", "30"}, NIGHTJAR_CONTENT_DIR);
@@ -123,31 +124,31 @@ TEST(Screenshot, TheGamesFirstSceneDrawsSomething) {
     const Rgb card{19, 26, 35};  // the card's colour (0.08, 0.1, 0.14) at 0.92 over the backdrop
     const Rgb gold{255, 214, 115};
     const Rgb white{255, 255, 255};
-    // The card (192,86)-(1088,634), and the backdrop round it.
-    EXPECT_GE(p.shareNear({0, 0, 1280, 82}, backdrop, 3), 0.99) << p.average({0, 0, 1280, 82});
-    EXPECT_GE(p.shareNear({0, 638, 1280, 720}, backdrop, 3), 0.99) << p.average({0, 638, 1280, 720});
-    EXPECT_GE(p.shareNear({0, 90, 188, 630}, backdrop, 3), 0.99) << p.average({0, 90, 188, 630});
-    EXPECT_GE(p.shareNear({1092, 90, 1280, 630}, backdrop, 3), 0.99) << p.average({1092, 90, 1280, 630});
-    EXPECT_FALSE(Picture::close(p.average({196, 90, 232, 630}), backdrop, 3)) << "the card stands out";
-    for (const Region& margin : {Region{196, 90, 232, 630}, Region{1048, 90, 1084, 630}, Region{196, 590, 1084, 630}}) {
+    // The card (120,50)-(1160,670), and the backdrop round it.
+    EXPECT_GE(p.shareNear({0, 0, 1280, 46}, backdrop, 3), 0.99) << p.average({0, 0, 1280, 46});
+    EXPECT_GE(p.shareNear({0, 674, 1280, 720}, backdrop, 3), 0.99) << p.average({0, 674, 1280, 720});
+    EXPECT_GE(p.shareNear({0, 54, 116, 666}, backdrop, 3), 0.99) << p.average({0, 54, 116, 666});
+    EXPECT_GE(p.shareNear({1164, 54, 1280, 666}, backdrop, 3), 0.99) << p.average({1164, 54, 1280, 666});
+    EXPECT_FALSE(Picture::close(p.average({124, 54, 156, 666}), backdrop, 3)) << "the card stands out";
+    for (const Region& margin : {Region{124, 54, 156, 666}, Region{1124, 54, 1156, 666}, Region{124, 626, 1156, 666}}) {
         EXPECT_GE(p.shareNear(margin, card, 3), 0.99) << "the card's margin: " << p.average(margin);
     }
-    // Its title (0.06-0.22 down the card) and its text (0.25-0.6), white on it.
-    EXPECT_GT(p.shareNear({237, 119, 1043, 206}, white, 30), 0.03) << "the title";
-    EXPECT_GT(p.shareNear({264, 223, 1016, 415}, white, 30), 0.05) << "the text";
-    EXPECT_GE(p.shareNear({237, 420, 1043, 490}, card, 3), 0.99) << "nothing between the text and the buttons";
-    // The buttons (0.75-0.9 down the card): privacy, continue, quit.
+    // Its title (74-174 down) and its text (190-440), white on it.
+    EXPECT_GT(p.shareNear({160, 74, 1120, 174}, white, 30), 0.02) << "the title";
+    EXPECT_GT(p.shareNear({180, 190, 1100, 440}, white, 30), 0.025) << "the text";
+    EXPECT_GE(p.shareNear({160, 446, 1120, 506}, card, 3), 0.99) << "nothing between the text and the buttons";
+    // The buttons (510-620 down): privacy, continue, quit.
     struct Button {
         const char* name;
         int left, right;
     };
-    for (const Button& b : {Button{"privacy", 237, 479}, Button{"continue", 515, 765}, Button{"quit", 801, 1043}}) {
+    for (const Button& b : {Button{"privacy", 160, 460}, Button{"continue", 490, 790}, Button{"quit", 820, 1120}}) {
         SCOPED_TRACE(b.name);
-        EXPECT_GE(p.shareNear({b.left + 4, 498, b.right - 4, 499}, gold, 20), 0.95) << "its top edge in gold";
-        EXPECT_GE(p.shareNear({b.left + 4, 577, b.right - 4, 578}, gold, 20), 0.95) << "its bottom edge";
-        EXPECT_GT(p.shareNear({b.left + 4, 502, b.right - 4, 574}, white, 30), 0.015) << "its caption";
+        EXPECT_GE(p.shareNear({b.left + 4, 511, b.right - 4, 512}, gold, 20), 0.95) << "its top edge in gold";
+        EXPECT_GE(p.shareNear({b.left + 4, 618, b.right - 4, 619}, gold, 20), 0.95) << "its bottom edge";
+        EXPECT_GT(p.shareNear({b.left + 4, 515, b.right - 4, 615}, white, 30), 0.015) << "its caption";
     }
-    EXPECT_GE(p.shareNear({484, 500, 510, 576}, card, 3), 0.99) << "the card between two buttons";
+    EXPECT_GE(p.shareNear({464, 514, 486, 616}, card, 3), 0.99) << "the card between two buttons";
 }
 
 TEST(Screenshot, AFileThatCannotBeWrittenIsNamedAndExitsWith1) {

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the game's data files (scenes, templates, assets, images, sounds,
-// fonts) from their folder, and nothing else.
+// fonts, models and their buffers) from their folder, and nothing else.
 //
 // A content path is only text; what it names on disk can be a link that
 // leaves the folder, a device that never ends or a pipe that never answers.
@@ -14,7 +14,7 @@
 
 namespace engine {
 
-enum class ContentKind { Scene, Template, Asset, Settings, Image, Sound, Font };
+enum class ContentKind { Scene, Template, Asset, Settings, Image, Sound, Font, Model };
 
 // The largest file of each kind, in bytes.
 std::uintmax_t contentSizeLimit(ContentKind kind);

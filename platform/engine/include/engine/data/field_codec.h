@@ -2,11 +2,17 @@
 // How each kind of field is read from scene data, written back (for checks and
 // dumps) and pointed into a spawned copy. A codec throws DataError on a value
 // of the wrong kind; the loader adds the file, object and field to the message.
+//
+// Every header of a component or record includes this one (through the
+// registry), so it names the JSON value only by its forward declaration: the
+// codecs' templates call the out-of-line functions below, which alone touch
+// JSON values, in field_codec.cpp. A source that reads or builds JSON itself
+// includes <nlohmann/json.hpp>.
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/template.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <glm/glm.hpp>
 
 #include <any>
@@ -91,29 +97,62 @@ struct Binding {
 std::string jsonKind(const Json& j);
 [[noreturn]] void throwWrongKind(const char* expected, const Json& j);
 
+// The out-of-line pieces of the templates below. `out` is always a null value
+// on entry, the way a field's encoder is called.
+std::size_t arraySize(const Json& j, const char* expected);  // throws unless j is an array
+const Json& arrayElement(const Json& j, std::size_t i);
+void setEmptyArray(Json& out);
+Json& appendElement(Json& out);  // appends a null to the array `out`
+void setString(Json& out, const std::string& value);
+// Null for JSON null; throws DataError for anything but a path of this file.
+SceneObject* decodeObjectPath(const Json& j, LoadContext& ctx);
+void encodeObjectPath(const SceneObject* object, Json& out);  // null for none
+Component* findComponentOf(const SceneObject& object, bool (*test)(const Component*));
+// The component of `object` that `test` accepts; throws naming `typeName` if none.
+Component* requireComponentOf(const SceneObject& object, bool (*test)(const Component*), const std::string& typeName);
+// An asset path's value (null for JSON null, with `path` cleared); throws DataError.
+std::shared_ptr<void> decodeAssetPath(const Json& j, LoadContext& ctx, std::type_index type, std::string& path);
+void decodeRecord(const Json& j, void* value, std::type_index type, const std::string& typeName, LoadContext& ctx);
+void encodeRecord(const void* value, std::type_index type, Json& out);
+void remapRecord(void* value, std::type_index type, const Remap& r);
+
+// Wraps a DataError thrown while decoding element `i` with its index.
+template <class F>
+void atIndex(std::size_t i, F&& decode) {
+    try {
+        decode();
+    } catch (DataError& e) {
+        e.where = "[" + std::to_string(i) + "]" + e.where;
+        throw;
+    }
+}
+
 // Primary template: value records registered with Registry::record.
 template <class T, class = void>
 struct FieldCodec {
     static std::string name() { return typeName<T>(); }
-    static void decode(const Json& j, T& value, LoadContext& ctx);
-    static Json encode(const T& value);
-    static void remap(T& value, const Remap& r);
+    static void decode(const Json& j, T& value, LoadContext& ctx) { decodeRecord(j, &value, typeid(T), name(), ctx); }
+    static void encode(const T& value, Json& out) { encodeRecord(&value, typeid(T), out); }
+    static void remap(T& value, const Remap& r) { remapRecord(&value, typeid(T), r); }
 };
 
-template <>
-struct FieldCodec<int> {
-    static std::string name() { return "int"; }
-    static void decode(const Json& j, int& v, LoadContext&) {
-        if (!j.is_number_integer()) throwWrongKind("int", j);
-        if (j.is_number_unsigned() ? j.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max())
-                                   : (j.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                                      j.get<std::int64_t>() > std::numeric_limits<int>::max()))
-            throw DataError("int out of range: " + j.dump());
-        v = j.get<int>();
+// Codecs whose whole work is out of line.
+#define ENGINE_PLAIN_CODEC(T, NAME)                                     \
+    template <>                                                         \
+    struct FieldCodec<T> {                                              \
+        static std::string name() { return NAME; }                      \
+        static void decode(const Json& j, T& value, LoadContext& ctx);  \
+        static void encode(const T& value, Json& out);                  \
+        static void remap(T&, const Remap&) {}                          \
     }
-    static Json encode(int v) { return v; }
-    static void remap(int&, const Remap&) {}
-};
+
+// Ints in the int range; floats held to kMaxContentNumber.
+ENGINE_PLAIN_CODEC(int, "int");
+ENGINE_PLAIN_CODEC(float, "float");
+ENGINE_PLAIN_CODEC(bool, "bool");
+ENGINE_PLAIN_CODEC(std::string, "string");
+ENGINE_PLAIN_CODEC(glm::vec3, "vector3");
+ENGINE_PLAIN_CODEC(Template, "template reference");
 
 // The largest magnitude a number of the content may have: no position, size,
 // scale, speed or time in a phone's level comes near 10 km (or 10,000 of
@@ -122,70 +161,18 @@ struct FieldCodec<int> {
 // vector element is held to it, an object's position, rotation and scale too.
 inline constexpr double kMaxContentNumber = 10000.0;
 
-template <>
-struct FieldCodec<float> {
-    static std::string name() { return "float"; }
-    static void decode(const Json& j, float& v, LoadContext&) {
-        if (!j.is_number()) throwWrongKind("float", j);
-        const double d = j.get<double>();
-        if (!(d >= -kMaxContentNumber && d <= kMaxContentNumber))
-            throw DataError(j.dump() + " is outside the plausible range -10000 to 10000 of the content's numbers");
-        v = static_cast<float>(d);
-    }
-    static Json encode(float v) { return v; }
-    static void remap(float&, const Remap&) {}
-};
-
-template <>
-struct FieldCodec<bool> {
-    static std::string name() { return "bool"; }
-    static void decode(const Json& j, bool& v, LoadContext&) {
-        if (!j.is_boolean()) throwWrongKind("bool", j);
-        v = j.get<bool>();
-    }
-    static Json encode(bool v) { return v; }
-    static void remap(bool&, const Remap&) {}
-};
-
-template <>
-struct FieldCodec<std::string> {
-    static std::string name() { return "string"; }
-    static void decode(const Json& j, std::string& v, LoadContext&) {
-        if (!j.is_string()) throwWrongKind("string", j);
-        v = j.get<std::string>();
-    }
-    static Json encode(const std::string& v) { return v; }
-    static void remap(std::string&, const Remap&) {}
-};
-
-template <>
-struct FieldCodec<glm::vec3> {
-    static std::string name() { return "vector3"; }
-    static void decode(const Json& j, glm::vec3& v, LoadContext& ctx);
-    static Json encode(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
-    static void remap(glm::vec3&, const Remap&) {}
-};
-
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static std::string name() { return "array of " + FieldCodec<T>::name(); }
     static void decode(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) throwWrongKind("array", j);
-        std::vector<T> out(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            try {
-                FieldCodec<T>::decode(j[i], out[i], ctx);
-            } catch (DataError& e) {
-                e.where = "[" + std::to_string(i) + "]" + e.where;
-                throw;
-            }
-        }
+        std::vector<T> out(arraySize(j, "array"));
+        for (std::size_t i = 0; i < out.size(); ++i)
+            atIndex(i, [&] { FieldCodec<T>::decode(arrayElement(j, i), out[i], ctx); });
         v = std::move(out);
     }
-    static Json encode(const std::vector<T>& v) {
-        Json out = Json::array();
-        for (const auto& x : v) out.push_back(FieldCodec<T>::encode(x));
-        return out;
+    static void encode(const std::vector<T>& v, Json& out) {
+        setEmptyArray(out);  // an empty vector is an empty array, not null
+        for (const auto& x : v) FieldCodec<T>::encode(x, appendElement(out));
     }
     static void remap(std::vector<T>& v, const Remap& r) {
         for (auto& x : v) FieldCodec<T>::remap(x, r);
@@ -197,13 +184,9 @@ template <>
 struct FieldCodec<Ref<SceneObject>> {
     static std::string name() { return "object reference"; }
     static void decode(const Json& j, Ref<SceneObject>& v, LoadContext& ctx);
-    static Json encode(const Ref<SceneObject>& v);
+    static void encode(const Ref<SceneObject>& v, Json& out);
     static void remap(Ref<SceneObject>& v, const Remap& r);
 };
-
-SceneObject* decodeObjectPath(const Json& j, LoadContext& ctx);  // null for JSON null
-Json encodeObjectPath(const SceneObject* object);
-Component* findComponentOf(const SceneObject& object, bool (*test)(const Component*));
 
 // References to components: the path of the object that carries the component.
 template <class C>
@@ -211,41 +194,27 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
     static std::string name() { return typeName<C>() + " reference"; }
     static void decode(const Json& j, Ref<C>& v, LoadContext& ctx) {
         SceneObject* o = decodeObjectPath(j, ctx);
-        if (!o) {
-            v = nullptr;
-            return;
-        }
-        Component* c = findComponentOf(*o, [](const Component* x) { return dynamic_cast<const C*>(x) != nullptr; });
-        if (!c) throw DataError("object '" + j.get<std::string>() + "' has no " + typeName<C>());
-        v = static_cast<C*>(c);
+        v = o ? static_cast<C*>(requireComponentOf(
+                    *o, [](const Component* x) { return dynamic_cast<const C*>(x) != nullptr; }, typeName<C>()))
+              : nullptr;
     }
-    static Json encode(const Ref<C>& v) { return v ? encodeObjectPath(&v.get()->object()) : Json(nullptr); }
+    static void encode(const Ref<C>& v, Json& out) { encodeObjectPath(v ? &v.get()->object() : nullptr, out); }
     static void remap(Ref<C>& v, const Remap& r) {
         if (C* c = v.get()) v = static_cast<C*>(static_cast<Component*>(r.map(c)));
     }
-};
-
-template <>
-struct FieldCodec<Template> {
-    static std::string name() { return "template reference"; }
-    static void decode(const Json& j, Template& v, LoadContext& ctx);
-    static Json encode(const Template& v);
-    static void remap(Template&, const Remap&) {}
 };
 
 template <class A>
 struct FieldCodec<AssetRef<A>> {
     static std::string name() { return typeName<A>() + " asset"; }
     static void decode(const Json& j, AssetRef<A>& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v = {};
-            return;
-        }
-        if (!j.is_string()) throwWrongKind("asset path (string)", j);
-        const auto path = j.get<std::string>();
-        v = AssetRef<A>(std::static_pointer_cast<A>(ctx.resolveAsset(path, typeid(A))), path);
+        std::string path;
+        auto value = decodeAssetPath(j, ctx, typeid(A), path);
+        v = value ? AssetRef<A>(std::static_pointer_cast<A>(std::move(value)), std::move(path)) : AssetRef<A>();
     }
-    static Json encode(const AssetRef<A>& v) { return v ? Json(v.path()) : Json(nullptr); }
+    static void encode(const AssetRef<A>& v, Json& out) {
+        if (v) setString(out, v.path());
+    }
     static void remap(AssetRef<A>&, const Remap&) {}
 };
 
@@ -253,7 +222,7 @@ template <>
 struct FieldCodec<Binding> {
     static std::string name() { return "operation binding"; }
     static void decode(const Json& j, Binding& v, LoadContext& ctx);
-    static Json encode(const Binding& v);
+    static void encode(const Binding& v, Json& out);
     static void remap(Binding& v, const Remap& r);
 };
 

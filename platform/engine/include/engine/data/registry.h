@@ -32,7 +32,7 @@ struct FieldInfo {
     std::string typeName;
     // `owner` is the Component* of a component field, or the record itself.
     std::function<void(void* owner, const Json&, LoadContext&)> decode;
-    std::function<Json(const void* owner)> encode;
+    std::function<void(const void* owner, Json& out)> encode;  // out: null on entry
     std::function<void(void* owner, const Remap&)> remap;
     // The game relies on it being set (a reference, an asset): the content
     // check reports it empty, with `whyRequired` when there is more to say.
@@ -89,6 +89,9 @@ struct AssetTypeInfo {
 // plain data, so their tables are the same in every registry).
 const RecordInfo* registeredRecord(std::type_index type);
 
+// The field's value in `owner` as JSON (null for an unset reference or asset).
+Json encodeField(const FieldInfo& field, const void* owner);
+
 // Decodes every field of a record-like object from a JSON object, reporting
 // unknown keys; shared by components, records and record assets.
 void decodeFields(const std::vector<FieldInfo>& fields, void* owner, const Json& json, LoadContext& ctx,
@@ -106,8 +109,8 @@ public:
         f.decode = [member](void* owner, const Json& j, LoadContext& ctx) {
             FieldCodec<M>::decode(j, self(owner)->*member, ctx);
         };
-        f.encode = [member](const void* owner) {
-            return FieldCodec<M>::encode(self(const_cast<void*>(owner))->*member);
+        f.encode = [member](const void* owner, Json& out) {
+            FieldCodec<M>::encode(self(const_cast<void*>(owner))->*member, out);
         };
         f.remap = [member](void* owner, const Remap& r) { FieldCodec<M>::remap(self(owner)->*member, r); };
         fields_->push_back(std::move(f));
@@ -263,28 +266,5 @@ void Registry::recordAsset(std::string name) {
         return value;
     });
 }
-
-template <class T, class E>
-void FieldCodec<T, E>::decode(const Json& j, T& value, LoadContext& ctx) {
-    const RecordInfo* info = ctx.registry().findRecord(typeid(T));
-    if (!info) throw DataError("type " + typeName<T>() + " is not registered");
-    if (!j.is_object()) throwWrongKind(("object (" + info->name + ")").c_str(), j);
-    decodeFields(info->fields, &value, j, ctx);
-}
-
-template <class T, class E>
-Json FieldCodec<T, E>::encode(const T& value) {
-    Json out = Json::object();
-    if (const RecordInfo* info = registeredRecord(typeid(T)))
-        for (const auto& f : info->fields) out[f.name] = f.encode(&value);
-    return out;
-}
-
-template <class T, class E>
-void FieldCodec<T, E>::remap(T& value, const Remap& r) {
-    if (const RecordInfo* info = registeredRecord(typeid(T)))
-        for (const auto& f : info->fields) f.remap(&value, r);
-}
-
 
 } // namespace engine

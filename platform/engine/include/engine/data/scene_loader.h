@@ -23,6 +23,8 @@
 #include "engine/core/scene_source.h"
 #include "engine/data/field_codec.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <filesystem>
 #include <map>

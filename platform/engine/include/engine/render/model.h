@@ -1,7 +1,7 @@
 #pragma once
-// Models: low-poly meshes made by scripts/make-models, read as scene data
-// (content/models/*.json, format in content/README), and the rig that poses
-// a character's model from what the character does.
+// Models: low-poly meshes in glTF 2.0 (content/models/*.glb, made by
+// scripts/make-models; content/README says what the game reads of them), and
+// the rig that poses a character's model from what the character does.
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
 #include "engine/physics/physics.h"
@@ -11,52 +11,54 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// A joint of a model's skeleton, placed relative to its parent's joint.
+// A joint of a model: a node of its glTF file, placed relative to its
+// parent (translation, rotation, scale), which the pose turns by name.
 struct ModelBone {
     std::string name;
-    std::string parent;  // empty: the model's origin
+    int parent = -1;  // an index into the model's bones, always before this one; -1: the model's origin
     glm::vec3 position{0.0f};
-    static void describe(RecordBuilder<ModelBone>& r);
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
 };
 
 // One mesh of a model, in its bone's frame: triangles given by `indices`
-// into `positions` (x, y, z) with a colour (r, g, b) per position. A weapon
-// part shows the rig's weapon material.
+// into `positions` (x, y, z) with a colour (r, g, b) per position (the
+// vertex colours times the material's base colour). A weapon part (its
+// material is named "weapon") shows the rig's weapon material.
 struct ModelPart {
-    std::string name;
-    std::string bone;  // empty: the model's origin
+    std::string name;  // the mesh's name, or its node's when the mesh has none
+    int bone = -1;     // an index into the model's bones
     bool weapon = false;
     std::vector<float> positions;
     std::vector<float> colors;
     std::vector<int> indices;
-    static void describe(RecordBuilder<ModelPart>& r);
 };
 
-// An asset: {"type": "Model", "bones": [...], "parts": [...]}. Checked when
-// loaded: the arrays agree in length, every index is in range, every bone
-// and parent names a bone listed before.
+// An asset: a glTF 2.0 file (content/models/*.glb, or a .gltf with its
+// buffers beside it or inside it as data). Every node of the default scene
+// is a bone, parents first; every node with a mesh is also a part.
 struct Model {
     std::vector<ModelBone> bones;
     std::vector<ModelPart> parts;
-    // Filled by the loader: each bone's parent and each part's bone, as
-    // indices into `bones` (-1: the origin).
-    std::vector<int> boneParents;
-    std::vector<int> partBones;
-    // Also by the loader: each part's box in its bone's frame, and how far
-    // from the model's origin any pose can carry a vertex (metres).
+    // Each part's box in its bone's frame, and how far from the model's
+    // origin any pose can carry a vertex (metres).
     std::vector<glm::vec3> partLow, partHigh;
     float reach = 0.0f;
-    static void describe(RecordBuilder<Model>& r);
+    // Each part's place in the model as the file has it (its bone's chain,
+    // unposed): where a MeshRenderer draws it.
+    std::vector<glm::mat4> partRest;
 };
 
-// Checks a model read from `file` and links its bones; throws DataError
-// naming the file and the field.
-void linkModel(Model& model, const std::string& file);
+// Reads the model `file` (a content path) from the content folder `root`,
+// and the buffers it names beside it; throws DataError naming the file and
+// the glTF field (`accessors[3].count`).
+Model readModel(const std::filesystem::path& root, const std::string& file);
 
 // A character's look: its model posed every frame from how it moves (idle,
 // run forward, back and sideways), whether it crouches and aims, and the

@@ -48,13 +48,14 @@ struct Model;  // engine/render/model.h
 enum class Shape { Box, Sphere, Capsule, Plane };
 // "box", "sphere", "capsule" or "plane"; anything else reads as a box.
 Shape shapeFromName(std::string_view name);
+const char* shapeName(Shape shape);
 
 // Scene data for a Shape field: one of the four names; anything else is an error.
 template <>
 struct FieldCodec<Shape> {
     static std::string name() { return "shape"; }
     static void decode(const Json& j, Shape& v, LoadContext& ctx);
-    static Json encode(Shape v);
+    static void encode(Shape v, Json& out);
     static void remap(Shape&, const Remap&) {}
 };
 

@@ -22,6 +22,11 @@ struct Setting {
 
 inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
 inline constexpr std::string_view kSettingAutoFire = "controls_autoFire";
+inline constexpr std::string_view kSettingLookTouch = "controls_lookTouch";
+inline constexpr std::string_view kSettingLookMouse = "controls_lookMouse";
+inline constexpr std::string_view kSettingInvertLook = "controls_invertLook";
+inline constexpr std::string_view kSettingAimAssist = "controls_aimAssist";
+inline constexpr std::string_view kSettingLeftHanded = "controls_leftHanded";
 inline constexpr std::string_view kSettingResolution = "graphics_resolution";
 // graphics_resolution's values: the scene's share of the screen found each
 // moment by the frame rate, or fixed low, medium or full.
@@ -39,11 +44,27 @@ inline constexpr Setting kSettings[] = {
     // would hit an enemy (1), or only from the fire button (0). A mouse and
     // keys always fire by hand.
     {kSettingAutoFire, 1, 0, 1, "controls", "Auto-fire"},
+    // How fast a finger's drag (the look area, fire dragged) turns the view,
+    // in percent of the game's own speed.
+    {kSettingLookTouch, 100, 25, 400, "controls", "Touch look %"},
+    // How fast the mouse turns the view, in percent.
+    {kSettingLookMouse, 100, 25, 400, "controls", "Mouse look %"},
+    // Up looks down (1), for every device.
+    {kSettingInvertLook, 0, 0, 1, "controls", "Invert look"},
+    // Over an enemy a thumb's look slows and is pulled towards him (1).
+    {kSettingAimAssist, 1, 0, 1, "controls", "Aim assist"},
+    // The fight's stick on the right and its buttons on the left (1).
+    {kSettingLeftHanded, 0, 0, 1, "controls", "Left-handed"},
     // The 3D scene's resolution: automatic (0) holds the frame rate by
     // drawing the scene smaller when frames run slow; low (1), medium (2)
     // and full (3) fix it at 0.35, 0.5 and the whole screen's.
     {kSettingResolution, kResolutionAutomatic, kResolutionAutomatic, kResolutionFull, "graphics", "Resolution"},
 };
+
+// The step the settings panel's - and + move an entry by: 1 for a switch or
+// a short range, else the largest round step (2, 5, 10, 25, ...) that
+// takes ten or more steps across the range.
+int settingStep(const Setting& setting);
 
 // The entry of `key`; null when the table has none.
 const Setting* findSetting(std::string_view key);

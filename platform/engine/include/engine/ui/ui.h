@@ -25,7 +25,7 @@ template <>
 struct FieldCodec<TextAlign> {
     static std::string name() { return "text alignment"; }
     static void decode(const Json& j, TextAlign& v, LoadContext& ctx);
-    static Json encode(TextAlign v);
+    static void encode(TextAlign v, Json& out);
     static void remap(TextAlign&, const Remap&) {}
 };
 
