@@ -27,7 +27,8 @@ struct Trace {
 };
 
 // `cost` gives a frame's seconds of work at a scale; `vsync` rounds it up to whole refreshes.
-Trace play(engine::DynamicResolution& dr, double seconds, const std::function<double(float, int)>& cost, bool vsync = true) {
+Trace play(engine::DynamicResolution& dr, double seconds, const std::function<double(float, int)>& cost,
+           bool vsync = true) {
     Trace run;
     double now = 0.0;
     for (int frame = 0; now < seconds; ++frame) {
@@ -104,7 +105,8 @@ TEST(DynamicResolution, ALevelThatFailsWaitsLongerEachTime) {
     // 0.5 holds the rate and 0.56 does not, by a little: each raise fails.
     engine::DynamicResolution dr(0.5f, kTarget);
     // No vsync here: frames of 15 and 18.5 ms as they come.
-    const Trace run = play(dr, 240.0, [](float s, int) { return s > 0.52f ? 0.0185 : 0.015; }, false);
+    const Trace run = play(
+        dr, 240.0, [](float s, int) { return s > 0.52f ? 0.0185 : 0.015; }, false);
     std::vector<double> raises;  // seconds into the run
     double now = 0.0;
     for (std::size_t i = 1; i < run.scales.size(); ++i) {
@@ -119,4 +121,4 @@ TEST(DynamicResolution, ALevelThatFailsWaitsLongerEachTime) {
     for (float s : run.scales) EXPECT_GE(s, 0.5f) << "dropped below the level that holds";
 }
 
-} // namespace
+}  // namespace

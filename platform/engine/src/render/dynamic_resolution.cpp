@@ -17,21 +17,26 @@ constexpr double kLevelPixels = 1.25;
 // shows every second refresh doubles a frame that is only a little slow.
 constexpr std::size_t kLargestDrop = 2;
 
-} // namespace
+}  // namespace
 
 float fixedSceneScale(int resolutionSetting) {
     switch (resolutionSetting) {
-    case kResolutionLow: return kLowestSceneScale;
-    case kResolutionMedium: return kDefaultSceneScale;
-    case kResolutionFull: return 1.0f;
-    default: return 0.0f;
+    case kResolutionLow:
+        return kLowestSceneScale;
+    case kResolutionMedium:
+        return kDefaultSceneScale;
+    case kResolutionFull:
+        return 1.0f;
+    default:
+        return 0.0f;
     }
 }
 
 DynamicResolution::DynamicResolution(float startScale, double targetSeconds) : target_(targetSeconds) {
     std::size_t nearest = 0;
     for (std::size_t i = 1; i < kSceneScaleLevels.size(); ++i)
-        if (std::abs(kSceneScaleLevels[i] - startScale) < std::abs(kSceneScaleLevels[nearest] - startScale)) nearest = i;
+        if (std::abs(kSceneScaleLevels[i] - startScale) < std::abs(kSceneScaleLevels[nearest] - startScale))
+            nearest = i;
     level_ = nearest;
     backoff_.fill(kFirstBackoff);
 }
@@ -56,8 +61,8 @@ float DynamicResolution::frameDrawn(double seconds, double now) {
     // The window's mean without its longest frame: a load or a hitch alone moves nothing.
     std::sort(window_.begin(), window_.end());
     const std::size_t kept = window_.size() > 2 ? window_.size() - 1 : window_.size();
-    const double frame = std::accumulate(window_.begin(), window_.begin() + static_cast<long>(kept), 0.0) /
-                         static_cast<double>(kept);
+    const double frame =
+        std::accumulate(window_.begin(), window_.begin() + static_cast<long>(kept), 0.0) / static_cast<double>(kept);
     window_.clear();
     windowSeconds_ = 0.0;
     decide(frame, now);
@@ -107,4 +112,4 @@ void DynamicResolution::moveTo(std::size_t level, double now) {
     windowSeconds_ = 0.0;
 }
 
-} // namespace engine
+}  // namespace engine

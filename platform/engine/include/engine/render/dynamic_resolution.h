@@ -22,7 +22,7 @@ namespace engine {
 // The lowest the scene goes: below this a software renderer's figures turn to blocks of a few pixels.
 inline constexpr float kLowestSceneScale = 0.35f;
 // The levels it moves between, lowest first: each draws about a quarter more pixels than the one below.
-inline constexpr std::array<float, 10> kSceneScaleLevels{0.35f, 0.4f, 0.45f, 0.5f, 0.56f,
+inline constexpr std::array<float, 10> kSceneScaleLevels{0.35f, 0.4f,  0.45f, 0.5f, 0.56f,
                                                          0.63f, 0.71f, 0.8f,  0.9f, 1.0f};
 
 // The scale the graphics_resolution setting fixes (low, medium, full), or 0 when it leaves it automatic.
@@ -66,11 +66,11 @@ private:
     bool started_ = false;
     std::vector<double> window_;  // the frames of the current window
     double windowSeconds_ = 0.0;
-    double settledAt_ = 0.0;      // when the current level may first be judged
-    double heldSince_ = -1.0;     // when frames began holding the rate (-1: they do not)
-    double raisedAt_ = -1.0;      // when the current level was reached by raising (-1: it was not)
+    double settledAt_ = 0.0;   // when the current level may first be judged
+    double heldSince_ = -1.0;  // when frames began holding the rate (-1: they do not)
+    double raisedAt_ = -1.0;   // when the current level was reached by raising (-1: it was not)
     std::array<double, kSceneScaleLevels.size()> blockedUntil_{};
     std::array<double, kSceneScaleLevels.size()> backoff_{};
 };
 
-} // namespace engine
+}  // namespace engine
