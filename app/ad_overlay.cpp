@@ -23,6 +23,13 @@ const engine::Color kEdge{0.95f, 0.78f, 0.30f, 1.0f};
 const engine::Color kLabel{0.92f, 0.92f, 0.95f, 1.0f};
 const engine::Color kDim{0.65f, 0.66f, 0.70f, 1.0f};
 const engine::Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+const engine::Color kFocusRing{0.35f, 0.90f, 1.0f, 1.0f};  // as the interface's focus ring
+
+// The pad's focus ring round an ad's control.
+void ring(engine::Painter& p, const engine::ScreenRect& r, float s) {
+    const float out = 9 * s;
+    p.frameRect({r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out}, kFocusRing, 5 * s);
+}
 
 int bannerHeightDp(const adnet::OfflineBannerNetwork& network) {
     const auto& views = network.bannerViews();
@@ -94,6 +101,7 @@ void AdOverlay::draw(engine::Painter& p) {
         p.text({0, h * 0.47f, w, h * 0.10f}, "Offline interstitial: tap to open, or close it", 28 * s, kDim);
         p.fillCircle(closeRect_.centre(), closeRect_.w * 0.5f, kStrip);
         p.text(closeRect_, kCloseLabel, 48 * s, kLabel);
+        if (focusShown_) ring(p, closeRect_, s);
     }
     if (video_) {
         p.fillRect(all, kBlack);
@@ -104,6 +112,7 @@ void AdOverlay::draw(engine::Painter& p) {
             p.fillRect(skipRect_, kStrip);
             p.frameRect(skipRect_, kEdge, 2 * s);
             p.text(skipRect_, kSkipLabel, 30 * s, kLabel);
+            if (focusShown_) ring(p, skipRect_, s);
         }
     }
 }
@@ -137,6 +146,11 @@ bool AdOverlay::press(glm::vec2 point) {
         return true;
     }
     return false;
+}
+
+void AdOverlay::padPress() {
+    if (const engine::ScreenRect* r = interstitial_ ? &closeRect_ : video_ && skippable_ ? &skipRect_ : nullptr)
+        press(r->centre());
 }
 
 bool AdOverlay::backKey() {

@@ -35,6 +35,11 @@ public:
     bool press(glm::vec2 point);
     // The back key: closes a showing interstitial; true when taken.
     bool backKey();
+    // A pad's A: presses the showing ad's one control (the interstitial's
+    // close cross, the video's skip once it shows), which the pad's focus
+    // ring marks while the pad is what plays.
+    void padPress();
+    void setFocusShown(bool shown) { focusShown_ = shown; }
     // A full-screen ad is up: nothing of the game's takes presses.
     bool covering() const { return interstitial_ || video_; }
     // The control of a showing ad screen labelled `label` (kCloseLabel,
@@ -52,6 +57,7 @@ private:
     bool interstitial_ = false;
     bool video_ = false;
     bool skippable_ = false;
+    bool focusShown_ = false;
     std::string videoPlacement_;
     double videoTimeLeft_ = 0.0;
     engine::ScreenRect bannerRect_, closeRect_, skipRect_;

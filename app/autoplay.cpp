@@ -19,6 +19,7 @@
 #include "kit/health.h"
 #include "kit/player_controller.h"
 #include "port/memory.h"
+#include "engine/services/settings.h"
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
@@ -110,7 +111,8 @@ bool Autoplay::tapButtonFor(const std::string& op, const int* arg) {
 
 void Autoplay::press(const engine::ScreenRect& rect) {
     PlayerDevices& devices = frames_.devices();
-    if (!mouse_) return devices.tap(rect);
+    if (pad()) return padPress(rect);
+    if (!mouse()) return devices.tap(rect);
     mouseAt_ = rect.centre() / glm::vec2(devices.screen());
     devices.mouseMove(mouseAt_);
     devices.mouseButton("left", true);
@@ -136,10 +138,20 @@ void Autoplay::holdButton(const std::string& button, bool down) {
 
 void Autoplay::hold(std::int64_t finger, const engine::ScreenRect* rect, glm::vec2 offset) {
     PlayerDevices& devices = frames_.devices();
-    if (mouse_) {
+    if (mouse()) {
         // The mouse's buttons for FIRE and AIM; the stick and the look are keys and motion.
         if (finger == kFireFinger) holdButton("left", rect != nullptr);
         if (finger == kAimFinger) holdButton("right", rect != nullptr);
+        return;
+    }
+    if (pad()) {
+        // The triggers for FIRE and AIM; the sticks walk and look.
+        if (finger == kFireFinger) devices.padAxis("righttrigger", rect ? 1.0f : 0.0f);
+        if (finger == kAimFinger) devices.padAxis("lefttrigger", rect ? 1.0f : 0.0f);
+        if (finger == kLookFinger && !rect) {
+            devices.padAxis("rightx", 0.0f);
+            devices.padAxis("righty", 0.0f);
+        }
         return;
     }
     const bool down = devices.fingerAt(finger).has_value();
@@ -180,6 +192,7 @@ void Autoplay::fightShot(const kit::CharacterMotor& motor, bool onEnemy) {
 void Autoplay::liftFingers() {
     for (std::int64_t f : {kStickFinger, kLookFinger, kFireFinger, kAimFinger}) hold(f, nullptr);
     for (const char* key : {"W", "A", "S", "D"}) holdKey(key, false);
+    if (pad()) moveStick({0.0f, 0.0f});
 }
 
 bool Autoplay::findControls() {
@@ -198,7 +211,12 @@ bool Autoplay::findControls() {
 
 // The stick pushed to `move` (x right, y forward; -1..1); released at rest.
 void Autoplay::moveStick(glm::vec2 move) {
-    if (mouse_) {
+    if (pad()) {
+        frames_.devices().padAxis("leftx", move.x);
+        frames_.devices().padAxis("lefty", -move.y);  // pushed up walks forward
+        return;
+    }
+    if (mouse()) {
         holdKey("D", move.x > 0.3f);
         holdKey("A", move.x < -0.3f);
         holdKey("W", move.y > 0.3f);
@@ -215,7 +233,7 @@ void Autoplay::moveStick(glm::vec2 move) {
 // it lifts and lands again at the middle of the area before it runs off.
 void Autoplay::look(glm::vec2 turn, float sensitivity) {
     PlayerDevices& devices = frames_.devices();
-    if (mouse_) {
+    if (mouse()) {
         // The mouse moved by the turn (look units) over its sensitivity; up the screen looks up.
         const float perPixel = std::max(devices.input().mouseSensitivity, 1e-4f);
         mouseAt_ += glm::vec2(turn.x, -turn.y) / perPixel / glm::vec2(devices.screen());
@@ -239,6 +257,63 @@ void Autoplay::look(glm::vec2 turn, float sensitivity) {
     devices.touch(PlayerDevices::Touch::Down, kLookFinger, home / size);
 }
 
+// --- the pad -------------------------------------------------------------------------
+
+void Autoplay::padTap(const std::string& button) {
+    frames_.devices().padButton(button, true);
+    frames_.devices().padButton(button, false);
+}
+
+void Autoplay::padLook(const kit::CharacterMotor& motor, glm::vec2 degrees) {
+    // The stick is a rate: full push turns padLookSpeed degrees a second
+    // (times the player's setting), half as fast while aiming, slower again
+    // while the red crosshair rests on an enemy (the aim assist a player
+    // feels). The game squares the push past its dead zone: undo both.
+    const auto* c = motor.object().getComponent<kit::PlayerController>();
+    if (!c) return;
+    const float dt = static_cast<float>(world_.time().delta > 0.0 ? world_.time().delta : 1.0 / 60.0);
+    const int percent = c->padLookSetting.empty() ? 100 : engine::readSetting(world_.prefs(), c->padLookSetting);
+    const float full = c->padLookSpeed * static_cast<float>(percent) / 100.0f * dt * (c->aiming() ? c->aimLookFactor : 1.0f) *
+                       (crosshairOnEnemy() ? c->aimAssistSlowdown : 1.0f);
+    glm::vec2 rate = degrees / std::max(full, 1e-4f);
+    const float length = glm::length(rate);
+    if (length > 1.0f) rate /= length;
+    glm::vec2 push{0.0f};
+    if (length > 1e-4f) {
+        const float v = std::sqrt(std::min(length, 1.0f));
+        constexpr float kDeadZone = 0.18f;  // the game's, as a thumb learns it
+        push = rate / std::min(length, 1.0f) * (kDeadZone + v * (1.0f - kDeadZone));
+    }
+    frames_.devices().padAxis("rightx", push.x);
+    frames_.devices().padAxis("righty", -push.y);  // pushed up looks up
+    padLooked_ = true;
+}
+
+void Autoplay::padPress(const engine::ScreenRect& rect) {
+    PlayerDevices& devices = frames_.devices();
+    const engine::Button* focused = devices.input().pointer().focused();
+    const engine::ScreenRect* at = focused ? devices.layout().rectOf(focused->object()) : nullptr;
+    if (!at) {
+        padTap("dpdown");  // the first press shows the ring
+        return;
+    }
+    if (*at == rect) {
+        padTap("a");
+        padFocusBefore_ = nullptr;
+        return;
+    }
+    // Towards the button, along the longer way first; a step that did not
+    // move the ring goes the other way next.
+    const glm::vec2 d = rect.centre() - at->centre();
+    bool across = std::abs(d.x) > std::abs(d.y);
+    if (focused == padFocusBefore_) across = !padStepAcross_;
+    if (across && std::abs(d.x) < 1.0f) across = false;
+    if (!across && std::abs(d.y) < 1.0f) across = true;
+    padFocusBefore_ = focused;
+    padStepAcross_ = across;
+    padTap(across ? (d.x > 0 ? "dpright" : "dpleft") : (d.y > 0 ? "dpdown" : "dpup"));
+}
+
 bool Autoplay::complete() const {
     if (static_cast<int>(results_.size()) == 0) return false;
     int reached = 0;
@@ -248,6 +323,16 @@ bool Autoplay::complete() const {
 }
 
 void Autoplay::beforeFrame() {
+    padLooked_ = false;
+    decide();
+    // A stick left pushed goes on turning: a frame with no turn lets it go.
+    if (pad() && !padLooked_ && frames_.devices().padConnected()) {
+        frames_.devices().padAxis("rightx", 0.0f);
+        frames_.devices().padAxis("righty", 0.0f);
+    }
+}
+
+void Autoplay::decide() {
     const double now = world_.time().unscaledTime;
     const std::string& scene = world_.activeSceneName();
     if (phase_ == Phase::Done) {
@@ -255,10 +340,22 @@ void Autoplay::beforeFrame() {
         finished_ = true;
         return;
     }
-    // An ad over everything: its close cross, or its skip control once there.
     PlayerDevices& devices = frames_.devices();
+    if (pad() && !devices.padConnected()) {
+        std::string error;
+        if (!devices.padConnect(&error)) {
+            out_ << "autoplay: " << error << "\n";
+            phase_ = Phase::Done;
+            return;
+        }
+    }
+    // An ad over everything: its close cross, or its skip control once there.
     if (devices.ads().covering()) {
         liftFingers();
+        if (pad()) {  // A presses the ringed control, when it shows
+            if (devices.ads().control(AdOverlay::kCloseLabel) || devices.ads().control(AdOverlay::kSkipLabel)) padTap("a");
+            return;
+        }
         if (const engine::ScreenRect* close = devices.ads().control(AdOverlay::kCloseLabel)) press(*close);
         else if (const engine::ScreenRect* skip = devices.ads().control(AdOverlay::kSkipLabel)) press(*skip);
         return;
@@ -316,8 +413,13 @@ void Autoplay::playMission() {
             }
             if (!tapButtonFor("ObjectPannelOKBtnClick") && now - phaseTime_ > 0.5) {
                 phaseTime_ = now;
-                devices.key("Space", true);
-                devices.key("Space", false);
+                if (pad()) {
+                    devices.padAxis("righttrigger", 1.0f);
+                    devices.padAxis("righttrigger", 0.0f);
+                } else {
+                    devices.key("Space", true);
+                    devices.key("Space", false);
+                }
             }
             return;
         }
@@ -410,9 +512,11 @@ void Autoplay::fight(engine::SceneObject& player, kit::CharacterMotor& motor) {
     // USE where it shows; with no marker (only enemies left), towards where
     // the last hit came from, else turning to look round.
     if (controls_.use && world_.time().unscaledTime - useTapped_ > 1.0) {
-        if (mouse_) {
+        if (mouse()) {
             holdKey("E", true);
             holdKey("E", false);
+        } else if (pad()) {
+            padTap("a");
         } else {
             press(*controls_.use);
         }
@@ -565,6 +669,7 @@ void Autoplay::turnBy(const kit::CharacterMotor& motor, glm::vec2 degrees) {
     // (looks up) by "Mouse Y", times their sensitivity.
     auto* controller = motor.object().getComponent<kit::PlayerController>();
     const float perUnit = controller ? std::max(controller->lookSensitivity, 1e-3f) : 1.0f;
+    if (pad()) return padLook(motor, degrees);
     float sensitivity = 0.15f;
     for (const engine::UiNode& node : frames_.devices().layout().nodes())
         if (const auto* area = node.object->getComponent<touch::TouchLookArea>(); area && area->isActiveAndEnabled())

@@ -67,8 +67,12 @@ public:
     void saveScreens(std::string folder) { shotsFolder_ = std::move(folder); }
     // By mouse and keys rather than touches: WASD walk, the mouse's motion
     // looks, its right button aims and its left fires, E uses, and buttons
-    // are clicked.
-    void playByMouse(bool mouse) { mouse_ = mouse; }
+    // are clicked. By pad (SDL's virtual one, plugged in at the bot's first
+    // frame): the left stick walks, the right one turns the view at the rate
+    // the game gives a stick, the left trigger aims and the right one fires,
+    // A uses; on the screens it walks the focus ring to a button with the
+    // d-pad and presses A, and A closes or skips an ad.
+    void playBy(BotDevice device) { device_ = device; }
     // Decides this frame's input and sends it; call before each frame.
     void beforeFrame();
     bool finished() const { return finished_; }
@@ -79,6 +83,7 @@ public:
 
 private:
     enum class Phase { Consent, Menu, Briefing, Fighting, Result, Done };
+    void decide();
     struct Controls {  // where the touch controls are drawn this frame
         const engine::ScreenRect* stick = nullptr;
         const engine::ScreenRect* look = nullptr;
@@ -103,6 +108,12 @@ private:
     bool findControls();
     void moveStick(glm::vec2 move);
     void look(glm::vec2 turn, float sensitivity);
+    // Pad play: a button pressed and let go; the right stick pushed to turn
+    // the view by `degrees` (right, up) in the coming frame, as far as it can.
+    void padTap(const std::string& button);
+    void padLook(const kit::CharacterMotor& motor, glm::vec2 degrees);
+    // Pad play on a screen: one d-pad step of the focus towards `rect`, or A once the ring is on it.
+    void padPress(const engine::ScreenRect& rect);
     void playMission();
     void fight(engine::SceneObject& player, kit::CharacterMotor& motor);
     void steerTo(kit::CharacterMotor& motor, glm::vec3 target, bool walk, glm::vec2* move);
@@ -166,8 +177,14 @@ private:
     std::vector<MissionResult> results_;
     // Mouse play: where the mouse is (fractions of the screen, unbounded
     // while the fight has it), and the keys and buttons held.
-    bool mouse_ = false;
+    BotDevice device_ = BotDevice::Touch;
+    bool mouse() const { return device_ == BotDevice::Mouse; }
+    bool pad() const { return device_ == BotDevice::Pad; }
     glm::vec2 mouseAt_{0.5f, 0.5f};
+    // Pad play: the focus the last d-pad step left, and whether that step went across (else up or down).
+    const engine::Button* padFocusBefore_ = nullptr;
+    bool padStepAcross_ = false;
+    bool padLooked_ = false;  // the right stick was pushed this frame
     std::vector<std::string> held_;
 };
 

@@ -44,7 +44,7 @@ int runAutoplay(app::Runtime& runtime, app::Frames& frames, const app::Options& 
         }
         app::Autoplay bot(world, frames, std::cout, options.autoplayMissions, options.skill, options.seed.value_or(0));
         bot.saveScreens(options.autoplayShots);
-        bot.playByMouse(options.autoplayMouse);
+        bot.playBy(options.autoplayDevice);
         constexpr long kFrameLimit = 60L * 60 * 60 * 3;  // three hours of game time at most
         for (long i = 0; i < kFrameLimit && !bot.finished() && !frames.closed(); ++i) {
             bot.beforeFrame();

@@ -48,6 +48,8 @@ std::string usage() {
            "  --autoplay-missions N  autoplay the first N missions (1-10), then the next one's briefing\n"
            "  --autoplay-mouse    the autoplay bot plays by mouse and keys (WASD, mouse look, right button\n"
            "                      aims, left fires, E uses; clicks on the screens) instead of touches\n"
+           "  --autoplay-pad      the autoplay bot plays by a game controller (SDL's virtual pad: sticks,\n"
+           "                      triggers, A uses; the d-pad and A on the screens) instead of touches\n"
            "  --autoplay-shots DIR   window autoplay: save each screen the bot meets in DIR (consent.png, ...)\n"
            "  --skill novice|expert|thumb  how the autoplay bot plays (default expert; a novice reacts late,\n"
            "                      aims off at first and stands still to shoot; a thumb plays with two thumbs\n"
@@ -143,8 +145,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return fail("--autoplay-missions needs a whole number from 1 to 10, got '" + v + "'");
             out.autoplayMissions = static_cast<int>(n);
             out.autoplay = true;
-        } else if (arg == "--autoplay-mouse") {
-            out.autoplayMouse = true;
+        } else if (arg == "--autoplay-mouse" || arg == "--autoplay-pad") {
+            out.autoplayDevice = arg == "--autoplay-pad" ? BotDevice::Pad : BotDevice::Mouse;
             out.autoplay = true;
         } else if (arg == "--autoplay-shots") {
             if (!takeValue(out.autoplayShots)) return fail("--autoplay-shots needs a folder");

@@ -12,6 +12,8 @@ namespace app {
 // How the autoplay bot plays: the expert turns fast, aims true and strafes;
 // the novice plays as a new player does (see autoplay.h).
 enum class Skill { Expert, Novice, Thumb };
+// What the autoplay bot plays with.
+enum class BotDevice { Touch, Mouse, Pad };
 
 struct Options {
     bool headless = false;
@@ -31,7 +33,7 @@ struct Options {
     std::string autoplayShots;  // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
     long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process
     Skill skill = Skill::Expert;  // --skill novice|expert|thumb
-    bool autoplayMouse = false;   // --autoplay-mouse: the bot plays by mouse and keys, not touch
+    BotDevice autoplayDevice = BotDevice::Touch;  // --autoplay-mouse: mouse and keys; --autoplay-pad: a game controller
     std::string contentDir;     // empty: defaultContentFolder()
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
     // a PNG file and quit; runs in a window even without a display (offscreen).

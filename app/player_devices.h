@@ -1,12 +1,17 @@
 #pragma once
 // The player's devices as the game sees them: the screen (the interface as
-// last laid out, the ad screens over it), the touch screen, the mouse and the
-// keyboard. Every input event enters the game through deliver(): the
+// last laid out, the ad screens over it), the touch screen, the mouse, the
+// keyboard and game controllers (pads). Every input event enters the game through deliver(): the
 // window's SDL events, and the events scenario scripts and the autoplay bot
 // make. Scripts and the bot name positions as fractions of the screen and
 // keys by their names; the events they make are the ones SDL would send, so
 // a control that is missing, hidden or somewhere else fails them as it fails
-// a player.
+// a player. Their pad is SDL's virtual pad: SDL makes its events, as a real
+// pad's, and they are delivered as the window's are.
+//
+// The devices apply the game's rumble requests (engine::Device) each frame:
+// on the pads that have it, and for a hit on a phone's browser, unless the
+// vibration setting is off.
 #include "ad_overlay.h"
 
 #include "engine/ui/ui_layout.h"
@@ -14,6 +19,7 @@
 #include "touch/device_input.h"
 
 #include <SDL_events.h>
+#include <SDL_joystick.h>
 
 #include <glm/glm.hpp>
 
@@ -38,6 +44,11 @@ inline constexpr float kPhonePixelsPerInch = 400.0f;
 class PlayerDevices {
 public:
     explicit PlayerDevices(engine::World& world);
+    ~PlayerDevices();
+    PlayerDevices(const PlayerDevices&) = delete;
+    PlayerDevices& operator=(const PlayerDevices&) = delete;
+    // A window: every pad plugged in plays (headless, only the virtual one below).
+    void useEveryPad();
 
     // The screen in drawable pixels, and the window's drawable pixels per
     // point of its mouse coordinates (high-density displays; 1 headless).
@@ -92,6 +103,24 @@ public:
     // a finger the page has not yet moved to where it was sent. Until they
     // have, the screen does not show what they did.
     bool touchesInFlight() const;
+    // A pad plugged in (SDL's virtual one, with rumble) or pulled out: SDL
+    // sends its device events as for a real one. False with *error when SDL
+    // cannot make one, or when one is already in (out).
+    bool padConnect(std::string* error);
+    bool padDisconnect(std::string* error);
+    bool padConnected() const { return pad_ != nullptr; }
+    // A button or axis by SDL's name for it ("a", "dpup", "leftx",
+    // "righttrigger"); sticks -1..1 (right and down positive), triggers 0..1.
+    // False when no pad is in or the name is none of SDL's.
+    bool padButton(const std::string& name, bool down);
+    bool padAxis(const std::string& name, float value);
+    // SDL's names of a pad's buttons and axes.
+    static std::vector<std::string> padButtonNames();
+    static std::vector<std::string> padAxisNames();
+    // The pads' events SDL has made since the last call, delivered (a
+    // window's own loop gets them with the rest of its events).
+    void pumpPads();
+
     // Where a finger or the mouse now is, as a fraction of the screen.
     std::optional<glm::vec2> fingerAt(std::int64_t finger) const;
 
@@ -107,6 +136,9 @@ private:
     glm::vec2 toPixels(glm::vec2 fraction) const;
     glm::vec2 pressPoint(const SDL_Event& e) const;
     void cameBack(const SDL_Event& e);
+    bool padOnAd(const SDL_Event& e);
+    void detachPad();
+    void applyRumble();
 
     engine::World& world_;
     touch::DeviceInput input_;
@@ -132,6 +164,8 @@ private:
     static constexpr int kSettleFrames = 6;
     bool touchScreenFirst_ = port::kPhone;
     bool mouseClicked_ = false;
+    SDL_Joystick* pad_ = nullptr;  // the virtual pad, as its holder's hand holds it
+    int rumblesSeen_ = 0;  // of the world's device's requests
 };
 
 } // namespace app

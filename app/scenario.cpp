@@ -127,6 +127,18 @@ const std::vector<ScenarioCommand>& commands() {
          "a finger's tap at the centre of the object PATH as it is drawn, for a control whose label is not its own (a "
          "setting's `-` and `+`); what lies on top there takes it; fails when PATH is not on screen",
          &Runner::tapOn},
+        {"pad connect", {},
+         "plug a game controller in (SDL's virtual pad, with rumble): SDL announces it as it does a real one",
+         &Runner::padConnect},
+        {"pad disconnect", {}, "pull the pad out", &Runner::padDisconnect},
+        {"pad button", {oneOf("NAME", PlayerDevices::padButtonNames()), oneOf("PHASE", {"down", "up"}, true)},
+         "press or release a pad button by SDL's name: `a`, `b`, `x`, `y`, `start`, `dpup`, `dpdown`, `dpleft`, `dpright`, "
+         "`rightstick`, ...",
+         &Runner::padButton},
+        {"pad axis", {oneOf("NAME", PlayerDevices::padAxisNames()), number("VALUE", -1, 1)},
+         "move a pad stick (`leftx`, `lefty`, `rightx`, `righty`: -1 to 1, right and down positive) or trigger "
+         "(`lefttrigger`, `righttrigger`: 0 to 1) until changed",
+         &Runner::padAxis},
         {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
     };
     }();

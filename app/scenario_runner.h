@@ -267,6 +267,23 @@ public:
         if (!rect || rect->w < 1.0f || rect->h < 1.0f) unmet("'" + a.word("PATH") + "' on screen", "not shown");
         frames_.devices().tap(*rect);
     }
+    void padConnect(const Args&) {
+        std::string error;
+        if (!frames_.devices().padConnect(&error)) bad("pad connect: " + error);
+    }
+    void padDisconnect(const Args&) {
+        std::string error;
+        if (!frames_.devices().padDisconnect(&error)) bad("pad disconnect: " + error);
+    }
+    void padButton(const Args& a) {
+        if (!frames_.devices().padButton(a.word("NAME"), a.word("PHASE") == "down")) bad("no pad is connected (pad connect first)");
+    }
+    void padAxis(const Args& a) {
+        const std::string& name = a.word("NAME");
+        const double v = a.number("VALUE");
+        if ((name == "lefttrigger" || name == "righttrigger") && v < 0) bad("a trigger's VALUE is from 0 to 1, not " + a.word("VALUE"));
+        if (!frames_.devices().padAxis(name, static_cast<float>(v))) bad("no pad is connected (pad connect first)");
+    }
     void screenshot(const Args& a) {
         std::string error;
         if (!frames_.screenshot(a.word("FILE"), &error)) bad(error);

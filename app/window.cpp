@@ -1,5 +1,5 @@
 // The game in a window: the world drawn with OpenGL, the player's mouse,
-// keyboard and touches turned into the game's input, the offline ads' screens
+// keyboard, touches and pads turned into the game's input, the offline ads' screens
 // on top. Alt+Enter toggles fullscreen. Losing focus, being minimised, (on
 // a phone) going to the background or (in a browser) the page hidden or held
 // upright pauses the application (the game hears it, the sound holds),
@@ -62,6 +62,7 @@ public:
     void worldReplaced(engine::World& world) override {
         world.setLockstepLoads(true);  // only a script restarts the run
         devices_ = std::make_unique<PlayerDevices>(world);
+        devices_->useEveryPad();
         measureScreen();
         devices_->layOut();
     }
@@ -158,6 +159,7 @@ int WindowRun::run(const WindowDrive& drive) {
         world().shutdown();
         return kNoWindowExitCode;
     }
+    devices_->useEveryPad();  // a pad plugged in now or later plays
     measureScreen();
     devices_->layOut();
     port::watchGlContext();

@@ -5,6 +5,7 @@
 #include "engine/render/render_components.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/services/device.h"
 
 #include <algorithm>
 
@@ -41,6 +42,7 @@ engine::Routine ObjectExplosion::bombTimer() {
         left -= wait;
     } while (left > 0.0f);
     if (kit::CombatSounds* sounds = kit::CombatSounds::find(world())) sounds->explosionAt(GObject->worldPosition());
+    world().device().askRumble(engine::RumbleCause::Blast, 1.0f, 600);  // felt in the hands as well as heard
     world().spawn(ExplosionFX, GObject->worldPosition(), upright());
     world().spawn(destroyedObject, GObject->worldPosition(), GObject->worldRotation());
     world().remove(GObject.get());

@@ -1,5 +1,5 @@
-// The player's devices: when the fight takes the mouse, and when touches sent
-// out to a browser's page have come back.
+// The player's devices: when the fight takes the mouse, when touches sent
+// out to a browser's page have come back, and the pad's rumble.
 #include "frames.h"
 #include "harness.h"
 #include "register.h"
@@ -9,6 +9,7 @@
 #include "adnet/networks.h"
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
+#include "engine/services/device.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,37 @@ TEST(PlayerDevices, SentTouchesAreInFlightUntilThePageSendsThemBack) {
     out.push_back(lift);
     pageSendsBack();
     EXPECT_FALSE(devices.touchesInFlight());
+}
+
+// The game's rumble requests reach a pad that has a motor, once each, and
+// only while the vibration setting is on; with no pad nothing is shaken.
+TEST(PlayerDevices, ARumbleShakesThePadOnceUnlessVibrationIsOff) {
+    Fight fight(false);
+    engine::World& world = fight.runtime.world();
+    const auto log = std::make_shared<engine::CaptureSink>();
+    fight.runtime.log().addSink(log);
+    const auto rumbles = [&] {
+        int n = 0;
+        for (const auto& e : log->entries()) n += e.message.rfind("Pad: rumble", 0) == 0;
+        return n;
+    };
+    world.device().askRumble(engine::RumbleCause::Hit, 0.5f, 180);
+    fight.step(1);
+    EXPECT_EQ(rumbles(), 0) << "no pad";
+    std::string error;
+    ASSERT_TRUE(fight.devices().padConnect(&error)) << error;
+    ASSERT_EQ(fight.devices().input().padsOpen(), 1);
+    world.device().askRumble(engine::RumbleCause::Blast, 1.0f, 600);
+    fight.step(3);
+    EXPECT_EQ(rumbles(), 1) << "once, not every frame";
+    EXPECT_TRUE(log->containsSubstring("Pad: rumble 1.00 for 600 ms (blast)"));
+    world.prefs().setInt("controls_vibration", 0);
+    world.device().askRumble(engine::RumbleCause::Hit, 0.5f, 180);
+    fight.step(1);
+    EXPECT_EQ(rumbles(), 1) << "vibration off";
+    EXPECT_TRUE(fight.devices().padDisconnect(&error)) << error;
+    EXPECT_FALSE(fight.devices().padDisconnect(&error));
+    EXPECT_EQ(error, "no pad is connected");
 }
 
 } // namespace

@@ -247,6 +247,40 @@ TEST_F(ControllerTest, TouchAimAssistSlowsAndPullsOnlyOverAnEnemyAndNeverForTheM
     }
 }
 
+// A pad's right stick is a rate: padLookSpeed degrees a second at full push,
+// times the look speed setting's percent (clamped to 25..400), aim assist's
+// slowdown and pull over an enemy as for a thumb.
+TEST_F(ControllerTest, ThePadsStickTurnsAtItsRateScaledByTheSettingWithAimAssist) {
+    controller->padLookSpeed = 120.0f;  // 2 degrees a frame at 60 frames a second
+    struct Case {
+        const char* what;
+        std::optional<int> setting;
+        bool foe;
+        float expectYaw;  // after a frame at full push
+    };
+    const Case cases[] = {
+        {"default 100 %", std::nullopt, false, 2.0f},
+        {"50 %", 50, false, 1.0f},
+        {"a stored 1000 % reads as 400 %", 1000, false, 8.0f},
+        {"over an enemy", std::nullopt, true, 2.0f * 0.6f - 30.0f / 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setting) h.prefs().setInt("controls_lookPad", *c.setting);
+        else h.prefs().deleteKey("controls_lookPad");
+        engine::SceneObject* foe = c.foe ? &character("Foe", {-0.2f, 0, 10}, 1) : nullptr;
+        controller->aimAssistPull = 30.0f;
+        motor->setLook(0.0f, 0.0f);
+        h.step();
+        input().setAxis("Pad Look X", 1.0f);
+        h.step();
+        input().setAxis("Pad Look X", 0.0f);
+        EXPECT_NEAR(motor->yaw(), c.expectYaw, 1e-3);
+        if (foe) h.world().remove(foe);
+        h.step();
+    }
+}
+
 TEST_F(ControllerTest, HealthBarsFillWithTheHealthTheyShow) {
     engine::SceneObject& bars = object("Bars");
     auto& own = bars.addComponent<engine::Image>();

@@ -118,7 +118,10 @@ TEST_F(ObjectTest, TheBombDetonatesAfterItsTimerAndReplacesTheTarget) {
     h.runSeconds(1.9);
     EXPECT_TRUE(inScene("Mission/Level/Depot"));
     EXPECT_EQ(completions(), 0);
+    const int rumbles = h.world().device().rumblesAsked;
     h.runSeconds(0.2);
+    EXPECT_EQ(h.world().device().rumblesAsked, rumbles + 1) << "the blast is felt in a pad";
+    EXPECT_EQ(h.world().device().rumble.cause, engine::RumbleCause::Blast);
     EXPECT_TRUE(manager().isMissionComplete);
     EXPECT_EQ(completions(), 1);
     EXPECT_FALSE(inScene("Mission/Level/Depot"));

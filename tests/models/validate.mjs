@@ -11,7 +11,13 @@ import path from "node:path";
 
 const cache = process.env.NIGHTJAR_NPM_CACHE || "/var/cache/nightjar-npm";
 const require = createRequire(path.join(cache, "node_modules", "index.js"));
-const validator = require("gltf-validator");
+let validator;
+try {
+  validator = require("gltf-validator");
+} catch (e) {
+  console.error(`validate.mjs: gltf-validator is not installed in ${cache} (scripts/install-deps installs it): ${e.message}`);
+  process.exit(1);
+}
 
 const files = process.argv.slice(2);
 if (files.length === 0) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/services/device.h"
 #include "engine/services/settings.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@
 namespace kit {
 
 namespace {
+// A hit taken: a short, middling shake.
+constexpr float kHitRumble = 0.5f;
+constexpr int kHitRumbleMs = 180;
+
 // Turns `from` towards `to` (degrees) by at most `step`, the short way round.
 float approachAngle(float from, float to, float step) {
     const float d = std::remainder(to - from, 360.0f);
@@ -43,6 +48,10 @@ void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
         .field("aimSpread", &PlayerController::aimSpread)
         .field("range", &PlayerController::range)
         .field("spreadSeconds", &PlayerController::spreadSeconds)
+        .field("padLookAxisX", &PlayerController::padLookAxisX)
+        .field("padLookAxisY", &PlayerController::padLookAxisY)
+        .field("padLookSpeed", &PlayerController::padLookSpeed)
+        .field("padLookSetting", &PlayerController::padLookSetting)
         .field("touchLookButton", &PlayerController::touchLookButton)
         .field("touchPlayButton", &PlayerController::touchPlayButton)
         .field("autoFireSetting", &PlayerController::autoFireSetting)
@@ -116,6 +125,7 @@ void PlayerController::showHurt() {
     if (!h || h->hitsTaken() == hitsSeen_) return;
     hitsSeen_ = h->hitsTaken();
     if (engine::DamageIndicator* d = damage_.get()) d->hurt(h->lastHitFrom());
+    world().device().askRumble(engine::RumbleCause::Hit, kHitRumble, kHitRumbleMs);
 }
 
 void PlayerController::onUpdate() {
@@ -143,14 +153,23 @@ void PlayerController::onUpdate() {
     spread_ = spread_ < 0.0f ? wantedSpread : approachAngle(spread_, wantedSpread, ease);
 
     // Look: this frame's turn. Turning right (towards kRight on screen) raises
-    // the yaw; up looks up. Aim assist goes by last frame's aim, what the
-    // player saw.
+    // the yaw; up looks up. A pad's stick is a rate, turned into this frame's
+    // share of it. Aim assist (thumbs on the look area, a thumb on the stick)
+    // goes by last frame's aim, what the player saw.
     const engine::PreferenceStore& prefs = world().prefs();
-    const bool assisted = input.held(touchLookButton) && aimedEnemy_ &&
+    const float padX = input.axis(padLookAxisX), padY = input.axis(padLookAxisY);
+    const bool padLooking = padX != 0.0f || padY != 0.0f;
+    const bool assisted = (input.held(touchLookButton) || padLooking) && aimedEnemy_ &&
                           (aimAssistSetting.empty() || engine::readSetting(prefs, aimAssistSetting) == 1);
     const float turn = lookSensitivity * (aiming_ ? aimLookFactor : 1.0f) * (assisted ? aimAssistSlowdown : 1.0f);
-    const bool inverted = !invertLookSetting.empty() && engine::readSetting(prefs, invertLookSetting) == 1;
-    const float lookX = input.axis(lookAxisX), lookY = input.axis(lookAxisY) * (inverted ? -1.0f : 1.0f);
+    float lookX = input.axis(lookAxisX), lookY = input.axis(lookAxisY);
+    if (padLooking) {
+        const int percent = padLookSetting.empty() ? 100 : engine::readSetting(prefs, padLookSetting);
+        const float units = padLookSpeed * static_cast<float>(percent) / 100.0f * dt / std::max(lookSensitivity, 1e-3f);
+        lookX += padX * units;
+        lookY += padY * units;
+    }
+    if (!invertLookSetting.empty() && engine::readSetting(prefs, invertLookSetting) == 1) lookY = -lookY;
     const float yaw = m->yaw() + lookX * turn;
     const float pitch = std::clamp(m->pitch() - lookY * turn, minPitch, maxPitch);
     m->setLook(yaw, pitch);

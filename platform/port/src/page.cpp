@@ -14,6 +14,10 @@
 // The page's side (web/shell.html).
 EM_JS(int, pageIsAway, (), { return Module.nightjarAway ? Module.nightjarAway() : 0; });
 EM_JS(void, pageEnded, (), { if (Module.nightjarEnded) Module.nightjarEnded(); });
+// A phone's browser shakes the phone; others have no vibrate, or ignore it.
+EM_JS(int, pageVibrate, (int ms), {
+    return (typeof navigator !== 'undefined' && navigator.vibrate) ? (navigator.vibrate(ms) ? 1 : 0) : 0;
+});
 EM_JS(void, pageFailed, (const char* text), { if (Module.nightjarFailed) Module.nightjarFailed(UTF8ToString(text)); });
 // A context given back has its extensions switched off again, and the
 // objects of the lost one are gone: their names are forgotten (kept as
@@ -107,3 +111,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void nightjar_back_key() {
     }
 }
 #endif
+
+namespace port {
+
+bool vibrate(int milliseconds) {
+#if defined(__EMSCRIPTEN__)
+    return pageVibrate(milliseconds) != 0;
+#else
+    (void)milliseconds;
+    return false;
+#endif
+}
+
+} // namespace port

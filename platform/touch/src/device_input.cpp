@@ -10,9 +10,11 @@
 
 #include <SDL_touch.h>
 
+#include <algorithm>
+
 namespace touch {
 
-DeviceInput::DeviceInput(engine::World& world) : world_(world), pointer_(world) {}
+DeviceInput::DeviceInput(engine::World& world) : world_(world), pointer_(world) { openPluggedPads(); }
 
 void DeviceInput::beginEvents() {
     world_.input().setAxis(kLookX, 0.0f);
@@ -24,14 +26,20 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (e.type == SDL_KEYDOWN) world_.input().setHeld(kTouchPlay, false);
+        if (e.type == SDL_KEYDOWN) {
+            world_.input().setHeld(kTouchPlay, false);
+            tookOverFromPad();
+        }
         return key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
 
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) return false;  // the finger events carry it
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (down) world_.input().setHeld(kTouchPlay, false);
+        if (down) {
+            world_.input().setHeld(kTouchPlay, false);
+            tookOverFromPad();
+        }
         mouse_ = glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * pixelsPerPoint;
         const engine::Pointer p{engine::kMousePointer, engine::PointerKind::Mouse, mouse_};
         if (e.button.button == SDL_BUTTON_RIGHT) {
@@ -46,7 +54,7 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
             if (pointer_.up(layout, p)) return true;
             mouseFire_ = false;
         }
-        setFire(mouseFire_ || keyFire_);
+        setFire(mouseFire_ || keyFire_ || padFire_);
         return true;
     }
 
@@ -68,11 +76,18 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
                                 glm::vec2(e.tfinger.x, e.tfinger.y) * screen};
         if (e.type == SDL_FINGERDOWN) {
             world_.input().setHeld(kTouchPlay, true);
+            tookOverFromPad();
             return pointer_.down(layout, p);
         }
         if (e.type == SDL_FINGERUP) return pointer_.up(layout, p);
         return pointer_.move(p, glm::vec2(e.tfinger.dx, e.tfinger.dy) * screen);
     }
+
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED: return padEvent(e, layout);
 
     default:
         return false;
@@ -91,7 +106,7 @@ bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
     case SDLK_DOWN: down_ = down; break;
     case SDLK_SPACE:
         keyFire_ = down;
-        setFire(mouseFire_ || keyFire_);
+        setFire(mouseFire_ || keyFire_ || padFire_);
         return true;
     case SDLK_e:
         if (down && !repeat) UseButton::pressShown(world_);
@@ -114,9 +129,11 @@ bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
     return true;
 }
 
+// The keys and the pad's left stick together (its y grows downwards).
 void DeviceInput::updateMoveAxes() {
-    world_.input().setAxis(kMoveX, static_cast<float>(int(right_) - int(left_)));
-    world_.input().setAxis(kMoveY, static_cast<float>(int(up_) - int(down_)));
+    const glm::vec2 stick = padStick();
+    world_.input().setAxis(kMoveX, std::clamp(static_cast<float>(int(right_) - int(left_)) + stick.x, -1.0f, 1.0f));
+    world_.input().setAxis(kMoveY, std::clamp(static_cast<float>(int(up_) - int(down_)) - stick.y, -1.0f, 1.0f));
 }
 
 void DeviceInput::setFire(bool held) {
@@ -141,6 +158,7 @@ void DeviceInput::releaseAll() {
     mouseFire_ = keyFire_ = false;
     setFire(false);
     world_.input().setHeld(kAim, false);
+    releasePad();
 }
 
 void DeviceInput::setMouseCaptured(bool captured) {
@@ -148,8 +166,8 @@ void DeviceInput::setMouseCaptured(bool captured) {
     captured_ = captured;
     if (captured) return;
     mouseFire_ = false;
-    setFire(keyFire_);
-    world_.input().setHeld(kAim, false);
+    setFire(keyFire_ || padFire_);
+    if (!padAim_) world_.input().setHeld(kAim, false);
 }
 
 namespace {

@@ -89,6 +89,8 @@ TEST(Model, BadFilesNameTheObjectTheFileAndTheField) {
         {"truncated", "bad.glb", good.substr(0, good.size() - 8), "is truncated or has bytes past its end"},
         {"a chunk past the end", "bad.glb", longBin, "is truncated: chunk 1 (52 bytes"},
         {"not glTF", "bad.glb", R"({"type": "Model", "parts": []})", "is not a binary glTF file"},
+        {"an empty buffer", "bad.glb", edit(R"("byteLength": 44)", R"("byteLength": 0)"),
+         "field 'buffers[0].byteLength': is 0; a buffer holds at least one byte"},
         {"a buffer longer than the binary chunk", "bad.glb", edit(R"("byteLength": 44)", R"("byteLength": 4096)"),
          "field 'buffers[0].byteLength': 4096 bytes, more than the binary chunk holds (44)"},
         {"a view past its buffer", "bad.glb",

@@ -129,4 +129,109 @@ TEST_F(UiPointerTest, EachFingerHoldsItsOwnControl) {
     EXPECT_FALSE(active("Canvas/FrontHit")) << "a cancelled press does not click";
 }
 
+// --- The focus: a pad's d-pad moves it between buttons by where they are
+// drawn, and its press clicks as a press at the button's centre does.
+
+// Two rows; "Locked" is not interactable and "Far" lies down and right of E,
+// nearer across than down. The dialog, when shown, covers them all.
+constexpr const char* kFocusScene = R"({"objects": [
+  {"name": "Menu", "children": [
+    {"name": "A", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [100, 100], "offsetMax": [300, 200]},
+      {"type": "Button", "onClick": [{"target": "Hit", "op": "SetActive", "arg": true}]}]},
+    {"name": "B", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [400, 100], "offsetMax": [600, 200]}, {"type": "Button"}]},
+    {"name": "Locked", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [700, 100], "offsetMax": [900, 200]},
+      {"type": "Button", "interactable": false}]},
+    {"name": "C", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [1000, 100], "offsetMax": [1200, 200]}, {"type": "Button"}]},
+    {"name": "D", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [100, 300], "offsetMax": [300, 400]}, {"type": "Button"}]},
+    {"name": "E", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [400, 300], "offsetMax": [600, 400]}, {"type": "Button"}]},
+    {"name": "Far", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [1000, 600], "offsetMax": [1200, 700]}, {"type": "Button"}]}]},
+  {"name": "Dialog", "active": false, "components": [{"type": "Image"}], "children": [
+    {"name": "OK", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [500, 500], "offsetMax": [700, 600]}, {"type": "Button"}]},
+    {"name": "Cancel", "components": [{"type": "UiRect", "anchorMax": [0, 0], "offsetMin": [800, 500], "offsetMax": [1000, 600]}, {"type": "Button"}]}]},
+  {"name": "Hit", "active": false}
+]})";
+
+class UiFocusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.loadText(kFocusScene);
+        relayout();
+    }
+    void relayout() { layout.build(h.world(), 1280, 720); }
+    std::string focused() const { return pointer.focused() ? pointer.focused()->object().name : "none"; }
+    // The focus shown on `name`, moved there from the top-left button, A.
+    void focusOn(const std::string& name) {
+        using M = engine::FocusMove;
+        for (M m : {M::Up, M::Up, M::Left, M::Left, M::Left}) pointer.moveFocus(layout, m);
+        ASSERT_EQ(focused(), "A");
+        if (name == "B" || name == "E") pointer.moveFocus(layout, M::Right);
+        if (name == "D" || name == "E") pointer.moveFocus(layout, M::Down);
+        ASSERT_EQ(focused(), name);
+    }
+
+    test::Harness h;
+    engine::UiLayout layout;
+    engine::UiPointer pointer{h.world()};
+};
+
+TEST_F(UiFocusTest, TheDpadMovesToTheNearestButtonThatWay) {
+    using M = engine::FocusMove;
+    struct Case {
+        const char* from;
+        M move;
+        const char* to;
+    } cases[] = {
+        {"A", M::Right, "B"}, {"A", M::Down, "D"}, {"A", M::Left, "A"}, {"A", M::Up, "A"},
+        {"B", M::Right, "C"},  // past the button that is not interactable
+        {"B", M::Down, "E"},   {"E", M::Up, "B"}, {"E", M::Left, "D"},
+        {"E", M::Down, "E"},   // Far is more across than down: another way's button
+        {"E", M::Right, "C"},  // nothing in its row: the nearer of C and Far off it
+    };
+    for (const Case& c : cases) {
+        focusOn(c.from);
+        pointer.moveFocus(layout, c.move);
+        EXPECT_EQ(focused(), c.to) << "from " << c.from << " moving " << static_cast<int>(c.move);
+    }
+}
+
+TEST_F(UiFocusTest, TheFirstPressShowsTheFocusWhereItLandsAndAPressedFocusClicks) {
+    EXPECT_EQ(focused(), "none") << "hidden until the pad moves it";
+    EXPECT_FALSE(pointer.pressFocused(layout));
+    pointer.moveFocus(layout, engine::FocusMove::Down);
+    EXPECT_EQ(focused(), "A") << "the first press only shows it";
+    EXPECT_TRUE(pointer.pressFocused(layout));
+    EXPECT_TRUE(pointer.releaseFocused(layout));
+    h.step();
+    EXPECT_TRUE(h.object("Hit").activeSelf()) << "clicked as a press at its centre clicks";
+    pointer.hideFocus();
+    EXPECT_EQ(focused(), "none");
+}
+
+TEST_F(UiFocusTest, ANewPanelTakesTheFocusAndCoveredButtonsCannotHaveIt) {
+    pointer.moveFocus(layout, engine::FocusMove::Down);
+    pointer.moveFocus(layout, engine::FocusMove::Right);
+    ASSERT_EQ(focused(), "B");
+    h.object("Dialog").setActive(true);
+    relayout();
+    pointer.keepFocus(layout);
+    EXPECT_EQ(focused(), "OK") << "the panel drawn last: its first button";
+    pointer.moveFocus(layout, engine::FocusMove::Up);
+    EXPECT_EQ(focused(), "OK") << "the menu under the dialog is covered";
+    pointer.moveFocus(layout, engine::FocusMove::Right);
+    EXPECT_EQ(focused(), "Cancel");
+    // A button asking for the focus that shows up later takes it, unless the player moved it since it landed.
+    h.object("Dialog").setActive(false);
+    relayout();
+    pointer.keepFocus(layout);
+    ASSERT_EQ(focused(), "A");
+    h.object("Menu/E").requireComponent<engine::Button>().focusFirst = true;
+    pointer.keepFocus(layout);
+    EXPECT_EQ(focused(), "E");
+    pointer.moveFocus(layout, engine::FocusMove::Left);
+    h.object("Menu/E").requireComponent<engine::Button>().focusFirst = false;
+    h.object("Menu/B").requireComponent<engine::Button>().focusFirst = true;
+    pointer.keepFocus(layout);
+    EXPECT_EQ(focused(), "D") << "moved by the player: it stays";
+}
+
 } // namespace

@@ -179,6 +179,9 @@ void checkDocument(const std::filesystem::path& root, const std::string& file, c
     for (std::size_t i = 0; i < buffers->size(); ++i) {
         const Json& b = (*buffers)[i];
         if (!b.is_object()) continue;  // tinygltf says so
+        if (const auto length = b.find("byteLength");
+            length != b.end() && length->is_number() && !(length->get<double>() >= 1.0))
+            fail(file, at("buffers", i) + ".byteLength", "is " + length->dump() + "; a buffer holds at least one byte");
         if (!b.contains("uri")) {
             if (!binSize || i != 0)
                 fail(file, at("buffers", i) + ".uri", "only a binary file's first buffer may have no URI");
@@ -404,7 +407,8 @@ ModelPart meshPart(const tinygltf::Model& g, const std::string& file, std::size_
             }
             for (int k = 0; k < 3; ++k) {
                 const double c = colors.data ? colors.component(v, k) : 1.0;
-                part.colors.push_back(static_cast<float>(std::clamp(c, 0.0, 1.0) * factor[k]));
+                const double shade = c * factor[k];
+                part.colors.push_back(std::isfinite(shade) ? static_cast<float>(std::clamp(shade, 0.0, 1.0)) : 0.0f);
             }
         }
 

@@ -24,6 +24,11 @@ const Color kFrameEdgeDisabled{0.45f, 0.46f, 0.48f, 0.8f};
 constexpr float kFrameEdgeWidth = 2.0f;    // reference pixels
 constexpr float kPressedSink = 3.0f;       // reference pixels a held button's face moves down
 constexpr float kDisabledTextShare = 0.5f; // of a disabled button's label colour and opacity
+// The focus ring (a pad's d-pad moves it): a bright band just outside the
+// focused button, wide enough to find at a glance on a phone across the room.
+const Color kFocusRing{0.35f, 0.90f, 1.0f, 1.0f};
+constexpr float kFocusRingWidth = 5.0f;    // reference pixels
+constexpr float kFocusRingGap = 4.0f;      // reference pixels between the button and the ring
 
 enum class Look { Plain, Pressed, Disabled };
 
@@ -70,6 +75,11 @@ void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* 
             const Color edge = look == Look::Pressed ? kFrameEdgePressed : look == Look::Disabled ? kFrameEdgeDisabled : kFrameEdge;
             painter.fillRect(face, faded(fill, node.opacity));
             painter.frameRect(face, faded(edge, node.opacity), kFrameEdgeWidth * scale);
+        }
+        if (button && pointer && pointer->focused() == button) {
+            const float out = (kFocusRingGap + kFocusRingWidth) * scale;
+            const ScreenRect ring{face.x - out, face.y - out, face.w + 2 * out, face.h + 2 * out};
+            painter.frameRect(ring, faded(kFocusRing, node.opacity), kFocusRingWidth * scale);
         }
         if (text) {
             Color c = text->color;

@@ -3,7 +3,8 @@
 // heads-up display parts (hud_pass.h), its Image, then (for a Button without
 // an Image) a plain button frame, then its Text. An Image with an Animator
 // fades with the animator's state; a Button tints its Image darker while held
-// and paler while not interactable.
+// and paler while not interactable. The focused button (UiPointer's focus)
+// gets a ring round it.
 #include "render/hud_pass.h"
 #include "render/ui_painter.h"
 

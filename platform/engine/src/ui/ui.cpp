@@ -66,7 +66,9 @@ bool Button::click() {
 }
 
 void Button::describe(TypeBuilder<Button>& t) {
-    t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("Click", &Button::clickOp);
+    t.field("interactable", &Button::interactable)
+        .field("focusFirst", &Button::focusFirst)
+        .field("onClick", &Button::onClick).op("Click", &Button::clickOp);
 }
 
 } // namespace engine

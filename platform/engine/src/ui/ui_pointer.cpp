@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -169,5 +170,125 @@ void UiPointer::release(Held& held, const Pointer& pointer, bool inside) {
     auto* target = dynamic_cast<PointerTarget*>(control);
     world_.guarded(*control, "pointer release", [&] { target->pointerUp(pointer, inside); });
 }
+
+// --- Focus -------------------------------------------------------------------------
+
+namespace {
+
+// A fading panel's buttons take the focus once it is mostly there.
+constexpr float kFocusOpacity = 0.5f;
+
+// How far `to` lies from `from` in `direction`: along it (must be ahead), and
+// the gap across it between the two rectangles (0 when they overlap, so a
+// button in the same row or column wins over a nearer one off to the side).
+// False when `to` is not that way.
+// Where the focus lands on a screen: the button that asks for it, else the
+// first one of the panel drawn last (the parent of the last button drawn),
+// so a briefing over the fight's pause button gets it, not the button below.
+Button* landing(const std::vector<std::pair<Button*, ScreenRect>>& list) {
+    if (list.empty()) return nullptr;
+    for (const auto& e : list)
+        if (e.first->focusFirst) return e.first;
+    const SceneObject* panel = list.back().first->object().parent();
+    for (const auto& e : list)
+        if (e.first->object().parent() == panel) return e.first;
+    return list.front().first;
+}
+
+bool ahead(const ScreenRect& from, const ScreenRect& to, FocusMove direction, float* along, float* across) {
+    const glm::vec2 d = to.centre() - from.centre();
+    const bool vertical = direction == FocusMove::Up || direction == FocusMove::Down;
+    *along = vertical ? (direction == FocusMove::Down ? d.y : -d.y) : (direction == FocusMove::Right ? d.x : -d.x);
+    if (*along < 1.0f) return false;
+    const float lowA = vertical ? from.x : from.y, highA = lowA + (vertical ? from.w : from.h);
+    const float lowB = vertical ? to.x : to.y, highB = lowB + (vertical ? to.w : to.h);
+    *across = std::max({0.0f, lowB - highA, lowA - highB});
+    // Off to the side by more than it is ahead (outside a quarter turn), and
+    // not in the same row or column: that is another direction's button.
+    const float side = std::abs(vertical ? d.x : d.y);
+    return *across == 0.0f || side <= *along;
+}
+
+} // namespace
+
+Button* UiPointer::focus() const { return static_cast<Button*>(focus_.get()); }
+
+const Button* UiPointer::focused() const { return focusShown_ ? focus() : nullptr; }
+
+std::vector<std::pair<Button*, ScreenRect>> UiPointer::focusable(const UiLayout& layout) {
+    std::vector<std::pair<Button*, ScreenRect>> out;
+    const ScreenRect screen{0, 0, static_cast<float>(layout.width()), static_cast<float>(layout.height())};
+    for (const UiNode& node : layout.nodes()) {
+        auto* b = node.object->getComponent<Button>();
+        if (!b || !b->interactable || !b->isActiveAndEnabled() || node.opacity < kFocusOpacity) continue;
+        if (node.rect.w < 1.0f || node.rect.h < 1.0f || !screen.contains(node.rect.centre())) continue;
+        if (hitTest(layout, {kFocusPointer, PointerKind::Focus, node.rect.centre()}).control != b) continue;
+        out.emplace_back(b, node.rect);
+    }
+    return out;
+}
+
+bool UiPointer::moveFocus(const UiLayout& layout, FocusMove direction) {
+    const auto list = focusable(layout);
+    const auto current = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == focus(); });
+    const bool wasShown = focusShown_;
+    focusShown_ = true;
+    if (list.empty()) {
+        focus_ = nullptr;
+        return false;
+    }
+    if (current == list.end()) {
+        land(list);
+        return true;
+    }
+    if (!wasShown) return true;  // the first press shows where the focus is
+    const std::pair<Button*, ScreenRect>* best = nullptr;
+    float bestScore = 0.0f;
+    for (const auto& e : list) {
+        float along = 0.0f, across = 0.0f;
+        if (e.first == current->first || !ahead(current->second, e.second, direction, &along, &across)) continue;
+        const float score = along + 2.0f * across;
+        if (!best || score < bestScore) {
+            best = &e;
+            bestScore = score;
+        }
+    }
+    if (best) focus_ = best->first;
+    moved_ = true;
+    return true;
+}
+
+void UiPointer::land(const std::vector<std::pair<Button*, ScreenRect>>& list) {
+    focus_ = landing(list);
+    moved_ = false;
+}
+
+// A button that asks for the focus and shows up later (a briefing's OK once
+// its text has typed) takes it, unless the player has moved it since it landed.
+void UiPointer::keepFocus(const UiLayout& layout) {
+    if (!focusShown_) return;
+    const auto list = focusable(layout);
+    Button* now = focus();
+    const bool kept = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == now; });
+    if (!kept || (!moved_ && !now->focusFirst && landing(list)->focusFirst)) land(list);
+}
+
+bool UiPointer::pressFocused(const UiLayout& layout) {
+    keepFocus(layout);
+    Button* b = focusShown_ ? focus() : nullptr;
+    const ScreenRect* r = b ? layout.rectOf(b->object()) : nullptr;
+    if (!r) return false;
+    return down(layout, {kFocusPointer, PointerKind::Focus, r->centre()});
+}
+
+bool UiPointer::releaseFocused(const UiLayout& layout) {
+    Held* h = find(kFocusPointer);
+    if (!h) return false;
+    const Component* control = h->control.get();
+    const ScreenRect* r = control ? layout.rectOf(control->object()) : nullptr;
+    return up(layout, {kFocusPointer, PointerKind::Focus, r ? r->centre() : h->rect.centre()});
+}
+
+void UiPointer::hideFocus() { focusShown_ = false; }
 
 } // namespace engine

@@ -2,7 +2,9 @@
 // The player's controls: movement from the move axes (-1 to 1) relative to
 // where the character looks; turning and looking up and down from the look
 // axes, which hold one frame's turn (the touch layer's drag or the mouse's
-// motion; up and right positive) in units of lookSensitivity degrees; aiming
+// motion; up and right positive) in units of lookSensitivity degrees, and
+// from the pad's look axes, a rate (-1..1: padLookSpeed degrees a second at
+// full push, times the padLookSetting's percent); aiming
 // while the aim button is held (slower look, tighter spread, the scope
 // overlay shown); firing while the fire button is held or pressed, one shot
 // per fireInterval, where the aim query (aim.h) says: from the rifle's tip
@@ -18,13 +20,14 @@
 // between hip and aim over spreadSeconds; the shots use the same), its red
 // exactly when a shot would hit an enemy and its blocked look when something
 // near stands in the way, hit and kill markers (with the hit tick), and the
-// DamageIndicator when the character is hurt. While the touch look area is
-// held (the touchLookButton) and the crosshair rests on an enemy, the look
-// slows to aimAssistSlowdown and pulls towards the enemy by up to
-// aimAssistPull degrees a second; a mouse gets no help. Played by touch (the
+// DamageIndicator and a rumble (engine::Device) when the character is hurt.
+// While the touch look area is held (the touchLookButton) or a pad's stick
+// looks, and the crosshair rests on an enemy, the look slows to
+// aimAssistSlowdown and pulls towards the enemy by up to aimAssistPull
+// degrees a second; a mouse gets no help. Played by touch (the
 // touchPlayButton held), with the autoFireSetting on, it fires by itself
-// while the aim query says a shot would hit an enemy (the crosshair is red). Walking plays a
-// footstep every footstepSeconds.
+// while the aim query says a shot would hit an enemy (the crosshair is red).
+// Walking plays a footstep every footstepSeconds.
 #include "kit/aim.h"
 
 #include "engine/render/hud.h"
@@ -59,6 +62,10 @@ public:
     float aimSpread = 0.5f;
     float range = 80.0f;
     float spreadSeconds = 0.15f;    // to ease between hip and aim spread
+    std::string padLookAxisX = "Pad Look X";     // a pad's look: a rate, -1..1
+    std::string padLookAxisY = "Pad Look Y";
+    float padLookSpeed = 200.0f;    // degrees a second at full push
+    std::string padLookSetting = "controls_lookPad";  // a percent key of the settings table; empty: 100
     std::string touchLookButton = "TouchLook";  // held while a finger drags the look area
     std::string touchPlayButton = "TouchPlay";  // held while the player plays by touch
     std::string autoFireSetting = "controls_autoFire";  // a key of the settings table; empty: never

@@ -31,4 +31,8 @@ void pageGameEnded();
 // The game could not start: the page shows why.
 void pageStartFailed(std::string_view message);
 
+// Shakes the phone for `milliseconds` (a browser's navigator.vibrate); false
+// where nothing can (a desktop, a browser without it).
+bool vibrate(int milliseconds);
+
 } // namespace port

@@ -14,8 +14,24 @@
 //   C, Ctrl                "Crouch" pressed (crouch, or stand up)
 //   Escape, the device's back key
 //                          the back key (touch::kBackKey)
+// Game controllers (SDL's game controller API; the browser's gamepads come
+// through it too), opened as they are plugged in and let go when pulled out:
+//   left stick             "Horizontal", "Vertical", added to the keys'
+//   right stick            "Pad Look X", "Pad Look Y": a turning rate (-1..1,
+//                          gentle near the middle for fine aim)
+//   left trigger           "Aim" held          right trigger   "Fire1" held
+//   A                      in the fight, presses the shown Use button; on any
+//                          other screen, presses the focused button (below)
+//   B                      the back key
+//   Start                  in the fight, the back key (it pauses); elsewhere as A
+//   right stick click      "Crouch" pressed    Y               "Shoulder" pressed
+//   d-pad                  outside the fight, moves the interface's focus
+//                          (UiPointer), which the renderer rings
+// A pad pulled out while it plays the fight pauses it (the back key), as a
+// player whose cable came out expects.
 // "Mouse X" and "Mouse Y" hold one frame's turn: beginEvents() sets them to 0.
-// "TouchPlay" is held from a finger's press until a mouse button or key is pressed.
+// "TouchPlay" is held from a finger's press until a mouse button, key or pad
+// button is pressed. A finger or the mouse hides the focus ring.
 //
 // The mouse is captured (the window's relative mouse mode: the pointer is
 // hidden and turning never stops at the screen's edge) while the fight has the
@@ -28,15 +44,24 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
+struct _SDL_GameController;
+
 namespace engine {
 class World;
-}
+struct Rumble;
+} // namespace engine
 
 namespace touch {
 
 class DeviceInput {
 public:
+    // Opens the (virtual) pads already plugged in.
     explicit DeviceInput(engine::World& world);
+    ~DeviceInput();
+    DeviceInput(const DeviceInput&) = delete;
+    DeviceInput& operator=(const DeviceInput&) = delete;
 
     // Before handing over a frame's events.
     void beginEvents();
@@ -58,6 +83,23 @@ public:
     void setMouseCaptured(bool captured);
     bool mouseCaptured() const { return captured_; }
 
+    // The interface was laid out for the frame: the focus stays on a shown
+    // button, and is hidden while the fight has the input.
+    void laidOut(const engine::UiLayout& layout, bool fightHasInput);
+
+    // Only SDL's virtual pads count (headless runs: a pad on the machine
+    // running the tests must not play them); else every pad.
+    // At first only virtual ones; the window lets every pad in.
+    void setVirtualPadsOnly(bool only) { virtualOnly_ = only; }
+    // Opens the pads plugged in now that are not open yet (once SDL's game
+    // controller part is on; pads plugged in later come as events).
+    void openPluggedPads();
+    int padsOpen() const { return static_cast<int>(pads_.size()); }
+    // The pad played last (its buttons or sticks moved after any finger, mouse button or key).
+    bool padInUse() const { return padInUse_; }
+    // Shakes every open pad that can; false when none could.
+    bool rumble(const engine::Rumble& rumble);
+
     engine::UiPointer& pointer() { return pointer_; }
     const engine::UiPointer& pointer() const { return pointer_; }
     // "Mouse X"/"Mouse Y" per pixel of mouse motion.
@@ -65,6 +107,14 @@ public:
 
 private:
     bool key(SDL_Keycode key, bool down, bool repeat);
+    bool padEvent(const SDL_Event& event, const engine::UiLayout& layout);
+    bool padButton(int button, bool down, const engine::UiLayout& layout);
+    void padAxis(int axis, float value);
+    void openPad(int deviceIndex);
+    void closePad(int instanceId, const engine::UiLayout& layout);
+    void releasePad();
+    glm::vec2 padStick() const;  // the left stick past its dead zone
+    void tookOverFromPad();
     void updateMoveAxes();
     void setFire(bool held);
     void addLook(glm::vec2 pixels);
@@ -75,6 +125,17 @@ private:
     bool mouseFire_ = false, keyFire_ = false, fireHeld_ = false;
     bool captured_ = false;
     glm::vec2 mouse_{0.0f};
+    // Pads.
+    struct Pad {
+        int instanceId;
+        _SDL_GameController* controller;
+    };
+    std::vector<Pad> pads_;
+    bool virtualOnly_ = true;
+    bool padInUse_ = false;
+    glm::vec2 padMove_{0.0f};       // the left stick, raw (-1..1, y down)
+    glm::vec2 padLook_{0.0f};       // the right stick, raw
+    bool padFire_ = false, padAim_ = false;
 };
 
 } // namespace touch

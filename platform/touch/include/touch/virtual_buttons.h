@@ -22,6 +22,9 @@ inline constexpr std::string_view kMoveX = "Horizontal";
 inline constexpr std::string_view kMoveY = "Vertical";
 inline constexpr std::string_view kLookX = "Mouse X";  // one frame's turn
 inline constexpr std::string_view kLookY = "Mouse Y";
+// A pad's look: a turning rate (-1..1, right and up positive), held until changed.
+inline constexpr std::string_view kPadLookX = "Pad Look X";
+inline constexpr std::string_view kPadLookY = "Pad Look Y";
 // Held while the player plays by touch: from a finger's press on the screen
 // until the next mouse click or key press (auto-fire is for thumbs).
 inline constexpr std::string_view kTouchPlay = "TouchPlay";

@@ -27,6 +27,8 @@ inline constexpr std::string_view kSettingLookMouse = "controls_lookMouse";
 inline constexpr std::string_view kSettingInvertLook = "controls_invertLook";
 inline constexpr std::string_view kSettingAimAssist = "controls_aimAssist";
 inline constexpr std::string_view kSettingLeftHanded = "controls_leftHanded";
+inline constexpr std::string_view kSettingLookPad = "controls_lookPad";
+inline constexpr std::string_view kSettingVibration = "controls_vibration";
 inline constexpr std::string_view kSettingResolution = "graphics_resolution";
 // graphics_resolution's values: the scene's share of the screen found each
 // moment by the frame rate, or fixed low, medium or full.
@@ -55,6 +57,11 @@ inline constexpr Setting kSettings[] = {
     {kSettingAimAssist, 1, 0, 1, "controls", "Aim assist"},
     // The fight's stick on the right and its buttons on the left (1).
     {kSettingLeftHanded, 0, 0, 1, "controls", "Left-handed"},
+    // How fast a pad's right stick turns the view, in percent of its normal speed.
+    {kSettingLookPad, 100, 25, 400, "controls", "Look speed (pad)"},
+    // A pad rumbles (and a phone's browser vibrates) when the player is hit
+    // and when the bomb goes off (1), or never (0).
+    {kSettingVibration, 1, 0, 1, "controls", "Vibration"},
     // The 3D scene's resolution: automatic (0) holds the frame rate by
     // drawing the scene smaller when frames run slow; low (1), medium (2)
     // and full (3) fix it at 0.35, 0.5 and the whole screen's.

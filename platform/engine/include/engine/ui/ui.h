@@ -46,6 +46,9 @@ public:
 class Button : public Component {
 public:
     bool interactable = true;
+    // Where a pad's focus lands when the button's screen comes up (false:
+    // on the first button of the panel drawn last; see UiPointer).
+    bool focusFirst = false;
     std::vector<Binding> onClick;
 
     // True when the click was taken (active and interactable); a fault in one

@@ -11,12 +11,20 @@
 // Button is clicked when the pointer that pressed it is released inside it;
 // the click runs in the events phase of the next frame, like every event from
 // outside the frame.
+//
+// The focus is the pointer of a pad (or any device without a position): the
+// d-pad moves it from button to button by where they are drawn, and its
+// press and release are a press and release at the focused button's centre,
+// so a focused click is the same click a finger makes there. Only a button a
+// press at its centre would reach can have the focus (one covered by a panel
+// cannot), and the renderer rings the focused one while the focus is shown.
 #include "engine/core/handle.h"
 #include "engine/ui/ui_layout.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -26,10 +34,14 @@ class Component;
 class Log;
 class World;
 
-enum class PointerKind { Mouse, Touch };
+enum class PointerKind { Mouse, Touch, Focus };
 
 // The mouse's pointer id; fingers use their own ids.
 inline constexpr std::int64_t kMousePointer = -1;
+// The focus's pointer id (a pad's A button).
+inline constexpr std::int64_t kFocusPointer = -2;
+
+enum class FocusMove { Up, Down, Left, Right };
 
 struct Pointer {
     std::int64_t id = kMousePointer;
@@ -83,6 +95,34 @@ public:
     // takes it there or a shown image covers that point.
     static const Component* controlAt(const UiLayout& layout, const Pointer& pointer);
 
+    // --- Focus
+    // Shows the focus and moves it to the nearest focusable button whose
+    // centre lies in `direction` from the focused one's (none: it stays). A
+    // focus that was hidden or gone first comes back where it was, or to the
+    // landing button: one that asks for it (Button::focusFirst), else the
+    // first of the panel drawn last. True when a button has the focus.
+    bool moveFocus(const UiLayout& layout, FocusMove direction);
+    // Keeps the focus on something focusable: a focused button that went
+    // (its panel closed) hands the focus to the landing button (above), and
+    // so does one the d-pad has not moved from when a button asking for the
+    // focus shows up.
+    // Call once the interface is laid out for the frame.
+    void keepFocus(const UiLayout& layout);
+    // Shows the focus where it is (kept as above) without moving it.
+    void showFocus(const UiLayout& layout) {
+        focusShown_ = true;
+        keepFocus(layout);
+    }
+    // A's press and release on the focused button (see the top); true when taken.
+    bool pressFocused(const UiLayout& layout);
+    bool releaseFocused(const UiLayout& layout);
+    // Hides the focus (a finger or the mouse took over); it comes back on the next move.
+    void hideFocus();
+    // The focused button while the focus is shown; null otherwise (the renderer rings it).
+    const Button* focused() const;
+    // Buttons that can take the focus now, in drawing order, with their rectangles.
+    static std::vector<std::pair<Button*, ScreenRect>> focusable(const UiLayout& layout);
+
 private:
     struct Held {
         std::int64_t id = 0;
@@ -95,6 +135,11 @@ private:
 
     World& world_;
     std::vector<Held> held_;
+    Ref<Component> focus_;  // a Button
+    Button* focus() const;
+    void land(const std::vector<std::pair<Button*, ScreenRect>>& list);
+    bool moved_ = false;  // by the d-pad since it last landed
+    bool focusShown_ = false;
 };
 
 } // namespace engine
