@@ -318,17 +318,18 @@ struct Target {
     const char* why;
 };
 // Today's figures on this machine's software renderer with two render
-// threads, as ratios to the empty frame of the same run (the machine shared
-// by other builds: load 34 to 44): the fight at 0.5 26x, at full size 49x,
-// at 0.35 23x, the stand-in 42x, the empty frame itself 0.37 ms. Each target
-// is about 1.5 times that, so a frame twice as slow fails it; the fight at
-// full size also has its own: 60 frames a second.
+// threads, as ratios to the empty frame of the same run, from two runs with
+// the machine shared by other builds (load 26 to 44): the fight at 0.5 26x
+// and 25x, at full size 49x and 48x, at 0.35 23x and 28x, the stand-in 42x
+// and 62x, the empty frame itself 0.37 and 0.28 ms. Each target is about 1.5
+// times the higher, so a frame twice as slow fails it; the fight at full size
+// also has its own: 60 frames a second.
 constexpr Target kTwoThreadTargets[] = {
     {"BM_FightFrameFullSize", nullptr, 1000.0 / 60.0, "the fight at full size, >= 60 fps"},
     {"BM_FightFrameFullSize", "BM_EmptyFrame", 75.0, "the fight at full size"},
     {"BM_FightFrame", "BM_EmptyFrame", 40.0, "the fight at 0.5"},
-    {"BM_FightFrameLowest", "BM_EmptyFrame", 35.0, "the fight at 0.35 (the fixed cost)"},
-    {"BM_MissionFrame", "BM_EmptyFrame", 63.0, "the stand-in"},
+    {"BM_FightFrameLowest", "BM_EmptyFrame", 42.0, "the fight at 0.35 (the fixed cost)"},
+    {"BM_MissionFrame", "BM_EmptyFrame", 90.0, "the stand-in"},
     {"BM_EmptyFrame", nullptr, 0.75, "an empty frame"},
 };
 
