@@ -1,10 +1,6 @@
 #include "autoplay.h"
 
-#include "mission/enemy_manager.h"
-#include "mission/mission_actor.h"
-#include "mission/use_btn_enabler.h"
-#include "mission/waypoint_trigger.h"
-#include "mission_ui/ui_manager.h"
+#include "game_view.h"
 
 #include "engine/physics/physics.h"
 #include "engine/data/registry.h"
@@ -20,6 +16,7 @@
 #include "kit/player_controller.h"
 #include "port/memory.h"
 #include "engine/services/settings.h"
+#include "touch/device_input.h"
 #include "touch/touch_controls.h"
 #include "touch/virtual_buttons.h"
 
@@ -273,16 +270,17 @@ void Autoplay::padLook(const kit::CharacterMotor& motor, glm::vec2 degrees) {
     if (!c) return;
     const float dt = static_cast<float>(world_.time().delta > 0.0 ? world_.time().delta : 1.0 / 60.0);
     const int percent = c->padLookSetting.empty() ? 100 : engine::readSetting(world_.prefs(), c->padLookSetting);
+    const bool assisted = crosshairOnEnemy() &&
+                          (c->aimAssistSetting.empty() || engine::readSetting(world_.prefs(), c->aimAssistSetting) == 1);
     const float full = c->padLookSpeed * static_cast<float>(percent) / 100.0f * dt * (c->aiming() ? c->aimLookFactor : 1.0f) *
-                       (crosshairOnEnemy() ? c->aimAssistSlowdown : 1.0f);
+                       (assisted ? c->aimAssistSlowdown : 1.0f);
     glm::vec2 rate = degrees / std::max(full, 1e-4f);
     const float length = glm::length(rate);
     if (length > 1.0f) rate /= length;
     glm::vec2 push{0.0f};
     if (length > 1e-4f) {
         const float v = std::sqrt(std::min(length, 1.0f));
-        constexpr float kDeadZone = 0.18f;  // the game's, as a thumb learns it
-        push = rate / std::min(length, 1.0f) * (kDeadZone + v * (1.0f - kDeadZone));
+        push = rate / std::min(length, 1.0f) * (touch::kPadStickDeadZone + v * (1.0f - touch::kPadStickDeadZone));
     }
     frames_.devices().padAxis("rightx", push.x);
     frames_.devices().padAxis("righty", -push.y);  // pushed up looks up
@@ -390,16 +388,16 @@ void Autoplay::decide() {
         return;
     }
     // A mission scene still loading, or one left over from before the bot got to the menu.
-    if (!UIManager::Instance || phase_ == Phase::Consent || phase_ == Phase::Menu) return;
+    if (!game::missionView(world_).inMission || phase_ == Phase::Consent || phase_ == Phase::Menu) return;
     playMission();
 }
 
 void Autoplay::playMission() {
-    UIManager& screens = *UIManager::Instance;
+    const game::MissionView screens = game::missionView(world_);
     const double now = world_.time().unscaledTime;
     PlayerDevices& devices = frames_.devices();
     // The briefing may come up after the fight's first frames (behind the intro).
-    const bool briefing = screens.ObjectivePannel && screens.ObjectivePannel->activeInHierarchy();
+    const bool briefing = screens.briefing;
     if (phase_ == Phase::Briefing || (phase_ == Phase::Fighting && briefing)) {
         if (briefing) {
             liftFingers();
@@ -426,7 +424,7 @@ void Autoplay::playMission() {
         if (phase_ == Phase::Fighting) return;
         phase_ = Phase::Fighting;
         missionStart_ = world_.time().time;
-        killsAtStart_ = EnemyManager::Instance ? EnemyManager::Instance->EnemiesDead : 0;
+        killsAtStart_ = screens.kills;
         return;
     }
     if (phase_ == Phase::Result) {
@@ -455,10 +453,10 @@ void Autoplay::playMission() {
         return;
     }
     // Fighting.
-    if (screens.LevelCompletePannel && screens.LevelCompletePannel->activeSelf()) return finishMission("won");
-    if (screens.LevelFailedPannel && screens.LevelFailedPannel->activeSelf()) return finishMission("lost");
+    if (screens.won) return finishMission("won");
+    if (screens.lost) return finishMission("lost");
     if (world_.time().time - missionStart_ > kMissionTimeout) return finishMission("timed out");
-    if (screens.paused()) {  // paused by something else: resume with its button
+    if (screens.paused) {  // paused by something else: resume with its button
         liftFingers();
         tapButtonFor("OnGameResume");
         return;
@@ -484,9 +482,8 @@ void Autoplay::fight(engine::SceneObject& player, kit::CharacterMotor& motor) {
     float best = 1e9f;
     const engine::Camera* camera = kit::viewCamera(world_);
     const glm::vec3 eye = camera ? camera->object().worldPosition() : motor.eyePosition();
-    for (MissionActor* a : world_.findAll<MissionActor>()) {
-        engine::SceneObject& o = a->object();
-        if (o.tag == "Player" || o.tag == "Companion") continue;  // a person knows the uniforms
+    for (engine::SceneObject* fighter : game::enemyFighters(world_)) {  // a person knows the uniforms
+        engine::SceneObject& o = *fighter;
         glm::vec3 at;
         if (!sees(o, player, at)) continue;
         const bool kept = skill_ != Skill::Expert && &o == engaged_.get();
@@ -706,7 +703,7 @@ void Autoplay::finishMission(const std::string& outcome) {
     r.mission = mission_;
     r.outcome = outcome;
     r.gameSeconds = world_.time().time - missionStart_;
-    r.kills = EnemyManager::Instance ? EnemyManager::Instance->EnemiesDead - killsAtStart_ : 0;
+    r.kills = game::missionView(world_).kills - killsAtStart_;
     r.attempt = attempt_;
     results_.push_back(r);
     phaseTime_ = world_.time().unscaledTime;

@@ -336,13 +336,6 @@ std::vector<std::string> PlayerDevices::padButtonNames() {
     return out;
 }
 
-std::vector<std::string> PlayerDevices::padAxisNames() {
-    std::vector<std::string> out;
-    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
-        if (const char* n = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a))) out.emplace_back(n);
-    return out;
-}
-
 void PlayerDevices::pumpPads() {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
     SDL_GameControllerUpdate();

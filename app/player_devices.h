@@ -114,9 +114,8 @@ public:
     // False when no pad is in or the name is none of SDL's.
     bool padButton(const std::string& name, bool down);
     bool padAxis(const std::string& name, float value);
-    // SDL's names of a pad's buttons and axes.
+    // SDL's names of a pad's buttons.
     static std::vector<std::string> padButtonNames();
-    static std::vector<std::string> padAxisNames();
     // The pads' events SDL has made since the last call, delivered (a
     // window's own loop gets them with the rest of its events).
     void pumpPads();

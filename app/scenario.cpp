@@ -135,11 +135,16 @@ const std::vector<ScenarioCommand>& commands() {
          "press or release a pad button by SDL's name: `a`, `b`, `x`, `y`, `start`, `dpup`, `dpdown`, `dpleft`, `dpright`, "
          "`rightstick`, ...",
          &Runner::padButton},
-        {"pad axis", {oneOf("NAME", PlayerDevices::padAxisNames()), number("VALUE", -1, 1)},
-         "move a pad stick (`leftx`, `lefty`, `rightx`, `righty`: -1 to 1, right and down positive) or trigger "
-         "(`lefttrigger`, `righttrigger`: 0 to 1) until changed",
-         &Runner::padAxis},
+        {"pad axis", {oneOf("NAME", {"leftx", "lefty", "rightx", "righty"}, true), number("VALUE", -1, 1)},
+         "hold a pad stick's axis at VALUE (-1 to 1, right and down positive) until changed", &Runner::padAxis},
+        {"pad trigger", {oneOf("NAME", {"lefttrigger", "righttrigger"}, true), number("VALUE", 0, 1)},
+         "hold a pad trigger pulled VALUE of the way (0 released, 1 fully) until changed", &Runner::padAxis},
         {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
+        {"autoplay",
+         {oneOf("DEVICE", {"touch", "mouse", "pad"}), oneOf("SKILL", {"novice", "thumb", "expert"}), optional(count("SEED", 4e9))},
+         "the bot plays the mission on screen to its outcome by DEVICE alone (touches, mouse and keys, or the pad), seeing only "
+         "the screen, as `--autoplay` does (at most 300 s of game time); the script goes on at the result panel",
+         &Runner::autoplay},
     };
     }();
     return table;

@@ -3,6 +3,9 @@
 // fields, and the offline ad networks' records.
 #include "scenario_runner.h"
 
+#include "autoplay.h"
+#include "game_view.h"
+
 #include "adnet/networks.h"
 #include "adnet/offline_banner_network.h"
 #include "adnet/offline_video_network.h"
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <typeindex>
 
 namespace app::script {
 
@@ -355,6 +359,26 @@ void Runner::decode(const engine::FieldInfo& f, void* target, const engine::Json
     } catch (const engine::DataError& e) {
         bad(std::string("value: ") + e.what());
     }
+}
+
+void Runner::autoplay(const Args& a) {
+    // The mission the menu chose, for the bot's record of it.
+    const int mission = game::chosenMission(world());
+    const Skill skill = a.word("SKILL") == "novice" ? Skill::Novice : a.word("SKILL") == "thumb" ? Skill::Thumb : Skill::Expert;
+    std::ostringstream quiet;
+    Autoplay bot(world(), frames_, quiet, mission + 1, skill, static_cast<std::uint32_t>(a.number("SEED", 1)));
+    const std::string& device = a.word("DEVICE");
+    bot.playBy(device == "mouse" ? BotDevice::Mouse : device == "pad" ? BotDevice::Pad : BotDevice::Touch);
+    bot.startAt(mission);
+    const long limit = std::lround(310.0 / step_);  // the bot itself gives up after 300 s of the fight
+    for (long i = 0; i < limit && !bot.finished() && bot.results().empty() && !frames_.closed(); ++i) {
+        bot.beforeFrame();
+        frames_.step(step_);
+    }
+    if (bot.results().empty()) unmet("the mission played to an outcome by the bot", "none within 310 s");
+    const MissionResult& r = bot.results().front();
+    rt_.log().info("autoplay: mission " + std::to_string(mission) + " " + r.outcome + " after " +
+                   std::to_string(std::lround(r.gameSeconds)) + " s, " + std::to_string(r.kills) + " kills");
 }
 
 } // namespace app::script

@@ -279,15 +279,15 @@ public:
         if (!frames_.devices().padButton(a.word("NAME"), a.word("PHASE") == "down")) bad("no pad is connected (pad connect first)");
     }
     void padAxis(const Args& a) {
-        const std::string& name = a.word("NAME");
-        const double v = a.number("VALUE");
-        if ((name == "lefttrigger" || name == "righttrigger") && v < 0) bad("a trigger's VALUE is from 0 to 1, not " + a.word("VALUE"));
-        if (!frames_.devices().padAxis(name, static_cast<float>(v))) bad("no pad is connected (pad connect first)");
+        if (!frames_.devices().padAxis(a.word("NAME"), static_cast<float>(a.number("VALUE"))))
+            bad("no pad is connected (pad connect first)");
     }
     void screenshot(const Args& a) {
         std::string error;
         if (!frames_.screenshot(a.word("FILE"), &error)) bad(error);
     }
+    // The bot's device-level play of the mission on screen, to its outcome.
+    void autoplay(const Args& a);
 
 private:
     engine::World& world() { return rt_.world(); }  // restart replaces the world

@@ -2,17 +2,26 @@
 // seconds per wall second, and the median cost of one of its frames against
 // the engine benchmark's dispatch baseline, 10,000 plain virtual calls), both
 // counted over mission time only (frames whose active scene is the mission,
-// not the menus and the ads between), and the wall time to load the mission
-// scene, as the median of repeated loads.
+// not the menus and the ads between), the wall time to load the mission
+// scene, as the median of repeated loads, and the hitch at a mission's start:
+// the longest frame from the mission's load request (loads are in lockstep:
+// the request's frame, then the frame that ends with the scene's activation)
+// to its first fight frame (the first route asked for), against the median
+// mission frame, with the frames of a start kept to 60 a second as a
+// player's are. Run it on two cores (taskset -c 0,1) for the phone's case.
 #include "autoplay.h"
 #include "bench_world.h"
 #include "plain_calls.h"
+
+#include "kit/navigation.h"
+#include "mission/player_behaviour_controller.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,15 +68,45 @@ int main() {
     long frames = 0;
     double missionGame = 0.0, missionWall = 0.0;
     std::vector<double> missionFrames;  // wall seconds of each mission frame
+    std::vector<double> startHitches;   // per mission start: its longest frame, seconds
+    double previous = 0.0;              // the frame before this one
+    bool starting = false;              // from a load request to the first fight frame
+    int routesBefore = 0;
+    double startLongest = 0.0;
+    engine::Ref<PlayerBehaviourController> mission;  // of the mission scene active now
+    auto routesAsked = [&] {
+        const kit::Navigation* nav = world.findPart<kit::Navigation>();
+        return nav ? nav->routesAsked() : 0;
+    };
     while (!bot.finished() && frames < 60L * 60 * 60) {
         bot.beforeFrame();
-        const bool mission = world.activeSceneName() == "Mission";
+        const bool isMission = world.activeSceneName() == "Mission";
         const double before = world.time().time;
         const auto start = Clock::now();
         steps.step(1.0 / 60.0);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         ++frames;
-        if (!mission) continue;
+        // A mission scene made active at the end of this frame: its load was asked for in the one before.
+        if (!mission.alive())
+            if (PlayerBehaviourController* made = world.findFirst<PlayerBehaviourController>()) {
+                if (starting) startHitches.push_back(startLongest);  // left before fighting
+                mission = made;
+                starting = true;
+                startLongest = std::max(previous, wall);
+                routesBefore = routesAsked();
+            }
+        if (starting && routesAsked() > routesBefore) {
+            startHitches.push_back(std::max(startLongest, wall));
+            starting = false;
+        } else if (starting) {
+            startLongest = std::max(startLongest, wall);
+        }
+        previous = wall;
+        // A player's frames come at the display's rate, not as fast as the
+        // machine can step: through a start the run keeps to it, so the
+        // loading and baking threads get the time a device would give them.
+        if (starting) std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+        if (!isMission) continue;
         missionFrames.push_back(wall);
         missionWall += wall;
         missionGame += world.time().time - before;
@@ -95,5 +134,15 @@ int main() {
                 median(missionFrames) * 1e6, spread(missionFrames) * 100, median(baseline) * 1e6, spread(baseline) * 100);
     std::printf("%-58s %8.2f ms (median of %zu, spread %.0f%%)\n", "mission scene load (synchronous, cached templates)",
                 median(loads), loads.size(), spread(loads) * 100);
+    if (!startHitches.empty()) {
+        const double worst = *std::max_element(startHitches.begin(), startHitches.end());
+        const kit::Navigation* nav = world.findPart<kit::Navigation>();
+        std::printf("%-58s %8.2f ms (median of %zu starts, spread %.0f%%; worst %.2f ms; median mission frame %.3f ms)\n",
+                    "mission start: longest frame, load request to first fight", median(startHitches) * 1e3,
+                    startHitches.size(), spread(startHitches) * 100, worst * 1e3, median(missionFrames) * 1e3);
+        std::printf("%-58s %8.2f ms  (target <= 16.70 ms) %s\n", "  worst mission start's longest frame", worst * 1e3,
+                    worst * 1e3 <= 16.7 ? "ok" : "OVER");
+        if (nav) std::printf("%-58s %5d of %d\n", "  meshes baked ahead of their first route", nav->bakedAhead(), nav->bakes());
+    }
     return bot.complete() ? 0 : 1;
 }

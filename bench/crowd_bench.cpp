@@ -1,7 +1,7 @@
 // Crowd benchmark: the cost of a fight's frame per enemy as the enemy count
-// grows from 10 to 1,000, with enemies dying and new ones taking their place,
+// grows from 10 to 10,000, with enemies dying and new ones taking their place,
 // once with the physics' broad phase and once with every query scanning every
-// collider (the baseline, same run, same fight). A frame that grows linearly
+// collider (the baseline, same run, same fight, up to 1,000). A frame that grows linearly
 // keeps its cost per enemy flat. Build optimised with scripts/bench; ./test
 // only compiles this so it never rots.
 //
@@ -18,6 +18,8 @@
 #include "kit/player_controller.h"
 
 #include "engine/physics/physics.h"
+#include "engine/render/hud.h"
+#include "engine/ui/image.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
@@ -25,6 +27,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -35,7 +39,9 @@ constexpr int kWarmFrames = 120;
 constexpr int kFrames = 240;
 constexpr float kTile = 16.0f;
 constexpr int kPerTile = 10;
-const int kCounts[] = {10, 30, 100, 300, 1000};
+const int kCounts[] = {10, 30, 100, 300, 1000, 3000, 10000};
+// The scan baseline is quadratic: measured up to here.
+constexpr int kMaxScanned = 1000;
 
 // --- the crowd --------------------------------------------------------------------------------
 
@@ -44,7 +50,7 @@ const int kCounts[] = {10, 30, 100, 300, 1000};
 // on its near side and two crates with cover points between. Enemies are
 // frail, so they die all the time; each dead one is removed and a new one of
 // its kind spawns at its spot. The player stands in the first tile and sweeps
-// it with the trigger held.
+// it with the trigger held, with the fight's display (crosshair, hurt edge).
 class Crowd {
 public:
     Crowd(int enemies, bool broadPhase) : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
@@ -80,6 +86,11 @@ public:
         endless(player);
         engine::SceneObject& rig = w.spawn(w.loadTemplate("templates/camera_rig.json"), {0, 0, 0}, identity());
         rig.requireComponent<kit::CameraController>().target = &player.requireComponent<kit::CharacterMotor>();
+        // The fight's display, as a mission has it (without one the player
+        // would look for it through every object on every frame).
+        engine::SceneObject& hud = w.createObject("Hud");
+        hud.addComponent<engine::Crosshair>();
+        hud.addComponent<engine::DamageIndicator>();
         engine::SceneObject& scope = w.createObject("Scope");
         player.requireComponent<kit::PlayerController>().scope = &scope.addComponent<engine::Image>();
         w.input().setHeld("Fire1", true);
@@ -136,6 +147,7 @@ void registerAll() {
             ->Iterations(kFrames)
             ->Repetitions(5)
             ->Unit(benchmark::kMicrosecond);
+        if (n > kMaxScanned) continue;
         // The scan is quadratic: fewer samples at the top of the curve.
         benchmark::RegisterBenchmark("BM_CrowdFrame", BM_CrowdFrame)
             ->Args({n, 0})
@@ -154,22 +166,28 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&collector);
     std::printf("\nCrowd frame per enemy, CPU time (cores: %u; median of repetitions, spread = (max - min) / median)\n",
                 std::thread::hardware_concurrency());
-    std::printf("%8s %22s %22s %10s\n", "enemies", "broad phase us/enemy", "scan us/enemy", "scan/broad");
-    double first = 0.0, last = 0.0;
+    std::printf("%8s %24s %24s %10s\n", "enemies", "broad phase us/enemy", "scan us/enemy", "scan/broad");
+    std::map<int, double> perEnemy;
     for (int n : kCounts) {
         const auto broad = collector.sample(collector.find("BM_CrowdFrame/" + std::to_string(n) + "/1"));
+        if (!broad.count) continue;
+        perEnemy[n] = broad.median / 1e3 / n;
+        std::printf("%8d %10.3f (spread %4.1f%%)", n, perEnemy[n], broad.spread * 100);
         const auto scan = collector.sample(collector.find("BM_CrowdFrame/" + std::to_string(n) + "/0"));
-        if (!broad.count || !scan.count) continue;
-        const double perEnemy = broad.median / 1e3 / n;
-        std::printf("%8d %9.3f (spread %4.1f%%) %9.3f (spread %4.1f%%) %9.1fx  (target <= 2.00 us) %s\n", n, perEnemy,
-                    broad.spread * 100, scan.median / 1e3 / n, scan.spread * 100, scan.median / broad.median,
-                    perEnemy <= 2.0 ? "ok" : "OVER");
-        if (n == kCounts[0]) first = broad.median;
-        last = broad.median;
+        if (scan.count)
+            std::printf(" %10.3f (spread %4.1f%%) %9.1fx", scan.median / 1e3 / n, scan.spread * 100, scan.median / broad.median);
+        std::printf("\n");
     }
-    if (first > 0 && last > 0)
-        std::printf("log-log slope of the frame cost, %d to %d enemies: %.2f (1 is linear)\n", kCounts[0], kCounts[4],
-                    std::log(last / first) / std::log(static_cast<double>(kCounts[4]) / kCounts[0]));
+    auto verdict = [](const char* what, double value, const char* unit, double target) {
+        std::printf("%-58s %7.2f%s  (target <= %.2f%s) %s\n", what, value, unit, target, unit, value <= target ? "ok" : "OVER");
+    };
+    const int low = kCounts[0], high = kCounts[std::size(kCounts) - 1];
+    if (perEnemy.count(low) && perEnemy.count(high))
+        verdict("log-log slope of the frame cost, 10 to 10,000 enemies", 1.0 + std::log(perEnemy[high] / perEnemy[low]) / std::log(static_cast<double>(high) / low), "", 1.1);
+    if (perEnemy.count(100) && perEnemy.count(high))
+        verdict("per enemy at 10,000 vs at 100", perEnemy[high] / perEnemy[100], "x", 1.3);
+    // Today's figure is about 1.1 us: twice that fails.
+    if (perEnemy.count(1000)) verdict("per enemy at 1,000", perEnemy[1000], " us", 2.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,14 +9,18 @@
 // expert wins every run.
 //
 // Usage: difficulty_bench [first seed, default 1] [one mission only]; DIFF_VERBOSE=1 prints every run
-// (outcome, kills, the health the player has left), DIFF_LOG=1 the game's log,
+// (outcome, kills, the health the player has left; at a time-out who is still standing), DIFF_LOG=1 the game's log,
 // DIFF_CONTENT=DIR plays the content in DIR (a copy being tuned) instead of content/.
 #include "autoplay.h"
 #include "bench_world.h"
 
 #include "mission/player_data.h"
 
+#include "kit/actor.h"
+#include "kit/ai_firing.h"
 #include "kit/health.h"
+
+#include "engine/core/transform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +77,16 @@ app::MissionResult playOnce(int mission, app::Skill skill, std::uint32_t seed) {
         bot.beforeFrame();
         steps.step(1.0 / 60.0);
     }
+    // A run that timed out: who is still standing, where, and in what state
+    // (an AI in cover that never sees the player, a player stuck at a crate).
+    if (std::getenv("DIFF_VERBOSE") && !bot.results().empty() && bot.results().front().outcome == "timed out")
+        for (kit::Actor* a : world.findAll<kit::Actor>()) {
+            if (!a->alive) continue;
+            const glm::vec3 at = a->object().worldPosition();
+            const auto* ai = a->object().getComponent<kit::AIFiring>();
+            std::fprintf(stderr, "  standing: %s at %.1f %.1f %.1f, AI state %d\n", a->object().name.c_str(), at.x, at.y, at.z,
+                         ai ? static_cast<int>(ai->state()) : -1);
+        }
     if (std::getenv("DIFF_VERBOSE"))
         if (engine::SceneObject* p = world.findWithTag("Player"))
             if (auto* h = p->getComponent<kit::Health>()) std::fprintf(stderr, "  health left %.0f\n", h->health);

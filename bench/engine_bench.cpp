@@ -20,6 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -143,14 +146,16 @@ BareTask bareOnce() { co_return; }
 
 constexpr int kResuming = 1000;
 
+// `range(0)` coroutines (1,000 unless told), each resumed once an iteration.
 void BM_BareResume(benchmark::State& state) {
     std::vector<std::coroutine_handle<BareTask::promise_type>> handles;
-    for (int i = 0; i < kResuming; ++i) handles.push_back(bareLoop().h);
+    const int n = state.range(0) ? static_cast<int>(state.range(0)) : kResuming;
+    for (int i = 0; i < n; ++i) handles.push_back(bareLoop().h);
     for (auto _ : state)
         for (auto h : handles) h.resume();
     for (auto h : handles) h.destroy();
 }
-BENCHMARK(BM_BareResume);
+BENCHMARK(BM_BareResume)->Arg(0)->Arg(10000);
 
 void BM_BareEnd(benchmark::State& state) {
     std::vector<std::coroutine_handle<BareTask::promise_type>> handles;
@@ -179,17 +184,22 @@ void BM_RoutineResume(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineResume);
 
+// `range(1)` routines (1,000 unless told) waiting `range(0)` different
+// lengths, or (0) every routine its own, as a crowd's bursts do.
 void BM_TimedResume(benchmark::State& state) {
     bench::BenchWorld bw(benchTypes);
     auto& world = bw.world();
     auto& w = world.createObject("w").addComponent<Waiter>();
+    const int n = state.range(1) ? static_cast<int>(state.range(1)) : kResuming;
     // A frame is 1/60 s and each routine waits a little less: due every frame.
-    for (int i = 0; i < kResuming; ++i)
-        w.startRoutine("wait", w.waitFor(1.0 / 61 - 1e-5 * static_cast<double>(i % state.range(0))));
+    for (int i = 0; i < n; ++i) {
+        const double shorter = state.range(0) ? 1e-5 * static_cast<double>(i % state.range(0)) : 2e-3 * i / n;
+        w.startRoutine("wait", w.waitFor(1.0 / 61 - shorter));
+    }
     for (int i = 0; i < 3; ++i) world.step(1.0 / 60);
     for (auto _ : state) world.step(1.0 / 60);
 }
-BENCHMARK(BM_TimedResume)->Arg(1)->Arg(10);
+BENCHMARK(BM_TimedResume)->Args({1, 0})->Args({10, 0})->Args({0, 0})->Args({1, 10000})->Args({0, 10000});
 
 // 1,000 routines that end at their next resume, made again (untimed) each round.
 void BM_RoutineEnd(benchmark::State& state) {
@@ -271,9 +281,9 @@ double menuAllocationsPerFrame() {
 }
 
 // --- scene load ----------------------------------------------------------------------------
-std::string generatedScene() {
+std::string generatedScene(int objects = 2000) {
     std::string s = R"({"objects": [)";
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < objects; ++i) {
         if (i) s += ",";
         const std::string name = "Object" + std::to_string(i);
         s += R"({"name": ")" + name + R"(", "position": [1, 2, 3], "components": [)";
@@ -299,6 +309,43 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
 
+// The load's growth from 100 to 20,000 objects: the time of a load and of
+// its parse alone (medians of 5), and heap allocations per object, for the
+// whole load and for the parse within it.
+struct LoadPoint {
+    int objects;
+    bench::Sample load, parse;
+    double allocLoad, allocParse;  // per object
+};
+bench::Sample medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const double m = v[v.size() / 2];
+    return {v.size(), m, m > 0 ? (v.back() - v.front()) / m : 0.0};
+}
+LoadPoint loadPoint(int objects) {
+    using Clock = std::chrono::steady_clock;
+    const std::string text = generatedScene(objects);
+    bench::BenchWorld bw(benchTypes);
+    std::string error;
+    std::vector<double> loads, parses;
+    LoadPoint p{objects, {}, {}, 0, 0};
+    for (int r = 0; r < 5; ++r) {
+        auto t = Clock::now();
+        std::size_t before = bench::allocationCount();
+        benchmark::DoNotOptimize(engine::Json::parse(text));
+        parses.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t).count());
+        p.allocParse = static_cast<double>(bench::allocationCount() - before) / objects;
+        t = Clock::now();
+        before = bench::allocationCount();
+        if (!bw.world().loadSceneFromText(text, "generated.json", &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        loads.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t).count());
+        p.allocLoad = static_cast<double>(bench::allocationCount() - before) / objects;
+    }
+    p.load = medianOf(loads);
+    p.parse = medianOf(parses);
+    return p;
+}
+
 // --- spawning --------------------------------------------------------------------------------
 struct PlainField {
     int health = 100;
@@ -312,14 +359,20 @@ struct PlainObject {
     std::vector<PlainObject> children;
 };
 
+// The copies are freed outside the timed part, as the spawned objects are
+// removed outside it below: both time making, neither unmaking.
 void BM_PlainDeepCopy(benchmark::State& state) {
     PlainObject proto;
     proto.children.resize(1);
+    std::vector<PlainObject> copies;
+    copies.reserve(1000);
     for (auto _ : state) {
-        std::vector<PlainObject> copies;
-        copies.reserve(1000);
         for (int i = 0; i < 1000; ++i) copies.push_back(proto);
         benchmark::DoNotOptimize(copies.data());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        copies.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PlainDeepCopy);
@@ -422,9 +475,14 @@ int main(int argc, char** argv) {
     c.ratio("  made in one batch, objects then components", "BM_UpdateDispatch/0", "BM_PlainVirtualCalls", 2.0);
     c.ratio("  made one object and its component at a time", "BM_UpdateDispatchInterleaved", "BM_PlainVirtualCalls", 2.0);
     c.ratio("  + 10,000 components without a per-frame step", "BM_UpdateDispatch/10000", "BM_UpdateDispatch/0", 1.01);
-    c.ratio("routine resume, next frame, vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume", 4.0);
-    c.ratio("routine resume, timed (one wait length) vs bare resume", "BM_TimedResume/1", "BM_BareResume", 4.0);
-    c.ratio("routine resume, timed (ten wait lengths) vs bare resume", "BM_TimedResume/10", "BM_BareResume", 4.0);
+    // Targets about 1.5 times today's figures: a resume twice as dear fails.
+    c.ratio("routine resume, next frame, vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume/0", 2.5);
+    c.ratio("routine resume, timed (one wait length) vs bare resume", "BM_TimedResume/1/0", "BM_BareResume/0", 3.0);
+    c.ratio("routine resume, timed (ten wait lengths) vs bare resume", "BM_TimedResume/10/0", "BM_BareResume/0", 3.0);
+    c.ratio("routine resume, timed (each its own length) vs bare resume", "BM_TimedResume/0/0", "BM_BareResume/0", 3.0);
+    c.ratio("  vs one wait length", "BM_TimedResume/0/0", "BM_TimedResume/1/0", 1.5);
+    c.ratio("  10,000 due, each its own length vs bare resume", "BM_TimedResume/0/10000", "BM_BareResume/10000", 3.0);
+    c.ratio("  10,000 due, vs one wait length", "BM_TimedResume/0/10000", "BM_TimedResume/1/10000", 1.5);
     c.ratio("routine resume to its end vs bare resume to end and free", "BM_RoutineEnd", "BM_BareEnd", 4.0);
     const bench::Sample few = c.sample("BM_StopAll/100"), many = c.sample("BM_StopAll/10000");
     if (few.count && many.count) {
@@ -436,6 +494,23 @@ int main(int argc, char** argv) {
     c.ratio("scene load: 2,000 objects built vs JSON parse alone", "BM_SceneLoad", "BM_ParseOnly", 2.0);
     c.ratio("spawn: 1,000 template copies vs plain deep copy", "BM_Spawn", "BM_PlainDeepCopy", 2.0);
     c.ratio("mix: a fight's buffer with the limiter vs without", "BM_MixFight/1", "BM_MixFight/0", 1.5);
+    std::printf("\nScene load growth (medians of 5; allocations per object: the whole load, the parse within it)\n");
+    std::printf("%8s %22s %22s %8s %10s %10s\n", "objects", "load ms", "parse ms", "ratio", "alloc/obj", "parse/obj");
+    std::vector<LoadPoint> curve;
+    for (int n : {100, 1000, 5000, 20000}) {
+        curve.push_back(loadPoint(n));
+        const LoadPoint& p = curve.back();
+        std::printf("%8d %9.3f (spread %3.0f%%) %9.3f (spread %3.0f%%) %7.2fx %10.1f %10.1f\n", n, p.load.median / 1e6,
+                    p.load.spread * 100, p.parse.median / 1e6, p.parse.spread * 100, p.load.median / p.parse.median,
+                    p.allocLoad, p.allocParse);
+    }
+    const double slope = std::log(curve.back().load.median / curve.front().load.median) /
+                         std::log(static_cast<double>(curve.back().objects) / curve.front().objects);
+    std::printf("%-62s %7.2f   (target <= 1.10) %s\n", "log-log slope of the load, 100 to 20,000 objects", slope,
+                slope <= 1.10 ? "ok" : "OVER");
+    const double built = curve[1].allocLoad - curve[1].allocParse;
+    std::printf("%-62s %7.2f   (target <= 3) %s\n", "heap allocations per object built (load less parse, 1,000)", built,
+                built <= 3.0 ? "ok" : "OVER");
     const double allocations = allocationsPerFrame();
     std::printf("%-62s %7.2f   (target 0) %s\n", "heap allocations per frame (10,000 components, 1,000 waiting)",
                 allocations, allocations == 0 ? "ok" : "OVER");

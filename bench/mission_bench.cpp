@@ -69,10 +69,14 @@ int main(int argc, char** argv) {
         std::printf("%-58s %8.1f us (spread %.1f%%)\n", "one frame of the fight", frame.median / 1e3, frame.spread * 100);
         std::printf("%-58s %8.3f us (spread %.1f%%)\n", "  the same number of plain virtual calls", plain.median / 1e3,
                     plain.spread * 100);
-        std::printf("%-58s %8.1fx\n", "  ratio (the game's work per step, for information)", frame.median / plain.median);
+        // Today's figures are about 185x and 0.3 %: a fight frame twice as
+        // dear fails both (10 % of a frame, the old target, was met 30 times over).
+        const double ratio = frame.median / plain.median;
+        std::printf("%-58s %8.1fx  (target <= 280x) %s\n", "  ratio (the game's work per step)", ratio,
+                    ratio <= 280.0 ? "ok" : "OVER");
         const double share = frame.median / 1e9 * 60.0;
-        std::printf("%-58s %8.1f %%  (target <= 10 %%) %s\n", "  share of a 60 Hz frame", share * 100.0,
-                    share <= 0.10 ? "ok" : "OVER");
+        std::printf("%-58s %8.2f %%  (target <= 0.50 %%) %s\n", "  share of a 60 Hz frame", share * 100.0,
+                    share <= 0.005 ? "ok" : "OVER");
     }
     const double allocations = allocationsPerFrame();
     std::printf("%-58s %8.2f   (target 0) %s\n", "heap allocations per frame once the wave is in", allocations,

@@ -1,13 +1,15 @@
-// Whether saving preferences stalls a frame: the longest frame of a 50-round
-// autoplay (50 missions played by the bot through its inputs) with the store
-// saving to disk, against the same run with a store that never saves. The
+// Whether saving preferences stalls a frame: the frames over 5 ms of a
+// 50-round autoplay (50 missions played by the bot through its inputs) with
+// the store saving to disk, against the same run with a store that never
+// saves. (The longest frame, printed for reference, is a mission's start in
+// every mode, so it cannot tell a stall from saving.) The
 // game changes a setting once a game second here, far more often than a
 // player does, so the run saves about as often as it can. For reference, the
 // third run waits for each write at the end of its frame, as a store that
 // saved on the frame would.
 //
-// Each figure is the median of the samples' longest frames, with the spread
-// (lowest to highest); the ratio compares medians.
+// Each figure is the median of the samples, with the spread (lowest to
+// highest); the ratio compares medians.
 #include "autoplay.h"
 #include "frames.h"
 #include "register.h"
@@ -34,8 +36,10 @@ enum class Saving { Off, Background, OnTheFrame };
 
 constexpr int kRounds = 50;
 
+constexpr double kSlowFrameMs = 5.0;
 struct Sample {
     double longestMs = 0.0;
+    long slowFrames = 0;  // over kSlowFrameMs
     long frames = 0;
     long writes = 0;  // changes the store was asked to keep
     int won = 0, lost = 0, other = 0;  // the rounds' outcomes
@@ -85,8 +89,9 @@ Sample play(Saving saving, const fs::path& scratch) {
             bot.beforeFrame();
             steps.step(1.0 / 60.0);
             if (saving == Saving::OnTheFrame) prefs.save();
-            sample.longestMs =
-                std::max(sample.longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            sample.longestMs = std::max(sample.longestMs, ms);
+            sample.slowFrames += ms > kSlowFrameMs;
             ++sample.frames;
         }
         rounds += static_cast<int>(bot.results().size());
@@ -118,13 +123,14 @@ int main(int argc, char** argv) {
     const Saving modes[] = {Saving::Off, Saving::Background, Saving::OnTheFrame};
     const char* names[] = {"saving off (store in memory only)", "saving on (background writer)",
                            "saving on the frame (waits for each write)"};
-    std::vector<double> longest[3];
+    std::vector<double> longest[3], slow[3];
     Sample last;
     // Interleaved, so a slow spell of the machine falls on every mode alike.
     for (int s = 0; s < samples; ++s)
         for (int m = 0; m < 3; ++m) {
             const Sample sample = play(modes[m], scratch);
             longest[m].push_back(sample.longestMs);
+            slow[m].push_back(static_cast<double>(sample.slowFrames));
             last = sample;
         }
     fs::remove_all(scratch);
@@ -133,17 +139,22 @@ int main(int argc, char** argv) {
                 "%d samples, %ld cores\n",
                 last.won + last.lost + last.other, last.won, last.lost, last.other, last.frames, last.writes, samples,
                 sysconf(_SC_NPROCESSORS_ONLN));
-    Figure figures[3];
+    Figure counts[3];
     for (int m = 0; m < 3; ++m) {
-        figures[m] = summarise(longest[m]);
-        std::printf("%-58s %8.2f ms (spread %.2f to %.2f)\n", (std::string("longest frame, ") + names[m]).c_str(),
-                    figures[m].median, figures[m].low, figures[m].high);
+        counts[m] = summarise(slow[m]);
+        std::printf("%-58s %8.0f    (spread %.0f to %.0f)\n", (std::string("frames over 5 ms, ") + names[m]).c_str(),
+                    counts[m].median, counts[m].low, counts[m].high);
     }
-    const double ratio = figures[1].median / figures[0].median;
-    constexpr double target = 1.5;
-    std::printf("%-58s %8.2fx (target <= %.1fx: %s)\n", "  longest frame, saving on vs saving off", ratio, target,
-                ratio <= target ? "met" : "NOT met");
-    std::printf("%-58s %8.2fx (for reference)\n", "  longest frame, saving on the frame vs saving off",
-                figures[2].median / figures[0].median);
+    for (int m = 0; m < 3; ++m) {
+        const Figure f = summarise(longest[m]);
+        std::printf("%-58s %8.2f ms (spread %.2f to %.2f; for reference)\n",
+                    (std::string("longest frame, ") + names[m]).c_str(), f.median, f.low, f.high);
+    }
+    // One more slow frame than saving off is allowed, then a tenth more: a
+    // writer that stalled one frame in a hundred saves would fail it.
+    const double allowed = counts[0].median * 1.1 + 1;
+    const bool met = counts[1].median <= allowed;
+    std::printf("%-58s %8.0f    (target <= %.0f: %s)\n", "  frames over 5 ms, saving on", counts[1].median, allowed,
+                met ? "ok" : "OVER");
     return 0;
 }

@@ -49,7 +49,7 @@ engine::Text& label(engine::SceneObject& o, const std::string& text, engine::Tex
 }
 
 // A button whose click runs `op` of `target` (a component of the list's making).
-void button(engine::World& world, engine::SceneObject& parent, const char* name, const engine::ScreenRect& box,
+engine::Button& button(engine::World& world, engine::SceneObject& parent, const char* name, const engine::ScreenRect& box,
             const std::string& text, engine::Component& target, const char* op) {
     engine::SceneObject& o = world.createObject(name, &parent);
     place(o, box);
@@ -58,7 +58,9 @@ void button(engine::World& world, engine::SceneObject& parent, const char* name,
     binding.target = &target.object();
     binding.type = engine::typeInfo(target);
     binding.op = binding.type ? binding.type->op(op) : nullptr;
-    o.addComponent<engine::Button>().onClick.push_back(std::move(binding));
+    auto& b = o.addComponent<engine::Button>();
+    b.onClick.push_back(std::move(binding));
+    return b;
 }
 
 std::string valueText(const engine::Setting& s, int value) {
@@ -104,10 +106,12 @@ void SettingsList::onCreate() {
         engine::SceneObject& name = w.createObject("Label", &row);
         place(name, kLabel);
         label(name, std::string(s.label), engine::TextAlign::Left);
+        // A pad's or the keys' focus lands on each page's first row.
+        const bool first = i % kRowsPerPage == 0;
         if (isSwitch(s)) {
-            button(w, row, "Switch", kSwitch, "", setting, "Flip");
+            button(w, row, "Switch", kSwitch, "", setting, "Flip").focusFirst = first;
         } else {
-            button(w, row, "Less", kLess, "-", setting, "Less");
+            button(w, row, "Less", kLess, "-", setting, "Less").focusFirst = first;
             engine::SceneObject& value = w.createObject("Value", &row);
             place(value, kValue);
             label(value, "");

@@ -1,6 +1,7 @@
 #include "mission_ui/mission_guide.h"
 
 #include "mission/enemy_manager.h"
+#include "mission/mission_actor.h"
 #include "mission/waypoint_trigger.h"
 #include "mission_ui/ui_manager.h"
 
@@ -29,6 +30,22 @@ engine::SceneObject* MissionGuide::nextGoal(const EnemyManager& manager) const {
     if (waypoint) return waypoint;
     engine::SceneObject* object = manager.missionObject.get();
     if (manager.winCondition == 1 && !manager.isMissionComplete && object && object->activeInHierarchy()) return object;
+    // Every wave is out: the nearest hostile still standing, so the last one
+    // crouched behind a far crate is found rather than waited for.
+    if (const engine::SceneObject* player = world().findWithTag("Player")) {
+        engine::SceneObject* nearest = nullptr;
+        float best = 0.0f;
+        for (MissionActor* a : world().findAllLive<MissionActor>()) {
+            engine::SceneObject& o = a->object();
+            if (!a->alive || o.tag == "Player" || o.tag == "Companion" || !o.activeInHierarchy()) continue;
+            const float d = glm::distance(o.worldPosition(), player->worldPosition());
+            if (!nearest || d < best) {
+                nearest = &o;
+                best = d;
+            }
+        }
+        if (nearest) return nearest;
+    }
     engine::SceneObject* informant = manager.playerToProtect.get();
     if (manager.winCondition == 2 && informant && informant->activeInHierarchy()) return informant;
     return nullptr;

@@ -4,8 +4,9 @@
 // player; `kills` counts the enemies down ("Kills 3/12").
 //
 // What comes next: the lowest-numbered waypoint still waiting for the player,
-// then the mission object while it is to be taken or destroyed, then the
-// character to protect. With none of them (only enemies left) the marker hides.
+// then the mission object while it is to be taken or destroyed, then (every
+// wave being out) the nearest enemy still standing, then the character to
+// protect. With none of them the marker hides.
 //
 // While a result panel is up the fight's display is put away: the crosshair,
 // the marker and the hurt edge are switched off (a hurt just before the win

@@ -153,6 +153,10 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
              component(child(child(object(s, "Canvas"), "ConsentScreen"), "Quit"), "UiRect")["offsetMax"] = {1320, 570};
          }, "object 'Canvas/ConsentScreen/Quit', component 'UiRect': the control lies outside the safe area, where a cut-out or a "
             "bar may cover it on a 21:9 phone"},
+        {"the settings list's rows pushed down over the sound switch", "MainMenu", [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Settings"), "List"), "UiRect")["offsetMin"] = {30, 300};
+         }, "object 'Canvas/Settings/List/controls_invertLook/Switch', component 'UiRect': the control overlaps "
+            "'Canvas/Settings/Sound'"},
         {"the fire button over the aim button", "Mission", [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Fire"), "UiRect")["offsetMin"] = {-400, -170};
          }, "overlaps 'Canvas/Controls/Aim'"},

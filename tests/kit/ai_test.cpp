@@ -301,3 +301,50 @@ TEST_F(AITest, AtMostMaxShootersFireAtOneTargetAtOnceAndEveryoneGetsATurn) {
     EXPECT_EQ(most, 2);
     for (const AIFiring* ai : wave) EXPECT_GT(ai->shotsFired(), 0);
 }
+
+// The search for targets goes by a grid of cells around the AI: a lone
+// target anywhere within sight, on any side and across cell edges, is found
+// (one just beyond it is not), and so is one that came this frame.
+TEST_F(AITest, FindsALoneTargetAnywhereWithinSightAndNoneBeyond) {
+    struct Case {
+        glm::vec3 at;
+        bool found;
+    };
+    const Case cases[] = {{{39.5f, 0, 0}, true},     {{-39.0f, 0, 0.2f}, true}, {{0.3f, 0, 39.9f}, true},
+                          {{-27.0f, 0, -27.5f}, true}, {{8.0f, 0, 8.0f}, true},   {{0.3f, 0, -41.0f}, false},
+                          {{30.0f, 0, 30.0f}, false}};
+    for (const Case& c : cases) {
+        // The AI walks towards what it finds: a new one for each case.
+        AIFiring& ai = enemyAt({0.3f, 0, 0.2f}, 0.5f);
+        ai.object().requireComponent<kit::CharacterMotor>().moveSpeed = 0.0f;
+        engine::SceneObject& target = character("Target", c.at, 0, 1e6f);
+        h.runSeconds(0.6);  // one look at least
+        EXPECT_EQ(ai.target() != nullptr, c.found) << c.at.x << ", " << c.at.z;
+        h.world().remove(&target);
+        h.world().remove(&ai.object());
+        h.step(2);
+    }
+}
+
+// A shooter removed in the middle of its burst frees its place at once.
+TEST_F(AITest, AShooterRemovedMidBurstLetsTheNextOneFire) {
+    character("Player", {0, 0, 0}, 0, 1e6f);
+    AIFiring& first = enemyAt({-2, 0, 10}, 1.0f);
+    AIFiring& second = enemyAt({2, 0, 10}, 1.0f);
+    for (AIFiring* ai : {&first, &second}) {
+        ai->maxShooters = 1;
+        ai->openBurstWait = 0.2f;
+        ai->approachDistance = 30.0f;
+        ai->burstShots = 1000;  // a burst that would never end
+    }
+    for (int frame = 0; frame < 60 * 3 && first.state() != State::Burst && second.state() != State::Burst; ++frame)
+        h.step();
+    AIFiring& firing = first.state() == State::Burst ? first : second;
+    AIFiring& waiting = &firing == &first ? second : first;
+    ASSERT_EQ(firing.state(), State::Burst);
+    h.runSeconds(1.0);
+    EXPECT_NE(waiting.state(), State::Burst);
+    h.world().remove(&firing.object());
+    h.runSeconds(1.0);
+    EXPECT_EQ(waiting.state(), State::Burst);
+}

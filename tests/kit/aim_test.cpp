@@ -160,4 +160,21 @@ TEST_F(AimTest, AHeadHitCountsMoreAndACrateBeforeTheMuzzleBlocksTheShotTheCamera
     EXPECT_EQ(controller->aim().hit.object, &crate);
 }
 
+// A body takes no more shots: the crosshair over it stays white and the shot
+// passes on to what lies behind, as a player expects of a fallen enemy.
+TEST_F(AimTest, ADeadBodyTakesNoShotTheCrosshairOverItStaysWhite) {
+    h.object("Enemy").transform.position = {0.0f, 0.0f, 8.0f};
+    h.runSeconds(1.0);
+    bool red = false;
+    ASSERT_GT(shootAt(drawnCentre("torso"), &red), 0.0f);
+    enemy->health()->kill();
+    h.runSeconds(2.0);  // fallen
+    const glm::vec3 body = drawnCentre("torso");
+    shootAt(body, &red);
+    EXPECT_FALSE(red);
+    const engine::SceneObject* hit = controller->aim().hit.object;
+    EXPECT_TRUE(hit == nullptr || (hit != &h.object("Enemy") && hit->parent() != &h.object("Enemy")))
+        << "the shot passes through the body";
+}
+
 } // namespace

@@ -172,3 +172,36 @@ TEST_F(NavigationTest, BoxesThinnerThanACellGiveNoMesh) {
     EXPECT_FALSE(nav().ready());
     EXPECT_EQ(route({3, 0, 3}, {4, 0, 4}), Route::None);
 }
+
+// With a character about, a level switched on is baked on the baking thread
+// before its first route, to the mesh the route would have baked itself; a
+// box changed after that bake began is not missed.
+TEST_F(NavigationTest, ALevelSwitchedOnIsBakedAheadToTheSameMesh) {
+    const Layout& l = kLayouts[2];
+    struct Alone : NavigationTest {
+        using NavigationTest::level, NavigationTest::nav, NavigationTest::route, NavigationTest::routeCorners, PhysicsTest::h;
+        void TestBody() override {}
+    } alone;  // no character: the first route bakes
+    alone.level(l.walls);
+    alone.h.step();
+    ASSERT_EQ(alone.route(l.from, l.to), Route::Full);
+    EXPECT_EQ(alone.nav().bakedAhead(), 0);
+
+    character("Watcher", {10, 0, 10});
+    level(l.walls);
+    h.step(3);
+    ASSERT_EQ(route(l.from, l.to), Route::Full);
+    EXPECT_EQ(nav().bakes(), 1);
+    EXPECT_EQ(nav().bakedAhead(), 1);
+    EXPECT_EQ(routeCorners(), alone.routeCorners());
+
+    // A plug in the gap after its bake began: the route goes round it.
+    engine::SceneObject& plug = object("Plug", {0, 1, 0});
+    box(plug, {2.5f, 2, 1});
+    plug.setActive(false);
+    h.step();
+    plug.setActive(true);
+    ASSERT_EQ(route(l.from, l.to), Route::Full);
+    EXPECT_NE(routeCorners(), alone.routeCorners());
+    EXPECT_TRUE(routeClear(l.from, kBody));
+}

@@ -158,33 +158,47 @@ TEST_F(MissionSceneInput, ResultPanelsShowAboveTheFadeAndTheirButtonsWork) {
 // The fight's guide, as drawn: the marker over the lowest-numbered waypoint
 // still to walk into (the next wave), then the one after it; the counter
 // reads kills over the mission's total.
-TEST_F(MissionSceneInput, TheMarkerPointsAtTheNextWaveAndTheCounterReadsKillsOverTheTotal) {
+TEST_F(MissionSceneInput, TheMarkerPointsAtTheNextWaveThenTheNearestStandingEnemyAndTheCounterReadsKillsOverTheTotal) {
     start(0);
     dismissBriefing();
     frames(20);
     engine::SceneObject& hud = h.object("Canvas/Hud");
     const auto& marker = hud.requireComponent<engine::TargetMarker>();
     const auto& kills = h.object("Canvas/Hud/Kills").requireComponent<engine::Text>();
-    const auto above = [&](const std::string& path) { return h.object(path).worldPosition() + glm::vec3(0, 1.2f, 0); };
-    ASSERT_TRUE(marker.shown);
-    EXPECT_LT(glm::distance(marker.target, above("Mission0/Level/Waypoint0")), 1e-3f) << "the first wave's waypoint";
-    EXPECT_EQ(kills.text, "Kills 0/5");
+    const auto above = [&](const engine::SceneObject& o) { return o.worldPosition() + glm::vec3(0, 1.2f, 0); };
+    const int total = h.object("Mission0/EnemyManager").requireComponent<EnemyManager>().TotalEnemies;
+    const int waves = static_cast<int>(h.object("Mission0/EnemyManager").requireComponent<EnemyManager>().waypoints.size());
+    ASSERT_GE(waves, 2);
+    EXPECT_EQ(kills.text, "Kills 0/" + std::to_string(total));
 
-    setup().spawnedPlayer()->setWorldPosition(h.object("Mission0/Level/Waypoint0").worldPosition());
-    frames(3);
-    ASSERT_FALSE(h.object("Mission0/Level/Waypoint0").activeInHierarchy()) << "the first wave released";
-    ASSERT_TRUE(marker.shown);
-    EXPECT_LT(glm::distance(marker.target, above("Mission0/Level/Waypoint1")), 1e-3f) << "then the second's";
+    // Each wave's waypoint in turn, lowest number first.
+    for (int w = 0; w < waves; ++w) {
+        engine::SceneObject& waypoint = h.object("Mission0/Level/Waypoint" + std::to_string(w));
+        frames(16);  // the goal is chosen again every quarter of a second
+        ASSERT_TRUE(marker.shown);
+        EXPECT_LT(glm::distance(marker.target, above(waypoint)), 1e-3f) << "wave " << w << "'s waypoint";
+        setup().spawnedPlayer()->setWorldPosition(waypoint.worldPosition());
+        frames(3);
+        ASSERT_FALSE(waypoint.activeInHierarchy()) << "wave " << w << " released";
+    }
 
-    int killed = 0;
+    // Every wave out: the nearest enemy still standing; the dead, nearer, are passed over.
+    std::vector<MissionActor*> enemies;
     for (MissionActor* a : h.world().findAll<MissionActor>())
-        if (a->object().tag != "Player" && killed < 2) {
-            a->object().requireComponent<kit::Health>().kill();
-            ++killed;
-        }
-    ASSERT_EQ(killed, 2);
-    frames(2);
-    EXPECT_EQ(kills.text, "Kills 2/5");
+        if (a->object().tag != "Player") enemies.push_back(a);
+    ASSERT_EQ(static_cast<int>(enemies.size()), total);
+    const glm::vec3 player = setup().spawnedPlayer()->worldPosition();
+    const auto nearer = [&](MissionActor* a, MissionActor* b) {
+        return glm::distance(a->object().worldPosition(), player) < glm::distance(b->object().worldPosition(), player);
+    };
+    std::sort(enemies.begin(), enemies.end(), nearer);
+    // Two left standing, far apart: the third nearest and the farthest.
+    for (std::size_t i = 0; i + 1 < enemies.size(); ++i)
+        if (i != 2) enemies[i]->object().requireComponent<kit::Health>().kill();
+    frames(16);
+    EXPECT_EQ(kills.text, "Kills " + std::to_string(total - 2) + "/" + std::to_string(total));
+    ASSERT_TRUE(marker.shown);
+    EXPECT_LT(glm::distance(marker.target, above(enemies[2]->object())), 0.25f) << "the nearest standing enemy (moved since the marker was set)";
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 

@@ -48,7 +48,8 @@ constexpr const char* kScene = R"({"objects": [
       {"type": "Image"}, {"type": "TouchButton", "lookSensitivity": 0.1}]},
     {"name": "Aim", "components": [
       {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "offsetMin": [-200, -360], "offsetMax": [-60, -220]},
-      {"type": "Image"}, {"type": "TouchButton", "button": "Aim", "toggleSetting": "controls_aimToggle"}]},
+      {"type": "Image", "color": {"r": 0.3, "g": 0.6, "b": 0.9, "a": 0.55}},
+      {"type": "TouchButton", "button": "Aim", "toggleSetting": "controls_aimToggle"}]},
     {"name": "Use", "active": false, "components": [
       {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "offsetMin": [-360, -200], "offsetMax": [-220, -60]},
       {"type": "Image"}, {"type": "UseButton"}]}
@@ -195,8 +196,18 @@ TEST_F(TouchControlsTest, DraggingTheFireButtonFiresAndLooks) {
 }
 
 // A tap on AIM aims until the next tap; a press held longer aims only while
-// held; the setting, read each press and clamped, can turn taps off.
+// held; the setting, read each press and clamped, can turn taps off. The
+// button is drawn lit exactly while it aims, latched or held, and back in its
+// own colour after.
 TEST_F(TouchControlsTest, ATapOnAimTogglesItUnlessTheSettingAsksForHolding) {
+    const engine::Color rest = h.object("cf/Aim").requireComponent<engine::Image>().color;
+    const auto lit = [&] {
+        const engine::Color now = h.object("cf/Aim").requireComponent<engine::Image>().color;
+        if (now.r == rest.r && now.g == rest.g && now.b == rest.b && now.a == rest.a) return false;
+        EXPECT_GT(now.r, rest.r);
+        EXPECT_GT(now.a, rest.a);
+        return true;
+    };
     struct Case {
         const char* name;
         std::optional<int> stored;
@@ -217,12 +228,15 @@ TEST_F(TouchControlsTest, ATapOnAimTogglesItUnlessTheSettingAsksForHolding) {
         send(finger(SDL_FINGERDOWN, 4, 1150, 430));
         EXPECT_TRUE(held(touch::kAim));
         for (int i = 0; i < c.pressFrames; ++i) frame();
+        EXPECT_TRUE(lit());
         send(finger(SDL_FINGERUP, 4, 1150, 430));
         EXPECT_EQ(held(touch::kAim), c.heldAfterLift);
+        EXPECT_EQ(lit(), c.heldAfterLift);
         frame();
         if (!c.heldAfterLift) continue;
         send(finger(SDL_FINGERDOWN, 4, 1150, 430));
         EXPECT_FALSE(held(touch::kAim)) << "the next tap ends it as it lands";
+        EXPECT_FALSE(lit());
         frame();
         send(finger(SDL_FINGERUP, 4, 1150, 430));
         EXPECT_FALSE(held(touch::kAim));

@@ -14,9 +14,9 @@ CharacterMotor* Actor::motor() const {
 
 void Actor::onCreate() {
     alive = true;
-    Roster<Actor>::add(this);
+    world().part<Roster<Actor>>().add(this);
 }
 
-void Actor::onDestroy() { Roster<Actor>::remove(this); }
+void Actor::onDestroy() { world().part<Roster<Actor>>().remove(this); }
 
 } // namespace kit

@@ -73,14 +73,23 @@ Actor* AIFiring::self() const {
 }
 
 void AIFiring::onCreate() {
-    Roster<AIFiring>::add(this);
     // Spread the look-ups of a wave over frames.
     lookAgain_ = std::uniform_real_distribution<float>(0.0f, kLookAgain)(world().random());
 }
 
 void AIFiring::onDestroy() {
-    Roster<AIFiring>::remove(this);
+    if (Actor* at = firingAt_.at.get()) --at->shooters_;
+    firingAt_.at.reset();
     releaseCover();
+}
+
+void AIFiring::countFiring() {
+    Actor* now = state_ == State::Burst ? target_.get() : nullptr;
+    Actor* was = firingAt_.at.get();
+    if (now == was) return;
+    if (was) --was->shooters_;
+    if (now) ++now->shooters_;
+    firingAt_.at = now;
 }
 
 void AIFiring::releaseCover() {
@@ -103,26 +112,31 @@ void AIFiring::acquireTarget() {
     const Actor* me = self();
     const int team = me ? me->team : -1;
     const glm::vec3 here = object().worldPosition();
-    const engine::World* w = &world();
-    Actor* best = nullptr;
-    float bestDistance = sightRange;
-    bool bestSeen = false;
-    for (Actor* a : Roster<Actor>::all()) {
-        if (a == me || a->team == team || &a->world() != w || !a->isActiveAndEnabled()) continue;
+    // A seen target beats any hidden one; among alike, the nearer. Looking
+    // costs a ray, so the candidates are looked at nearest first, up to the
+    // first one seen.
+    Roster<Actor>& roster = world().part<Roster<Actor>>();
+    auto& candidates = roster.found;
+    candidates.clear();
+    roster.near(here, sightRange, [&](Actor* a) {
+        if (a == me || a->team == team || !a->isActiveAndEnabled()) return;
         const CharacterMotor* m = a->motor();
-        if (!m || !m->isAlive()) continue;
+        if (!m || !m->isAlive()) return;
         const float d = glm::distance(here, a->object().worldPosition());
-        if (d > sightRange || (bestSeen && d > bestDistance)) continue;
-        // A seen target beats any hidden one; among alike, the nearer.
-        const bool seen = sees(*a);
-        if ((seen && !bestSeen) || (seen == bestSeen && d <= bestDistance)) {
-            best = a;
-            bestDistance = d;
-            bestSeen = seen;
+        if (d <= sightRange) candidates.push_back({d, static_cast<std::uint32_t>(candidates.size()), a});
+    });
+    // Of two as near, the one the grid gives first: the same every run.
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+    });
+    target_ = candidates.empty() ? nullptr : candidates.front().member;
+    seen_ = false;
+    for (const auto& c : candidates)
+        if (sees(*c.member)) {
+            target_ = c.member;
+            seen_ = true;
+            break;
         }
-    }
-    target_ = best;
-    seen_ = bestSeen;
 }
 
 bool AIFiring::sees(const Actor& target) const {
@@ -138,15 +152,6 @@ bool AIFiring::sees(const Actor& target) const {
     return isWithin(hit.object, target.object());
 }
 
-int AIFiring::shootersAt(const Actor& target) const {
-    const engine::World* w = &world();
-    int n = 0;
-    for (const AIFiring* other : Roster<AIFiring>::all())
-        if (other != this && other->state_ == State::Burst && other->target_.get() == &target && &other->world() == w)
-            ++n;
-    return n;
-}
-
 float AIFiring::spreadAt(const CharacterMotor& target) const {
     const CharacterMotor* m = motor();
     const float distance = m ? glm::distance(m->eyePosition(), target.aimPoint()) : 0.0f;
@@ -157,7 +162,8 @@ float AIFiring::spreadAt(const CharacterMotor& target) const {
 void AIFiring::tryBurst(bool fromCover) {
     Actor* target = target_.get();
     seen_ = target && sees(*target);
-    if (seen_ && (maxShooters <= 0 || shootersAt(*target) < maxShooters)) {
+    // This AI is not in Burst here, so it is not among the target's shooters.
+    if (seen_ && (maxShooters <= 0 || target->shooters() < maxShooters)) {
         beginBurst(fromCover);
         return;
     }
@@ -166,19 +172,18 @@ void AIFiring::tryBurst(bool fromCover) {
 
 CoverPoint* AIFiring::findCover(glm::vec3 targetPosition) const {
     const glm::vec3 here = object().worldPosition();
-    const engine::World* w = &world();
     CoverPoint* best = nullptr;
     float bestDistance = coverSearchRadius;
-    for (CoverPoint* c : Roster<CoverPoint>::all()) {
-        if (&c->world() != w || !c->isActiveAndEnabled() || !c->isFree() || !c->faces(targetPosition)) continue;
+    world().part<Roster<CoverPoint>>().near(here, coverSearchRadius, [&](CoverPoint* c) {
+        if (!c->isActiveAndEnabled() || !c->isFree() || !c->faces(targetPosition)) return;
         const glm::vec3 p = c->object().worldPosition();
-        if (flatDistance(p, targetPosition) < kMinCoverToTarget) continue;
+        if (flatDistance(p, targetPosition) < kMinCoverToTarget) return;
         const float d = flatDistance(here, p);
         if (d <= bestDistance) {
             best = c;
             bestDistance = d;
         }
-    }
+    });
     return best;
 }
 
@@ -207,14 +212,27 @@ void AIFiring::beginBurst(bool fromCover) {
 void AIFiring::fire() {
     CharacterMotor& m = *motor();
     const Actor* me = self();
-    const glm::vec3 origin = m.eyePosition();
     const CharacterMotor& theirs = *target_->motor();
+    // From the rifle's drawn tip towards the chest it sees, as the tracer
+    // shows it; from the eyes when the tip pokes through a wall or crate.
+    const glm::vec3 eyes = m.eyePosition();
+    glm::vec3 origin = muzzleOf(object(), eyes, theirs.aimPoint() - eyes);
+    const glm::vec3 toTip = origin - eyes;
+    engine::RaycastHit hit;
+    if (glm::length(toTip) > 1e-4f &&
+        world().part<engine::Physics>().raycast(eyes, toTip, glm::length(toTip), &hit, &object()))
+        origin = eyes;
     fireShot(world(), object(), me ? me->team : -1, origin, theirs.aimPoint() - origin,
              ShotProfile{spreadAt(theirs), range, damage});
     ++shotsFired_;
 }
 
 void AIFiring::onUpdate() {
+    // Whatever way the step ends, the target's count of shooters follows the state.
+    struct Count {
+        AIFiring& ai;
+        ~Count() { ai.countFiring(); }
+    } count{*this};
     const float dt = static_cast<float>(world().time().delta);
     CharacterMotor* m = motor();
     if (!m || dt <= 0.0f) return;

@@ -72,6 +72,8 @@ engine::RigRenderer* CharacterMotor::rig() const {
 
 void CharacterMotor::onCreate() {
     engine::SceneObject& o = object();
+    // The mesh is baked ahead of this character's first route.
+    Navigation::watch(world());
     // Shots and sight meet the drawn body, not the capsule it walks in.
     if (engine::CapsuleCollider* c = capsule())
         if (engine::RigRenderer* r = rig(); r && r->model) c->rayBody = r;

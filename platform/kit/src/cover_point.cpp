@@ -34,8 +34,8 @@ void CoverPoint::release(const Actor& holder) {
     if (holder_.get() == &holder) holder_.reset();
 }
 
-void CoverPoint::onCreate() { Roster<CoverPoint>::add(this); }
+void CoverPoint::onCreate() { world().part<Roster<CoverPoint>>().add(this); }
 
-void CoverPoint::onDestroy() { Roster<CoverPoint>::remove(this); }
+void CoverPoint::onDestroy() { world().part<Roster<CoverPoint>>().remove(this); }
 
 } // namespace kit

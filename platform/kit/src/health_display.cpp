@@ -4,7 +4,10 @@
 #include "kit/aim.h"
 #include "kit/character_motor.h"
 #include "kit/health.h"
+#include "kit/player_controller.h"
 #include "kit/weapon.h"
+
+#include "engine/core/transform.h"
 
 namespace kit {
 
@@ -40,7 +43,12 @@ void EnemyHealthDisplay::describe(engine::TypeBuilder<EnemyHealthDisplay>& t) {
 void EnemyHealthDisplay::onUpdate() {
     Health* found = nullptr;
     if (CharacterMotor* m = motor.get(); m && m->isAlive()) {
-        if (const CharacterMotor* enemy = aimQuery(*m, range).enemy) found = enemy->health();
+        // The player's controller asks the aim query every frame: its answer
+        // (this frame's, or the last one's when this updates first), not a second cast.
+        const auto* controller = m->object().getComponent<PlayerController>();
+        const CharacterMotor* enemy = controller ? controller->aimedEnemy() : aimQuery(*m, range).enemy;
+        if (enemy && enemy->isAlive() && glm::distance(enemy->object().worldPosition(), m->eyePosition()) <= range)
+            found = enemy->health();
     }
     shown_ = found;
     if (engine::SceneObject* b = bar.get()) b->setActive(found != nullptr);

@@ -39,6 +39,7 @@ Navigation::BakePlan Navigation::planBake(glm::vec3 min, glm::vec3 max) {
 
 #include "engine/physics/physics.h"
 #include "engine/services/log.h"
+#include "port/host.h"
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -48,7 +49,11 @@ Navigation::BakePlan Navigation::planBake(glm::vec3 min, glm::vec3 max) {
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace kit {
@@ -123,6 +128,59 @@ struct Navigation::Baked {
     }
 };
 
+// One thread for the part's life, idle between bakes: it takes the latest
+// boxes given, and a bake whose boxes were replaced meanwhile is dropped.
+class Navigation::Baker {
+public:
+    Baker() : thread_([this] { run(); }) {}
+    ~Baker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    void start(Soup soup) {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(soup);
+            done_.reset();
+        }
+        wake_.notify_all();
+    }
+    // The bake of the boxes last given, once it is done.
+    Result wait() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return done_.has_value() && !job_; });
+        Result r = std::move(*done_);
+        done_.reset();
+        return r;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || job_; });
+            if (stopping_) return;
+            Soup soup = std::move(*job_);
+            job_.reset();
+            lock.unlock();
+            Result r = bake(soup);
+            lock.lock();
+            if (!job_) done_ = std::move(r);
+            wake_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Soup> job_;
+    std::optional<Result> done_;
+    bool stopping_ = false;
+    std::thread thread_;  // last: starts once the rest is made
+};
+
 Navigation::Navigation(engine::World& world) : world_(world) {}
 Navigation::~Navigation() = default;
 
@@ -143,27 +201,65 @@ std::uint64_t Navigation::geometryKey() const {
     return h;
 }
 
-bool Navigation::ready() {
+std::uint64_t Navigation::keyNow() {
     const std::uint64_t frame = world_.time().frame;
-    if (frame != checkedFrame_) {
-        checkedFrame_ = frame;
-        const std::uint64_t key = geometryKey();
-        if (!baked_ || key != bakedKey_) {
-            bakedKey_ = key;
-            bake();
+    if (frame != keyFrame_) {
+        keyFrame_ = frame;
+        key_ = geometryKey();
+    }
+    return key_;
+}
+
+void Navigation::onTriggerPhase() {
+    if (!port::kThreads) return;
+    // Its own look: the routes' key is kept for the frame from their first
+    // route, after whatever this frame switches on before it.
+    const std::uint64_t key = geometryKey();
+    if ((hasBaked_ && key == bakedKey_) || (baking_ && key == bakingKey_)) return;
+    if (!baker_) baker_ = std::make_unique<Baker>();
+    baker_->start(gather());
+    baking_ = true;
+    bakingKey_ = key;
+}
+
+bool Navigation::ready() {
+    const std::uint64_t key = keyNow();
+    if (!hasBaked_ || key != bakedKey_) {
+        if (baking_ && key == bakingKey_) {
+            adopt(baker_->wait(), key);
+            ++bakedAhead_;
+        } else {
+            adopt(bake(gather()), key);
         }
     }
     return baked_ && baked_->query;
 }
 
-void Navigation::bake() {
+void Navigation::adopt(Result result, std::uint64_t key) {
     ++bakes_;
-    baked_.reset();
-    std::vector<float> verts;
-    std::vector<int> tris;
-    forEachSolidBox(world_, [&](const engine::BoxCollider& box) { addBox(box.worldShape(), verts, tris); });
+    baking_ = false;
+    hasBaked_ = true;
+    bakedKey_ = key;
+    baked_ = std::move(result.baked);
+    if (!result.problem.empty() && key != refusedKey_) {
+        refusedKey_ = key;
+        world_.log().error("navigation: no walking mesh for this level: " + result.problem +
+                           "; characters walk straight at their goals");
+    }
+}
+
+Navigation::Soup Navigation::gather() const {
+    Soup soup;
+    forEachSolidBox(world_, [&](const engine::BoxCollider& box) { addBox(box.worldShape(), soup.verts, soup.tris); });
+    return soup;
+}
+
+Navigation::Result Navigation::bake(const Soup& soup) {
+    Result result;
+    const std::vector<float>& verts = soup.verts;
+    const std::vector<int>& tris = soup.tris;
     const int nv = static_cast<int>(verts.size() / 3), nt = static_cast<int>(tris.size() / 3);
-    if (nt == 0) return;
+    if (nt == 0) return result;
 
     rcConfig cfg{};
     rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
@@ -173,12 +269,8 @@ void Navigation::bake() {
         plan = BakePlan{0.0f, "a solid box's corners are not finite numbers"};
     }
     if (plan.cell <= 0.0f) {
-        if (bakedKey_ != refusedKey_) {
-            refusedKey_ = bakedKey_;
-            world_.log().error("navigation: no walking mesh for this level: " + plan.problem +
-                               "; characters walk straight at their goals");
-        }
-        return;
+        result.problem = plan.problem;
+        return result;
     }
     const float cell = plan.cell;
     cfg.cs = cell;
@@ -201,7 +293,7 @@ void Navigation::bake() {
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     // Boxes thinner than a cell across have no floor to walk on; Recast
     // would index a grid of no cells.
-    if (cfg.width < 1 || cfg.height < 1) return;
+    if (cfg.width < 1 || cfg.height < 1) return result;
 
     rcContext ctx(false);
     std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
@@ -271,18 +363,19 @@ void Navigation::bake() {
     rcFreeContourSet(contours);
     rcFreePolyMesh(poly);
     rcFreePolyMeshDetail(detail);
-    if (!ok) return;
+    if (!ok) return result;
 
     auto baked = std::make_unique<Baked>();
     baked->mesh = dtAllocNavMesh();
     if (!baked->mesh || dtStatusFailed(baked->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
         if (!baked->mesh) dtFree(data);
-        return;
+        return result;
     }
     baked->query = dtAllocNavMeshQuery();
-    if (!baked->query || dtStatusFailed(baked->query->init(baked->mesh, kMaxNodes))) return;
+    if (!baked->query || dtStatusFailed(baked->query->init(baked->mesh, kMaxNodes))) return result;
     baked->filter.setIncludeFlags(kWalkFlag);
-    baked_ = std::move(baked);
+    result.baked = std::move(baked);
+    return result;
 }
 
 Navigation::Route Navigation::findRoute(glm::vec3 from, glm::vec3 to, glm::vec3* corners, std::size_t capacity,

@@ -25,12 +25,18 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     const glm::vec2 screen{static_cast<float>(layout.width()), static_cast<float>(layout.height())};
     switch (e.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (e.type == SDL_KEYDOWN) {
+    case SDL_KEYUP: {
+        // An arrow the focus took still sets the move keys (no one moves on a
+        // screen without the fight), and leaves the focus shown.
+        const bool focusTook = menuKey(e, layout);
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (focusTook && k != SDLK_LEFT && k != SDLK_RIGHT && k != SDLK_UP && k != SDLK_DOWN) return true;
+        if (e.type == SDL_KEYDOWN && !focusTook) {
             world_.input().setHeld(kTouchPlay, false);
             tookOverFromPad();
         }
-        return key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        return key(k, e.type == SDL_KEYDOWN, e.key.repeat != 0) || focusTook;
+    }
 
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -92,6 +98,27 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     default:
         return false;
     }
+}
+
+// Outside the fight the arrow keys move the interface's focus and Enter
+// presses what it rings, as a pad's d-pad and A do; in the fight they are
+// the fight's keys only. True when the focus took the key.
+bool DeviceInput::menuKey(const SDL_Event& e, const engine::UiLayout& layout) {
+    const SDL_Keycode k = e.key.keysym.sym;
+    const bool enter = k == SDLK_RETURN || k == SDLK_KP_ENTER;
+    const bool arrow = k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
+    if ((!enter && !arrow) || (arrow && e.type != SDL_KEYDOWN) || fightHasInput(layout)) return false;
+    if (enter && e.type == SDL_KEYUP) return pointer_.releaseFocused(layout);
+    if (enter && e.key.repeat) return true;
+    if (!pointer_.focused()) {  // the first key shows where the focus is
+        pointer_.showFocus(layout);
+        return true;
+    }
+    if (enter) return pointer_.pressFocused(layout);
+    return pointer_.moveFocus(layout, k == SDLK_UP     ? engine::FocusMove::Up
+                                      : k == SDLK_DOWN ? engine::FocusMove::Down
+                                      : k == SDLK_LEFT ? engine::FocusMove::Left
+                                                       : engine::FocusMove::Right);
 }
 
 bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {

@@ -20,15 +20,16 @@ namespace touch {
 
 namespace {
 
-constexpr float kStickDeadZone = 0.18f;  // of full push: a resting stick drifts this far
-constexpr float kTriggerDown = 0.5f;     // a trigger pulled past this holds; let back below kTriggerUp it lets go
+constexpr float kTriggerDown = 0.5f;  // a trigger pulled past this holds; let back below kTriggerUp it lets go
 constexpr float kTriggerUp = 0.35f;
+constexpr float kFlickPush = 0.6f;  // the left stick's push that moves the focus a step
+constexpr float kFlickRest = 0.3f;  // and back within this, it is ready for the next
 
 // Past the dead zone, 0..1 again, the direction kept.
 glm::vec2 outOfDeadZone(glm::vec2 raw) {
     const float length = glm::length(raw);
-    if (length <= kStickDeadZone) return glm::vec2(0.0f);
-    const float pushed = std::min(1.0f, (length - kStickDeadZone) / (1.0f - kStickDeadZone));
+    if (length <= kPadStickDeadZone) return glm::vec2(0.0f);
+    const float pushed = std::min(1.0f, (length - kPadStickDeadZone) / (1.0f - kPadStickDeadZone));
     return raw / length * pushed;
 }
 
@@ -108,13 +109,13 @@ bool DeviceInput::padEvent(const SDL_Event& e, const engine::UiLayout& layout) {
     const int which = e.type == SDL_CONTROLLERAXISMOTION ? e.caxis.which : e.cbutton.which;
     if (std::none_of(pads_.begin(), pads_.end(), [&](const Pad& p) { return p.instanceId == which; })) return false;
     if (e.type == SDL_CONTROLLERAXISMOTION) {
-        padAxis(e.caxis.axis, axisValue(e.caxis.value));
+        padAxis(e.caxis.axis, axisValue(e.caxis.value), layout);
         return true;
     }
     return padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, layout);
 }
 
-void DeviceInput::padAxis(int axis, float value) {
+void DeviceInput::padAxis(int axis, float value, const engine::UiLayout& layout) {
     engine::Input& input = world_.input();
     const auto playing = [&] {
         padInUse_ = true;
@@ -126,6 +127,7 @@ void DeviceInput::padAxis(int axis, float value) {
         (axis == SDL_CONTROLLER_AXIS_LEFTX ? padMove_.x : padMove_.y) = value;
         if (outOfDeadZone(padMove_) != glm::vec2(0.0f)) playing();
         updateMoveAxes();
+        flickFocus(layout);
         return;
     }
     case SDL_CONTROLLER_AXIS_RIGHTX:
@@ -158,6 +160,25 @@ void DeviceInput::padAxis(int axis, float value) {
     default:
         return;
     }
+}
+
+// Outside the fight the left stick moves the focus as the d-pad does: one
+// step for each push past kFlickPush, the next once it has come back
+// within kFlickRest of the middle (or turned to another way).
+void DeviceInput::flickFocus(const engine::UiLayout& layout) {
+    const glm::vec2 v = outOfDeadZone(padMove_);
+    if (glm::length(v) < kFlickRest) {
+        flick_ = -1;
+        return;
+    }
+    int way = -1;
+    if (std::abs(v.x) >= std::abs(v.y) && std::abs(v.x) > kFlickPush)
+        way = static_cast<int>(v.x > 0 ? engine::FocusMove::Right : engine::FocusMove::Left);
+    else if (std::abs(v.y) > kFlickPush)
+        way = static_cast<int>(v.y > 0 ? engine::FocusMove::Down : engine::FocusMove::Up);
+    if (way < 0 || way == flick_) return;
+    flick_ = way;
+    if (!fightHasInput(layout)) pointer_.moveFocus(layout, static_cast<engine::FocusMove>(way));
 }
 
 bool DeviceInput::padButton(int button, bool down, const engine::UiLayout& layout) {

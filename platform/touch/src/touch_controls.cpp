@@ -5,6 +5,7 @@
 #include "engine/data/registry.h"
 #include "engine/services/settings.h"
 #include "engine/core/world.h"
+#include "engine/ui/image.h"
 
 #include <glm/geometric.hpp>
 
@@ -170,6 +171,16 @@ void TouchButton::hold(bool held) {
     if (held == held_) return;
     held_ = held;
     world().input().setHeld(button, held);
+    // Lit while it holds, a finger on it or latched by a tap: the thumb sees that AIM still aims.
+    if (engine::Image* image = object().getComponent<engine::Image>()) {
+        if (held) {
+            restColor_ = image->color;
+            const auto lit = [](float c) { return c + (1.0f - c) * 0.45f; };
+            image->color = {lit(restColor_.r), lit(restColor_.g), lit(restColor_.b), std::max(restColor_.a, 0.9f)};
+        } else {
+            image->color = restColor_;
+        }
+    }
 }
 
 void TouchButton::describe(engine::TypeBuilder<TouchButton>& t) {

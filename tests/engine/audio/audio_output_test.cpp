@@ -275,6 +275,30 @@ TEST(SilentAudioOutput, RecordsWhatItIsTold)
     out.stop(0);  // unknown voices are ignored
 }
 
+// Both outputs keep their voices in one table; through the silent one: an id
+// kept after its voice ended never reaches a later voice in the same slot,
+// not even once the slot's 16-bit generation has run out (the slot retires).
+TEST(SilentAudioOutput, AKeptIdNeverReachesALaterVoiceInItsSlot)
+{
+    engine::SilentAudioOutput out;
+    const engine::VoiceId first = out.createVoice();
+    ASSERT_NE(first, 0u);
+    out.destroyVoice(first);
+    engine::VoiceId last = 0;
+    for (int i = 0; i < 65534; ++i) {  // the same slot, again and again
+        last = out.createVoice();
+        ASSERT_EQ(last & 0xffffu, first & 0xffffu);
+        ASSERT_EQ(out.voice(first), nullptr) << "after " << i << " reuses";
+        out.destroyVoice(last);
+    }
+    EXPECT_EQ(out.voiceCount(), 0u);
+    const engine::VoiceId next = out.createVoice();  // generation 0xffff was the last: a new slot
+    EXPECT_NE(next & 0xffffu, first & 0xffffu);
+    EXPECT_NE(out.voice(next), nullptr);
+    EXPECT_EQ(out.voice(first), nullptr);
+    EXPECT_EQ(out.voice(last), nullptr);
+}
+
 TEST(SilentAudioOutput, UpdateMovesPlayingVoicesAndEndsOneTimeClips)
 {
     engine::SilentAudioOutput out;

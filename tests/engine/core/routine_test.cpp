@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,10 +51,13 @@ class Waits : public engine::Component {
 public:
     std::vector<Resume> log;
     int order = 0;
+    // Forty lengths (more than the scheduler keeps queues for), changing each time.
+    std::function<double(int id, int step)> length = [](int id, int i) {
+        return 0.004 + 0.0125 * static_cast<double>((id * 7 + i * 3) % 40);
+    };
     engine::Routine run(int id, int steps) {
         for (int i = 0; i < steps; ++i) {
-            // Forty lengths (more than the scheduler keeps queues for), changing each time.
-            const double wait = 0.004 + 0.0125 * static_cast<double>((id * 7 + i * 3) % 40);
+            const double wait = length(id, i);
             const double due = world().time().time + wait;
             const int mine = order++;
             co_await engine::waitSeconds(wait);
@@ -72,6 +76,21 @@ struct Rig {
 };
 struct RoutineTest : ::testing::Test, Rig {};
 
+// Each resume in the first frame at or after it was due, and those of one
+// frame earliest due first (of two due together, the first to begin waiting).
+void expectDueOrder(const std::vector<Resume>& log) {
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const Resume& r = log[i];
+        const double frameTime = static_cast<double>(r.frame) * kStep;
+        EXPECT_GE(frameTime + 1e-6, r.due) << i;
+        EXPECT_LT(frameTime - kStep + 1e-6, r.due) << i;
+        if (i > 0 && log[i - 1].frame == r.frame) {
+            const Resume& p = log[i - 1];
+            EXPECT_TRUE(p.due < r.due || (p.due == r.due && p.order < r.order)) << i;
+        }
+    }
+}
+
 } // namespace
 
 TEST_F(RoutineTest, TimedWaitsOfManyLengthsResumeInTheFrameTheyAreDueEarliestFirst) {
@@ -87,18 +106,29 @@ TEST_F(RoutineTest, TimedWaitsOfManyLengthsResumeInTheFrameTheyAreDueEarliestFir
     EXPECT_EQ(h.world().scheduler().liveCount(), 0u);
 
     ASSERT_GT(w.log.size(), 2800u);
-    double frameTime = 0.0;
-    for (std::size_t i = 0; i < w.log.size(); ++i) {
-        const Resume& r = w.log[i];
-        frameTime = static_cast<double>(r.frame) * kStep;
-        // Not before it is due, and in the first frame at or after it.
-        EXPECT_GE(frameTime + 1e-6, r.due) << i;
-        EXPECT_LT(frameTime - kStep + 1e-6, r.due) << i;
-        if (i > 0 && w.log[i - 1].frame == r.frame) {
-            const Resume& p = w.log[i - 1];
-            EXPECT_TRUE(p.due < r.due || (p.due == r.due && p.order < r.order)) << i;
+    expectDueOrder(w.log);
+}
+
+// Every routine its own length, as a crowd's bursts are: lengths shorter than
+// a frame, over a quarter of an hour, and a crowd of them stopped while they
+// wait (the stale entries are cleared away in between).
+TEST_F(RoutineTest, EveryRoutineItsOwnLengthResumesInTheFrameItIsDueEarliestFirst) {
+    auto& w = h.object("T").addComponent<Waits>();
+    w.length = [](int id, int i) {
+        switch (id % 4) {
+        case 0: return 0.0005 * (1 + id % 7);                  // next frame
+        case 1: return 0.3 + 0.0137 * id + 0.01 * i;           // a second or so
+        case 2: return 16.0 + 0.031 * id;                      // beyond the near slots
+        default: return 2.0 + 0.00001 * id;                    // many alike, not equal
         }
-    }
+    };
+    for (int id = 0; id < 400; ++id) w.startRoutine(id % 3 ? "stopped" : "kept", w.run(id, 6));
+    h.step(30);
+    w.stopRoutine("stopped");
+    h.step(60 * 180);
+    EXPECT_EQ(w.routineCount(), 0u);
+    ASSERT_GT(w.log.size(), 134u * 6 - 1);
+    expectDueOrder(w.log);
 }
 
 // Two routines due at the same time from queues of different wait lengths:

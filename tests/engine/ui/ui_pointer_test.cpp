@@ -207,7 +207,19 @@ TEST_F(UiFocusTest, TheFirstPressShowsTheFocusWhereItLandsAndAPressedFocusClicks
     EXPECT_EQ(focused(), "none");
 }
 
-TEST_F(UiFocusTest, ANewPanelTakesTheFocusAndCoveredButtonsCannotHaveIt) {
+TEST_F(UiFocusTest, ALateButtonAskingForTheFocusTakesItUnlessThePlayerMovedIt) {
+    pointer.moveFocus(layout, engine::FocusMove::Down);
+    ASSERT_EQ(focused(), "A");
+    h.object("Menu/E").requireComponent<engine::Button>().focusFirst = true;  // as a briefing's OK shows up
+    pointer.keepFocus(layout);
+    EXPECT_EQ(focused(), "E");
+    pointer.moveFocus(layout, engine::FocusMove::Left);
+    h.object("Menu/B").requireComponent<engine::Button>().focusFirst = true;
+    pointer.keepFocus(layout);
+    EXPECT_EQ(focused(), "D") << "moved by the player: it stays";
+}
+
+TEST_F(UiFocusTest, ANewPanelTakesTheFocusCoveredButtonsCannotHaveItAndClosedItGoesBack) {
     pointer.moveFocus(layout, engine::FocusMove::Down);
     pointer.moveFocus(layout, engine::FocusMove::Right);
     ASSERT_EQ(focused(), "B");
@@ -219,19 +231,10 @@ TEST_F(UiFocusTest, ANewPanelTakesTheFocusAndCoveredButtonsCannotHaveIt) {
     EXPECT_EQ(focused(), "OK") << "the menu under the dialog is covered";
     pointer.moveFocus(layout, engine::FocusMove::Right);
     EXPECT_EQ(focused(), "Cancel");
-    // A button asking for the focus that shows up later takes it, unless the player moved it since it landed.
     h.object("Dialog").setActive(false);
     relayout();
     pointer.keepFocus(layout);
-    ASSERT_EQ(focused(), "A");
-    h.object("Menu/E").requireComponent<engine::Button>().focusFirst = true;
-    pointer.keepFocus(layout);
-    EXPECT_EQ(focused(), "E");
-    pointer.moveFocus(layout, engine::FocusMove::Left);
-    h.object("Menu/E").requireComponent<engine::Button>().focusFirst = false;
-    h.object("Menu/B").requireComponent<engine::Button>().focusFirst = true;
-    pointer.keepFocus(layout);
-    EXPECT_EQ(focused(), "D") << "moved by the player: it stays";
+    EXPECT_EQ(focused(), "B") << "back where it left the menu";
 }
 
 } // namespace

@@ -10,12 +10,6 @@ namespace engine {
 
 namespace {
 
-// A voice id packs the slot (plus one, so 0 stays invalid) in the low half and
-// the slot's generation in the high half, as the silent output's do.
-constexpr std::uint32_t slotBits = 16;
-constexpr std::uint32_t slotMask = (1u << slotBits) - 1u;
-constexpr std::size_t maxSlots = slotMask;
-
 float unit(float volume)
 {
     return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
@@ -32,46 +26,20 @@ Mixer::Mixer(int rate, int channels)
 
 Mixer::~Mixer() = default;
 
-Mixer::Voice* Mixer::find(VoiceId id)
-{
-    const std::uint32_t slot = id & slotMask;
-    if (slot == 0 || slot > voices.size()) return nullptr;
-    Voice& v = voices[slot - 1];
-    return v.used && v.generation == (id >> slotBits) ? &v : nullptr;
-}
-
 VoiceId Mixer::createVoice()
 {
-    std::uint32_t index = 0;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        if (voices.size() >= maxSlots) return 0;
-        index = static_cast<std::uint32_t>(voices.size());
-        voices.emplace_back();
-        freeSlots.reserve(voices.capacity());  // so destroyVoice() never allocates
-    }
-    Voice& v = voices[index];
-    const std::uint32_t generation = v.generation;
-    v = Voice{};
-    v.generation = generation;
-    v.used = true;
-    return (generation << slotBits) | (index + 1);
+    return voices.create();
 }
 
 void Mixer::destroyVoice(VoiceId id)
 {
-    Voice* v = find(id);
+    Voice* v = voices.find(id);
     if (!v) return;
-    const int index = static_cast<int>(v - voices.data());
+    const int index = static_cast<int>(voices.indexOf(*v));
     // One-shots die with their source.
     for (OneShot& s : oneShots)
         if (s.voice == index) s = OneShot{};
-    const std::uint32_t generation = (v->generation + 1) & slotMask;
-    *v = Voice{};
-    v->generation = generation;
-    freeSlots.push_back(static_cast<std::uint32_t>(index));
+    voices.destroy(*v);
 }
 
 std::shared_ptr<MixerClip> Mixer::converted(const std::shared_ptr<const AudioClip>& clip)
@@ -91,7 +59,7 @@ void Mixer::prepare(const std::shared_ptr<const AudioClip>& clip)
 
 void Mixer::start(VoiceId id, const std::shared_ptr<const AudioClip>& clip, bool loop, double position, float volume)
 {
-    Voice* v = find(id);
+    Voice* v = voices.find(id);
     if (!v) return;
     v->volume = unit(volume);
     v->loop = loop;
@@ -105,17 +73,17 @@ void Mixer::start(VoiceId id, const std::shared_ptr<const AudioClip>& clip, bool
 
 void Mixer::pause(VoiceId id)
 {
-    if (Voice* v = find(id); v && v->playing) v->paused = true;
+    if (Voice* v = voices.find(id); v && v->playing) v->paused = true;
 }
 
 void Mixer::resume(VoiceId id)
 {
-    if (Voice* v = find(id)) v->paused = false;
+    if (Voice* v = voices.find(id)) v->paused = false;
 }
 
 void Mixer::stop(VoiceId id)
 {
-    if (Voice* v = find(id)) {
+    if (Voice* v = voices.find(id)) {
         v->playing = false;
         v->paused = false;
         v->clip.reset();
@@ -124,13 +92,13 @@ void Mixer::stop(VoiceId id)
 
 void Mixer::setVolume(VoiceId id, float volume)
 {
-    if (Voice* v = find(id)) v->volume = unit(volume);
+    if (Voice* v = voices.find(id)) v->volume = unit(volume);
 }
 
 void Mixer::playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip, float volume, float pan,
                         float lowpassHz)
 {
-    Voice* v = find(id);
+    Voice* v = voices.find(id);
     if (!v) return;
     std::shared_ptr<MixerClip> sound = converted(clip);
     if (!sound || sound->empty()) return;
@@ -152,7 +120,7 @@ void Mixer::playOneShot(VoiceId id, const std::shared_ptr<const AudioClip>& clip
     OneShot& s = *slot;
     s = OneShot{};
     s.clip = std::move(sound);
-    s.voice = static_cast<int>(v - voices.data());
+    s.voice = static_cast<int>(voices.indexOf(*v));
     s.sounding = true;
     const float gain = unit(volume);
     const float side = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);

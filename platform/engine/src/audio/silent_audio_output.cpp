@@ -7,13 +7,6 @@ namespace engine {
 
 namespace {
 
-// A voice id packs the slot (plus one, so 0 stays invalid) in the low half and
-// the slot's generation in the high half, so an id kept after destroyVoice()
-// does not reach the next voice that takes the slot.
-constexpr std::uint32_t slotBits = 16;
-constexpr std::uint32_t slotMask = (1u << slotBits) - 1u;
-constexpr std::size_t maxSlots = slotMask;
-
 float clampVolume(float volume)
 {
     return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
@@ -21,60 +14,26 @@ float clampVolume(float volume)
 
 } // namespace
 
-SilentAudioOutput::Slot* SilentAudioOutput::find(VoiceId voice)
-{
-    return const_cast<Slot*>(static_cast<const SilentAudioOutput*>(this)->find(voice));
-}
-
-const SilentAudioOutput::Slot* SilentAudioOutput::find(VoiceId voice) const
-{
-    const std::uint32_t slot = voice & slotMask;
-    if (slot == 0 || slot > slots.size()) return nullptr;
-    const Slot& s = slots[slot - 1];
-    return s.used && s.generation == (voice >> slotBits) ? &s : nullptr;
-}
-
 const VoiceState* SilentAudioOutput::voice(VoiceId voice) const
 {
-    const Slot* s = find(voice);
+    const Slot* s = slots.find(voice);
     return s ? &s->state : nullptr;
 }
 
 VoiceId SilentAudioOutput::createVoice()
 {
-    std::uint32_t index = 0;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        if (slots.size() >= maxSlots) return 0;
-        index = static_cast<std::uint32_t>(slots.size());
-        slots.emplace_back();
-        // Room for every slot on the free list, so destroyVoice() never allocates.
-        freeSlots.reserve(slots.capacity());
-    }
-    Slot& s = slots[index];
-    s.used = true;
-    s.state = VoiceState{};
-    ++live;
-    return (s.generation << slotBits) | (index + 1);
+    return slots.create();
 }
 
 void SilentAudioOutput::destroyVoice(VoiceId voice)
 {
-    Slot* s = find(voice);
-    if (!s) return;
-    s->used = false;
-    s->state = VoiceState{};  // lets go of the clips
-    s->generation = (s->generation + 1) & slotMask;
-    freeSlots.push_back(static_cast<std::uint32_t>(s - slots.data()));
-    --live;
+    if (Slot* s = slots.find(voice)) slots.destroy(*s);  // lets go of the clips
 }
 
 void SilentAudioOutput::start(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop,
                               double position, float volume)
 {
-    Slot* s = find(voice);
+    Slot* s = slots.find(voice);
     if (!s) return;
     VoiceState& v = s->state;
     v.clip = clip;
@@ -88,17 +47,17 @@ void SilentAudioOutput::start(VoiceId voice, const std::shared_ptr<const AudioCl
 
 void SilentAudioOutput::pause(VoiceId voice)
 {
-    if (Slot* s = find(voice); s && s->state.playing) s->state.paused = true;
+    if (Slot* s = slots.find(voice); s && s->state.playing) s->state.paused = true;
 }
 
 void SilentAudioOutput::resume(VoiceId voice)
 {
-    if (Slot* s = find(voice)) s->state.paused = false;
+    if (Slot* s = slots.find(voice)) s->state.paused = false;
 }
 
 void SilentAudioOutput::stop(VoiceId voice)
 {
-    if (Slot* s = find(voice)) {
+    if (Slot* s = slots.find(voice)) {
         s->state.playing = false;
         s->state.paused = false;
     }
@@ -106,13 +65,13 @@ void SilentAudioOutput::stop(VoiceId voice)
 
 void SilentAudioOutput::setVolume(VoiceId voice, float volume)
 {
-    if (Slot* s = find(voice)) s->state.volume = clampVolume(volume);
+    if (Slot* s = slots.find(voice)) s->state.volume = clampVolume(volume);
 }
 
 void SilentAudioOutput::playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume,
                                     float pan, float lowpassHz)
 {
-    Slot* s = find(voice);
+    Slot* s = slots.find(voice);
     if (!s || !clip) return;
     ++s->state.oneShots;
     s->state.lastOneShot = clip;

@@ -6,6 +6,8 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -29,15 +31,8 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
         h.destroy();
         return;
     }
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-        info_.emplace_back();
-    }
+    const std::uint32_t index = slots_.add();
+    if (index == info_.size()) info_.emplace_back();
     Slot& s = slots_[index];
     s.handle = h;
     info_[index].owner = &owner;
@@ -74,26 +69,186 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
         waiting_.push_back({{now + wait, order_++, h, index, generation}, wait});
 }
 
+std::size_t Scheduler::waitHash(double wait) {
+    std::uint64_t bits;  // memcpy, not bit_cast: the browser build's library lacks it
+    std::memcpy(&bits, &wait, sizeof bits);
+    return static_cast<std::size_t>((bits * 0x9e3779b97f4a7c15ull) >> 58);
+}
+
+void Scheduler::listEmpty(std::uint16_t q) {
+    if (queues_[q].listedEmpty) return;
+    queues_[q].listedEmpty = true;
+    emptyQueues_.push_back(q);
+}
+
+// One look-up, not a search of the queues: with a crowd whose every routine
+// draws its own wait, almost every wait asks and almost none finds one.
 std::uint16_t Scheduler::queueFor(double wait) {
-    for (std::size_t q = 0; q < queues_.size(); ++q)
-        if (queues_[q].wait == wait) return static_cast<std::uint16_t>(q);
-    for (std::size_t q = 0; q < queues_.size(); ++q)
-        if (queues_[q].empty()) {
-            queues_[q].wait = wait;
-            queues_[q].items.clear();
-            queues_[q].head = 0;
-            return static_cast<std::uint16_t>(q);
+    std::uint8_t& kept = queueByWait_[waitHash(wait)];
+    if (kept && queues_[kept - 1].wait == wait) return static_cast<std::uint16_t>(kept - 1);
+    std::uint16_t q = kNoQueue;
+    if (queues_.size() < kQueues) {
+        q = static_cast<std::uint16_t>(queues_.size());
+        queues_.emplace_back();
+    }
+    while (q == kNoQueue && !emptyQueues_.empty()) {
+        const std::uint16_t e = emptyQueues_.back();
+        emptyQueues_.pop_back();
+        queues_[e].listedEmpty = false;
+        if (queues_[e].empty()) q = e;
+    }
+    if (q == kNoQueue) return kNoQueue;
+    TimedQueue& queue = queues_[q];
+    if (std::uint8_t& old = queueByWait_[waitHash(queue.wait)]; old == q + 1) old = 0;
+    queue.wait = wait;
+    queue.items.clear();
+    queue.head = 0;
+    kept = static_cast<std::uint8_t>(q + 1);
+    return q;
+}
+
+// --- the wheel ----------------------------------------------------------------------
+
+Scheduler::Wheel::Wheel() : heads_(kSlots, kNone), tails_(kSlots, kNone) {}
+
+std::int64_t Scheduler::Wheel::slotOf(double deadline) {
+    const double s = std::floor(deadline * kPerSecond);
+    if (!(s < 4e18)) return std::int64_t{4} << 60;  // never, in effect (NaN too)
+    return s > 0 ? static_cast<std::int64_t>(s) : 0;
+}
+
+void Scheduler::Wheel::push(const Timed& t) {
+    ++count_;
+    const std::int64_t slot = slotOf(t.deadline);
+    if (slot < cursor_) {  // its slot was taken already (a wait shorter than a slot): into the ready run
+        roomInReady(1);
+        ready_.insert(std::upper_bound(ready_.begin() + static_cast<std::ptrdiff_t>(readyHead_), ready_.end(), t, earlier), t);
+        return;
+    }
+    if (slot >= cursor_ + static_cast<std::int64_t>(kSlots)) {
+        if (far_.size() == far_.capacity()) far_.reserve(std::max(2 * far_.capacity(), count_ + 16));
+        far_.push_back(t);
+        std::push_heap(far_.begin(), far_.end(), later);
+        return;
+    }
+    pushToSlot(static_cast<std::size_t>(slot) & (kSlots - 1), t);
+}
+
+void Scheduler::Wheel::pushToSlot(std::size_t s, const Timed& t) {
+    ++inSlots_;
+    const std::uint32_t tail = tails_[s];
+    if (tail != kNone && blocks_[tail].count < blocks_[tail].entries.size()) {
+        Block& b = blocks_[tail];
+        b.entries[b.count++] = t;
+        return;
+    }
+    std::uint32_t n = free_;
+    if (n != kNone) {
+        free_ = blocks_[n].next;
+    } else {
+        // A block holds at least one entry: room for one per entry there is
+        // is room for good, so a steady crowd's frames allocate nothing.
+        if (blocks_.size() == blocks_.capacity()) blocks_.reserve(std::max(2 * blocks_.capacity(), count_ + 16));
+        n = static_cast<std::uint32_t>(blocks_.size());
+        blocks_.emplace_back();
+    }
+    Block& b = blocks_[n];
+    b.entries[0] = t;
+    b.count = 1;
+    b.next = kNone;
+    if (tail == kNone)
+        heads_[s] = n;
+    else
+        blocks_[tail].next = n;
+    tails_[s] = n;
+}
+
+// The ready run holds the live entries taken and those resumed since it was
+// last cut down to its live part (at most as many again): room for twice the
+// entries there are is room for good.
+void Scheduler::Wheel::roomInReady(std::size_t more) {
+    if (ready_.size() + more > ready_.capacity())
+        ready_.reserve(std::max({2 * ready_.capacity(), 2 * count_ + 64, ready_.size() + more}));
+}
+
+void Scheduler::Wheel::advance(double limit) {
+    if (readyHead_ > 0 && readyHead_ * 2 >= ready_.size()) {
+        ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(readyHead_));
+        readyHead_ = 0;
+    }
+    const std::int64_t last = slotOf(limit);
+    while (cursor_ <= last) {
+        if (inSlots_ == 0) {  // nothing in the slots: straight to the heap's first, or to the end
+            if (far_.empty()) {
+                cursor_ = last + 1;
+                break;
+            }
+            cursor_ = std::max(cursor_, std::min(last, slotOf(far_.front().deadline)));
         }
-    if (queues_.size() == kQueues) return kNoQueue;
-    queues_.emplace_back().wait = wait;
-    return static_cast<std::uint16_t>(queues_.size() - 1);
+        take(cursor_++);
+    }
+}
+
+void Scheduler::Wheel::take(std::int64_t slot) {
+    const std::size_t first = ready_.size();
+    const std::size_t s = static_cast<std::size_t>(slot) & (kSlots - 1);
+    for (std::uint32_t n = heads_[s]; n != kNone;) {
+        Block& b = blocks_[n];
+        roomInReady(b.count);
+        ready_.insert(ready_.end(), b.entries.begin(), b.entries.begin() + b.count);
+        inSlots_ -= b.count;
+        const std::uint32_t next = b.next;
+        b.next = free_;
+        free_ = n;
+        n = next;
+    }
+    heads_[s] = tails_[s] = kNone;
+    while (!far_.empty() && slotOf(far_.front().deadline) <= slot) {
+        roomInReady(1);
+        std::pop_heap(far_.begin(), far_.end(), later);
+        ready_.push_back(far_.back());
+        far_.pop_back();
+    }
+    // Routines that wait from one frame to the next began their waits in the
+    // order they are due again, so a slot is mostly in order already.
+    const auto from = ready_.begin() + static_cast<std::ptrdiff_t>(first);
+    if (!std::is_sorted(from, ready_.end(), earlier)) std::sort(from, ready_.end(), earlier);
+}
+
+template <class Stale>
+void Scheduler::Wheel::dropStale(Stale stale) {
+    ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(readyHead_));
+    readyHead_ = 0;
+    ready_.erase(std::remove_if(ready_.begin(), ready_.end(), stale), ready_.end());
+    far_.erase(std::remove_if(far_.begin(), far_.end(), stale), far_.end());
+    std::make_heap(far_.begin(), far_.end(), later);
+    count_ = ready_.size() + far_.size();
+    // Each slot's live entries pushed again, in their order, into the slot emptied.
+    std::vector<Timed> live;
+    for (std::size_t s = 0; s < kSlots; ++s) {
+        if (heads_[s] == kNone) continue;
+        live.clear();
+        for (std::uint32_t n = heads_[s]; n != kNone;) {
+            Block& b = blocks_[n];
+            for (std::uint32_t i = 0; i < b.count; ++i)
+                if (!stale(b.entries[i])) live.push_back(b.entries[i]);
+            inSlots_ -= b.count;
+            const std::uint32_t next = b.next;
+            b.next = free_;
+            free_ = n;
+            n = next;
+        }
+        heads_[s] = tails_[s] = kNone;
+        for (const Timed& t : live) pushToSlot(s, t);
+        count_ += live.size();
+    }
 }
 
 void Scheduler::placeWaiting() {
     for (const Waiting& w : waiting_) {
         const Timed& t = w.entry;
         Slot& s = slots_[t.slot];
-        if (s.generation != t.generation || !s.handle) continue;  // stopped before it was placed
+        if (!slots_.valid(t.slot, t.generation) || !s.handle) continue;  // stopped before it was placed
         ++timedCount_;
         if (s.queue >= queues_.size() || queues_[s.queue].wait != w.wait) s.queue = queueFor(w.wait);
         if (s.queue != kNoQueue) {
@@ -105,8 +260,7 @@ void Scheduler::placeWaiting() {
                 continue;
             }
         }
-        timed_.push_back(t);
-        std::push_heap(timed_.begin(), timed_.end(), later);
+        wheel_.push(t);
     }
     waiting_.clear();
 }
@@ -130,7 +284,6 @@ void Scheduler::finish(std::uint32_t index) {
     Slot& s = slots_[index];
     s.handle.destroy();
     s.handle = {};
-    ++s.generation;
     // Out of the owner's list by its place there: the last one moves into it.
     auto& list = info_[index].owner->routines_;
     const std::uint32_t place = info_[index].ownerPlace;
@@ -138,7 +291,7 @@ void Scheduler::finish(std::uint32_t index) {
     info_[list[place]].ownerPlace = place;
     list.pop_back();
     info_[index].owner = nullptr;
-    freeSlots_.push_back(index);
+    slots_.remove(index);
     --live_;
     ++staleTimed_;  // it may still sit in the heap; counted for compaction
 }
@@ -171,7 +324,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
 // loops across fetch boundaries and change a resume's cost by a tenth.
 [[gnu::aligned(64)]] void Scheduler::resumeDue(double now) {
     for (const Next& n : due_)
-        if (slots_[n.slot].generation == n.generation) run(n.handle, n.slot, n.generation, now);
+        if (slots_.valid(n.slot, n.generation)) run(n.handle, n.slot, n.generation, now);
     due_.clear();
 
     // Entries made while these run are due in a later frame (see file). They
@@ -184,6 +337,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
     // comparison an entry.
     placeWaiting();
     const double limit = now + kEpsilon;
+    wheel_.advance(limit);
     dueQueues_.clear();
     for (std::size_t q = 0; q < queues_.size(); ++q)
         if (!queues_[q].empty() && queues_[q].front().deadline <= limit) dueQueues_.push_back(static_cast<std::uint16_t>(q));
@@ -198,7 +352,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
             dueQueues_[i] = dueQueues_.back();
             dueQueues_.pop_back();
         }
-        const Timed* best = !timed_.empty() && timed_.front().deadline <= limit ? &timed_.front() : nullptr;
+        const Timed* best = !wheel_.empty() && wheel_.front().deadline <= limit ? &wheel_.front() : nullptr;
         const Timed* second = nullptr;
         std::size_t from = kHeap;
         for (std::size_t i = 0; i < dueQueues_.size(); ++i) {
@@ -214,12 +368,11 @@ void Scheduler::stop(Component& owner, std::string_view name) {
         if (!best) break;
         const Timed bound = second ? *second : Timed{limit, ~std::uint64_t{0}, {}, 0, 0};
         if (from == kHeap) {
-            while (!timed_.empty() && !later(timed_.front(), bound)) {
-                std::pop_heap(timed_.begin(), timed_.end(), later);
-                const Timed t = timed_.back();
-                timed_.pop_back();
+            while (!wheel_.empty() && !later(wheel_.front(), bound)) {
+                const Timed t = wheel_.front();
+                wheel_.pop();
                 --timedCount_;
-                if (slots_[t.slot].generation == t.generation) run(t.handle, t.slot, t.generation, now);
+                if (slots_.valid(t.slot, t.generation)) run(t.handle, t.slot, t.generation, now);
             }
             continue;
         }
@@ -236,7 +389,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
             // it starts are placed after it.
             queue.head = static_cast<std::size_t>(end - queue.items.data());
             for (; t != end; ++t) {
-                if (slots_[t->slot].generation == t->generation) run(t->handle, t->slot, t->generation, now);
+                if (slots_.valid(t->slot, t->generation)) run(t->handle, t->slot, t->generation, now);
             }
             continue;
         }
@@ -251,7 +404,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
         Timed* out = drained_.data();
         for (const Timed *it = drained_.data() + first, *stop = drained_.data() + drained_.size(); it != stop; ++it) {
             const Timed e = *it;
-            if (slots_[e.slot].generation != e.generation || !step(e.handle, e.slot)) continue;
+            if (!slots_.valid(e.slot, e.generation) || !step(e.handle, e.slot)) continue;
             if (e.handle.promise().waitSeconds == wait)
                 *out++ = {now + wait, order_++, e.handle, e.slot, e.generation};  // its slot already names this queue
             else
@@ -261,6 +414,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
         timedCount_ += drained_.size();
         drained_.swap(queue.items);
         drained_.clear();
+        if (queue.items.empty()) listEmpty(from);
     }
     placeWaiting();
     for (TimedQueue& queue : queues_)
@@ -273,14 +427,15 @@ void Scheduler::stop(Component& owner, std::string_view name) {
 
 void Scheduler::dropStaleTimed() {
     auto stale = [this](const Timed& t) { return !current(t.slot, t.generation); };
-    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), stale), timed_.end());
-    std::make_heap(timed_.begin(), timed_.end(), later);
-    timedCount_ = timed_.size();
-    for (TimedQueue& queue : queues_) {
+    wheel_.dropStale(stale);
+    timedCount_ = wheel_.size();
+    for (std::size_t q = 0; q < queues_.size(); ++q) {
+        TimedQueue& queue = queues_[q];
         queue.items.erase(queue.items.begin(), queue.items.begin() + static_cast<std::ptrdiff_t>(queue.head));
         queue.head = 0;
         queue.items.erase(std::remove_if(queue.items.begin(), queue.items.end(), stale), queue.items.end());
         timedCount_ += queue.items.size();
+        if (queue.items.empty()) listEmpty(static_cast<std::uint16_t>(q));
     }
     staleTimed_ = 0;
 }

@@ -281,6 +281,7 @@ void SceneBuilder::buildObject(const Json& desc, SceneObject* parent, int depth,
                 FieldCodec<glm::vec3>::decode(v, o.transform.scale, *this);
             } else if (key == "components") {
                 if (!v.is_array()) throwWrongKind("array", v);
+                o.components_.reserve(o.components_.size() + v.size());  // one allocation, not one per doubling
                 for (std::size_t i = 0; i < v.size(); ++i) {
                     const Json& c = v[i];
                     const std::string field = "components[" + std::to_string(i) + "]";

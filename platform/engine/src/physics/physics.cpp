@@ -115,6 +115,9 @@ const std::vector<Collider*>& Physics::nearRay(glm::vec3 origin, glm::vec3 dir, 
 void Physics::step() {
     triggers_.clear();
     solids_.clear();
+    // A query finds each collider once at most: room for all of them, so
+    // that a ray meeting more than any before it allocates nothing.
+    if (candidates_.capacity() < colliders_.size()) candidates_.reserve(colliders_.size() * 2);
     const std::uint64_t now = frame();
     broad_->clear();
     ++builds_;

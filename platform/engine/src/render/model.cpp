@@ -44,6 +44,16 @@ constexpr float kStride = 1.5f;    // metres per full walk cycle
 constexpr float kRunSpeed = 3.5f;  // metres per second that count as a full run
 } // namespace
 
+// The pose's scratch at its size from the start: the first ray to meet this
+// character (an AI's look, a shot) then allocates nothing in the frame.
+void RigRenderer::onCreate() {
+    if (const Model* m = model.get()) {
+        bones_.reserve(m->bones.size());
+        joints_.reserve(m->bones.size());
+        parts_.reserve(m->parts.size());
+    }
+}
+
 void RigRenderer::onUpdate() {
     const auto dt = static_cast<float>(world().time().delta);
     if (dt <= 0.0f) return;
@@ -119,7 +129,9 @@ void RigRenderer::pose(std::vector<glm::mat4>& out) const {
         turn("arm_l", -55.0f - 30.0f * aim, 0.0f, 30.0f - 8.0f * aim);
         turn("forearm_l", -45.0f + 30.0f * aim);
         turn("gun", 28.0f * (1.0f - aim) - 7.0f * recoil);
-        shift("gun", {-0.04f * (1.0f - aim), -0.16f * (1.0f - aim), -0.07f * recoil});
+        // Aimed, the stock comes up into the right shoulder beside the cheek,
+        // where a camera over that shoulder sees the rifle (and its skin).
+        shift("gun", {-0.04f * (1.0f - aim) + 0.1f * aim, -0.16f * (1.0f - aim) + 0.2f * aim, -0.07f * recoil});
     } else {
         turn("arm_l", 30.0f * swing * ahead, 0.0f, -6.0f);
         turn("arm_r", -30.0f * swing * ahead, 0.0f, 6.0f);

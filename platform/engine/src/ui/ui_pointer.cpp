@@ -177,21 +177,37 @@ namespace {
 
 // A fading panel's buttons take the focus once it is mostly there.
 constexpr float kFocusOpacity = 0.5f;
+// Buttons the focus left behind for a panel over them, remembered to go back to.
+constexpr std::size_t kFocusMemory = 8;
 
 // How far `to` lies from `from` in `direction`: along it (must be ahead), and
 // the gap across it between the two rectangles (0 when they overlap, so a
 // button in the same row or column wins over a nearer one off to the side).
 // False when `to` is not that way.
+// The panel a button sits on: its nearest ancestor drawn with an image (the
+// panel's backdrop), else its parent.
+const SceneObject* panelOf(const Button& button) {
+    for (const SceneObject* o = button.object().parent(); o; o = o->parent())
+        if (const Image* image = o->getComponent<Image>(); image && image->enabled()) return o;
+    return button.object().parent();
+}
+
+bool isUnder(const SceneObject& object, const SceneObject* panel) {
+    for (const SceneObject* o = object.parent(); o; o = o->parent())
+        if (o == panel) return true;
+    return false;
+}
+
 // Where the focus lands on a screen: the button that asks for it, else the
-// first one of the panel drawn last (the parent of the last button drawn),
-// so a briefing over the fight's pause button gets it, not the button below.
+// first one of the panel drawn last (that of the last button drawn), so a
+// briefing over the fight's pause button gets it, not the button below.
 Button* landing(const std::vector<std::pair<Button*, ScreenRect>>& list) {
     if (list.empty()) return nullptr;
     for (const auto& e : list)
         if (e.first->focusFirst) return e.first;
-    const SceneObject* panel = list.back().first->object().parent();
+    const SceneObject* panel = panelOf(*list.back().first);
     for (const auto& e : list)
-        if (e.first->object().parent() == panel) return e.first;
+        if (isUnder(e.first->object(), panel)) return e.first;
     return list.front().first;
 }
 
@@ -242,15 +258,20 @@ bool UiPointer::moveFocus(const UiLayout& layout, FocusMove direction) {
         return true;
     }
     if (!wasShown) return true;  // the first press shows where the focus is
+    // A button in the same row or column (nothing across) wins over any off
+    // to the side, however near: the next setting along a row, not the row below.
     const std::pair<Button*, ScreenRect>* best = nullptr;
     float bestScore = 0.0f;
+    bool bestInLine = false;
     for (const auto& e : list) {
         float along = 0.0f, across = 0.0f;
         if (e.first == current->first || !ahead(current->second, e.second, direction, &along, &across)) continue;
         const float score = along + 2.0f * across;
-        if (!best || score < bestScore) {
+        const bool inLine = across == 0.0f;
+        if (!best || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
             best = &e;
             bestScore = score;
+            bestInLine = inLine;
         }
     }
     if (best) focus_ = best->first;
@@ -258,19 +279,36 @@ bool UiPointer::moveFocus(const UiLayout& layout, FocusMove direction) {
     return true;
 }
 
+// Back on a screen the focus was on before (a panel closed over the menu),
+// it goes back to the button it left there; else to the landing button.
 void UiPointer::land(const std::vector<std::pair<Button*, ScreenRect>>& list) {
+    if (Button* left = focus()) {
+        std::erase_if(left_, [&](const Ref<Component>& r) { return !r || r.get() == left; });
+        left_.push_back(Ref<Component>(left));
+        if (left_.size() > kFocusMemory) left_.erase(left_.begin());
+    }
     focus_ = landing(list);
-    moved_ = false;
+    moved_ = remembered_ = false;
+    for (auto it = left_.rbegin(); it != left_.rend() && !remembered_; ++it) {
+        const auto back = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == it->get(); });
+        if (back != list.end()) {
+            focus_ = back->first;
+            remembered_ = true;
+        }
+    }
 }
 
 // A button that asks for the focus and shows up later (a briefing's OK once
-// its text has typed) takes it, unless the player has moved it since it landed.
+// its text has typed) takes it, unless the player has moved it since it
+// landed or it went back where the player had left it.
 void UiPointer::keepFocus(const UiLayout& layout) {
     if (!focusShown_) return;
     const auto list = focusable(layout);
     Button* now = focus();
     const bool kept = std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.first == now; });
-    if (!kept || (!moved_ && !now->focusFirst && landing(list)->focusFirst)) land(list);
+    if (!kept) return land(list);
+    Button* asks = landing(list);
+    if (!moved_ && !remembered_ && !now->focusFirst && asks->focusFirst) focus_ = asks;
 }
 
 bool UiPointer::pressFocused(const UiLayout& layout) {

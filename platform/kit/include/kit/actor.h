@@ -8,6 +8,7 @@
 // takes its place on every character that carries it.
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
+#include "kit/roster.h"
 
 namespace kit {
 
@@ -19,6 +20,7 @@ public:
     int team = 0;
     // True from creation; the death handler clears it, revival sets it again.
     bool alive = true;
+    RosterPlace rosterPlace;
 
     Actor() = default;
     Actor(const Actor& other) : Component(other), team(other.team) {}
@@ -32,6 +34,8 @@ public:
 
     // The character motor on the same object; null when there is none.
     CharacterMotor* motor() const;
+    // How many AIs fire at this one now (their aim time included); kept by the AIs.
+    int shooters() const { return shooters_; }
 
     template <class T>
     static void describeActor(engine::TypeBuilder<T>& t) {
@@ -43,6 +47,8 @@ public:
     void onDestroy() override;
 
 private:
+    friend class AIFiring;
+    int shooters_ = 0;
     // Looked up once: every AI asks each of its targets on every frame. Not
     // copied with the actor (a spawned copy finds its own).
     mutable engine::Ref<CharacterMotor> motor_;

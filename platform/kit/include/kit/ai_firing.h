@@ -71,8 +71,8 @@ private:
     void acquireTarget();
     // Nothing between this AI's standing eyes and `target`'s chest.
     bool sees(const Actor& target) const;
-    // Others of this world in Burst at the same target.
-    int shootersAt(const Actor& target) const;
+    // Keeps the target's count of shooters (Actor::shooters) to this AI's state.
+    void countFiring();
     // A wait ended: the burst starts if the target is in view and few enough fire at it.
     void tryBurst(bool fromCover);
     CoverPoint* findCover(glm::vec3 targetPosition) const;
@@ -97,6 +97,13 @@ private:
     mutable engine::Ref<CharacterMotor> motor_;
     mutable engine::Ref<Actor> self_;
     engine::Ref<Actor> target_;
+    // The actor whose count of shooters holds this AI; a copy holds none.
+    struct FiringAt {
+        engine::Ref<Actor> at;
+        FiringAt() = default;
+        FiringAt(const FiringAt&) {}
+        FiringAt& operator=(const FiringAt&) { return *this; }
+    } firingAt_;
     engine::Ref<CoverPoint> cover_;
 };
 

@@ -5,6 +5,7 @@
 // time, freed when the holder leaves, dies or is removed.
 #include "engine/data/registry.h"
 #include "engine/core/scene_object.h"
+#include "kit/roster.h"
 
 namespace kit {
 
@@ -17,6 +18,8 @@ public:
     void release(const Actor& holder);
     // True when the point shields against something at `threat`.
     bool faces(glm::vec3 threat) const;
+
+    RosterPlace rosterPlace;
 
     void onCreate() override;
     void onDestroy() override;

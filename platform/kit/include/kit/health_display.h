@@ -3,8 +3,9 @@
 // (the `fill` image, or the image on the display's own object).
 //
 // HealthDisplay: the health of one target object (the player's bar).
-// EnemyHealthDisplay: bound to a motor, the health of the living enemy a shot
-// of that motor's would hit now (the aim query); `bar` (if set) is shown only then.
+// EnemyHealthDisplay: bound to a motor, the health of the living enemy within
+// `range` a shot of that motor's would hit now (the aim query, as its player
+// controller asked it this frame or the last); `bar` (if set) is shown only then.
 // Put it on a parent of `bar`: hiding its own object would stop it.
 #include "engine/ui/image.h"
 #include "engine/data/registry.h"

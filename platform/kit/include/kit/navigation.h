@@ -9,11 +9,17 @@
 // raised floors) with no change here, and its routes are straight lines
 // between polygon corners, so no smoothing pass is needed.
 //
-// The mesh is the world's (World::part<Navigation>()). It bakes itself the
-// first time it is asked for a route after the set of solid boxes changed
-// (a mission's level being switched on): baking is a load-time cost, a
-// steady frame only queries. Queries write into the caller's buffer and
-// allocate nothing; the same boxes and the same request give the same route.
+// The mesh is the world's (World::part<Navigation>()), baked from the boxes
+// there are when a route is asked for. Once a frame it looks at the boxes
+// (from when the first character is made), and when they changed (a
+// mission's level being switched on) it bakes the new mesh on its own thread
+// while the game goes on: a mission's briefing gives it seconds, so the
+// first route after the change finds it ready rather than baking inside that
+// frame. That route waits for the bake if it is not done yet, so which mesh
+// a route uses never depends on the machine's speed. Queries write into the
+// caller's buffer and allocate nothing; the same boxes and the same request
+// give the same route. Without threads (the browser) it bakes at the first
+// route, as it would anyway.
 #include "engine/core/world.h"
 
 #include <glm/glm.hpp>
@@ -22,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -60,6 +67,10 @@ public:
     };
     static BakePlan planBake(glm::vec3 min, glm::vec3 max);
 
+    // Makes the part, so that it looks at the boxes from now on (a character
+    // calls it when it is created: its first route comes later).
+    static void watch(engine::World& world) { world.part<Navigation>(); }
+
     explicit Navigation(engine::World& world);
     ~Navigation() override;
     Navigation(const Navigation&) = delete;
@@ -74,19 +85,44 @@ public:
     bool ready();
     // How many times the mesh was baked, and routes were asked for (for tests and benchmarks).
     int bakes() const { return bakes_; }
+    // Of those, how many were made on the baking thread ahead of their first route.
+    int bakedAhead() const { return bakedAhead_; }
     int routesAsked() const { return routesAsked_; }
+
+    void onTriggerPhase() override;
 
 private:
     struct Baked;
+    // The boxes as triangles, for the bake.
+    struct Soup {
+        std::vector<float> verts;
+        std::vector<int> tris;
+    };
+    // What a bake made: the mesh, or none and why (empty: nothing to walk on).
+    struct Result {
+        std::unique_ptr<Baked> baked;
+        std::string problem;
+    };
+    class Baker;
     std::uint64_t geometryKey() const;
-    void bake();
+    // The boxes' key for the routes of this frame, worked out at its first route.
+    std::uint64_t keyNow();
+    Soup gather() const;
+    // Touches nothing but its argument: runs on the baking thread.
+    static Result bake(const Soup& soup);
+    void adopt(Result result, std::uint64_t key);
 
     engine::World& world_;
     std::unique_ptr<Baked> baked_;
     std::uint64_t bakedKey_ = 0;
-    std::uint64_t checkedFrame_ = ~std::uint64_t(0);
+    bool hasBaked_ = false;  // a bake was adopted for bakedKey_ (a refused level has no mesh)
+    std::uint64_t keyFrame_ = ~std::uint64_t(0), key_ = 0;
+    std::unique_ptr<Baker> baker_;
+    bool baking_ = false;          // the baking thread has the boxes of bakingKey_
+    std::uint64_t bakingKey_ = 0;
     std::uint64_t refusedKey_ = 0;  // the boxes last refused, reported once
     int bakes_ = 0;
+    int bakedAhead_ = 0;
     int routesAsked_ = 0;
 };
 

@@ -69,7 +69,7 @@ public:
     std::string touchLookButton = "TouchLook";  // held while a finger drags the look area
     std::string touchPlayButton = "TouchPlay";  // held while the player plays by touch
     std::string autoFireSetting = "controls_autoFire";  // a key of the settings table; empty: never
-    std::string aimAssistSetting = "controls_aimAssist";  // reads 1: a thumb's look is assisted; empty: always
+    std::string aimAssistSetting = "controls_aimAssist";  // reads 1: a thumb's or a pad's look is assisted; empty: always
     std::string invertLookSetting = "controls_invertLook";  // reads 1: up looks down; empty: never
     float aimAssistSlowdown = 0.6f; // look speed over an enemy, as a share
     float aimAssistPull = 8.0f;     // degrees per second towards the enemy's chest

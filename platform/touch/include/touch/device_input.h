@@ -14,6 +14,8 @@
 //   C, Ctrl                "Crouch" pressed (crouch, or stand up)
 //   Escape, the device's back key
 //                          the back key (touch::kBackKey)
+//   arrow keys, Enter      outside the fight, move the interface's focus and
+//                          press the focused button, as the d-pad and A (below)
 // Game controllers (SDL's game controller API; the browser's gamepads come
 // through it too), opened as they are plugged in and let go when pulled out:
 //   left stick             "Horizontal", "Vertical", added to the keys'
@@ -25,8 +27,9 @@
 //   B                      the back key
 //   Start                  in the fight, the back key (it pauses); elsewhere as A
 //   right stick click      "Crouch" pressed    Y               "Shoulder" pressed
-//   d-pad                  outside the fight, moves the interface's focus
-//                          (UiPointer), which the renderer rings
+//   d-pad, left stick      outside the fight, moves the interface's focus
+//                          (UiPointer), which the renderer rings: a step a
+//                          press, or a push of the stick
 // A pad pulled out while it plays the fight pauses it (the back key), as a
 // player whose cable came out expects.
 // "Mouse X" and "Mouse Y" hold one frame's turn: beginEvents() sets them to 0.
@@ -54,6 +57,10 @@ struct Rumble;
 } // namespace engine
 
 namespace touch {
+
+// A pad stick pushed less than this share of the way reads as at rest (a
+// resting stick drifts that far); past it the push counts from 0 again.
+inline constexpr float kPadStickDeadZone = 0.18f;
 
 class DeviceInput {
 public:
@@ -107,9 +114,11 @@ public:
 
 private:
     bool key(SDL_Keycode key, bool down, bool repeat);
+    bool menuKey(const SDL_Event& event, const engine::UiLayout& layout);
     bool padEvent(const SDL_Event& event, const engine::UiLayout& layout);
     bool padButton(int button, bool down, const engine::UiLayout& layout);
-    void padAxis(int axis, float value);
+    void padAxis(int axis, float value, const engine::UiLayout& layout);
+    void flickFocus(const engine::UiLayout& layout);
     void openPad(int deviceIndex);
     void closePad(int instanceId, const engine::UiLayout& layout);
     void releasePad();
@@ -136,6 +145,7 @@ private:
     glm::vec2 padMove_{0.0f};       // the left stick, raw (-1..1, y down)
     glm::vec2 padLook_{0.0f};       // the right stick, raw
     bool padFire_ = false, padAim_ = false;
+    int flick_ = -1;  // the way (a FocusMove) the left stick last moved the focus; -1: at rest
 };
 
 } // namespace touch

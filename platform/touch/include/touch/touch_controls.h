@@ -14,6 +14,7 @@
 //   {"type": "HandedLayout", "setting": "controls_leftHanded", "keep": ["Pause"]}
 #include "engine/core/component.h"
 #include "engine/data/field_codec.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
 
@@ -100,6 +101,7 @@ private:
 // With a toggleSetting (a key of the settings table, engine/services/settings.h)
 // that reads 1, a tap (lifted within tapSeconds) keeps the button held until
 // the next press, while a longer press still holds it only until lifted.
+// While it holds, an Image on its object is drawn lit (paler, nearly opaque).
 class TouchButton : public engine::Component, public engine::PointerTarget {
 public:
     std::string button = "Fire1";
@@ -124,6 +126,7 @@ private:
     bool unlatching_ = false;  // this press ended a latch: its lift does nothing more
     double pressedAt_ = 0.0;
     float scale_ = 1.0f;
+    engine::Color restColor_;  // its image's colour when not held
 };
 
 // The controls' side: when the setting reads 1 at its creation (the fight's

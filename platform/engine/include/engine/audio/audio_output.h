@@ -7,6 +7,7 @@
 // headless runs use the silent output, which plays nothing but remembers what
 // it was told. Main thread only.
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/voice_slots.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,22 +94,18 @@ public:
 
     // The voice's state, or null when `voice` does not exist.
     const VoiceState* voice(VoiceId voice) const;
-    std::size_t voiceCount() const { return live; }
+    std::size_t voiceCount() const { return slots.liveCount(); }
     int oneShotCount() const { return oneShots; }   // on all voices, since the output was made
     bool listenerEnabled() const { return listener; }
 
 private:
     struct Slot {
         VoiceState state;
-        std::uint32_t generation = 0;
+        std::uint32_t generation = 1;
         bool used = false;
     };
-    Slot* find(VoiceId voice);
-    const Slot* find(VoiceId voice) const;
 
-    std::vector<Slot> slots;
-    std::vector<std::uint32_t> freeSlots;
-    std::size_t live = 0;
+    VoiceSlots<Slot> slots;
     int oneShots = 0;
     bool listener = true;
     bool allPaused_ = false;

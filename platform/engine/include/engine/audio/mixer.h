@@ -91,7 +91,7 @@ public:
 
 private:
     struct Voice {
-        std::uint32_t generation = 0;
+        std::uint32_t generation = 1;
         bool used = false;
         std::shared_ptr<MixerClip> clip;
         std::size_t frame = 0;  // the next frame of the clip to play
@@ -111,14 +111,12 @@ private:
     };
     static constexpr std::size_t kBlock = 256;  // frames summed at a time
 
-    Voice* find(VoiceId id);
     std::shared_ptr<MixerClip> converted(const std::shared_ptr<const AudioClip>& clip);
     void mixBlock(std::int16_t* out, std::size_t frames);
 
     int rate_;
     int channels_;
-    std::vector<Voice> voices;
-    std::vector<std::uint32_t> freeSlots;
+    VoiceSlots<Voice> voices;
     std::array<OneShot, kMaxOneShots> oneShots;
     struct CacheEntry {
         std::weak_ptr<const AudioClip> source;

@@ -5,6 +5,7 @@
 // is made; the slot's generation goes up when it is released, so a Ref holding
 // an older generation reads as empty. Refs are two integers: cheap to copy and
 // safe to keep in class-wide fields across scene loads. Main thread only.
+#include "engine/core/slot_table.h"
 #include "engine/services/errors.h"
 
 #include <cstdint>
@@ -28,9 +29,9 @@ public:
 
     // The live target in slot `index` if it still has `generation`, else null.
     static Handled* resolve(std::uint32_t index, std::uint32_t generation) {
-        if (index == 0 || index >= slots().size()) return nullptr;
-        const Slot& s = slots()[index];
-        return s.generation == generation ? s.target : nullptr;
+        const auto& table = slots();
+        if (index == 0 || index >= table.size() || !table.valid(index, generation)) return nullptr;
+        return table[index].target;
     }
     static std::size_t liveCount();
 
@@ -39,8 +40,7 @@ private:
         Handled* target = nullptr;
         std::uint32_t generation = 1;
     };
-    static std::vector<Slot>& slots();
-    static std::vector<std::uint32_t>& freeSlots();
+    static SlotTable<Slot>& slots();
     std::uint32_t index_ = 0;
     std::int32_t cloneIndex_ = -1;
 };

@@ -2,12 +2,17 @@
 // Runs timed routines. Routines waiting for the next frame sit in a list.
 // Routines waiting for a time sit in queues by the length of their wait: game
 // time only grows, so one wait length's deadlines come in the order they are
-// due, and a resume is a pop from a queue's front. The few wait lengths that
-// find no queue go to a min-heap by deadline. The cost of a frame follows the
-// routines that resume, not the ones that wait, and ending or stopping a
-// routine takes the same time however many its component has.
+// due, and a resume is a pop from a queue's front. Wait lengths that find no
+// queue (a crowd whose every member draws its own) go to a timing wheel:
+// slots of 1/256 s of game time, each sorted when it comes due (usually it is
+// in order already), so a resume costs about what a queue's does. The cost of
+// a frame follows the routines that resume, not the ones that wait, and
+// ending or stopping a routine takes the same time however many its
+// component has.
 #include "engine/core/routine.h"
+#include "engine/core/slot_table.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,8 +69,55 @@ private:
         double wait = 0.0;
         std::vector<Timed> items;
         std::size_t head = 0;  // items before it are done
+        bool listedEmpty = false;  // in emptyQueues_
         bool empty() const { return head == items.size(); }
         const Timed& front() const { return items[head]; }
+    };
+    // Timed entries whose wait length has no queue. Slot k holds the entries
+    // due in [k, k + 1) / kPerSecond seconds, up to kSlots slots ahead of the
+    // cursor (later ones wait in a heap until their slot is taken). Taking a
+    // slot moves its entries, sorted, to the end of the ready run; the ready
+    // run is in the order due and its front is the earliest entry.
+    class Wheel {
+    public:
+        Wheel();
+        bool empty() const { return readyHead_ == ready_.size(); }
+        const Timed& front() const { return ready_[readyHead_]; }
+        void pop() {
+            ++readyHead_;
+            --count_;
+        }
+        void push(const Timed& t);
+        // Takes every slot up to the one `limit` falls in: every entry due by then is in the ready run.
+        void advance(double limit);
+        template <class Stale>
+        void dropStale(Stale stale);
+        std::size_t size() const { return count_; }
+
+    private:
+        static constexpr double kPerSecond = 256.0;
+        static constexpr std::size_t kSlots = 4096;  // 16 s ahead
+        static constexpr std::uint32_t kNone = ~0u;
+        static std::int64_t slotOf(double deadline);
+        void take(std::int64_t slot);
+        void pushToSlot(std::size_t s, const Timed& t);
+        void roomInReady(std::size_t more);
+        // A slot's entries stand in blocks, so pushing and taking walk memory
+        // in order rather than jump from entry to entry.
+        struct Block {
+            std::array<Timed, 6> entries;
+            std::uint32_t count;
+            std::uint32_t next;
+        };
+        std::vector<Block> blocks_;  // the slots' lists, in the order pushed; free ones chained from free_
+        std::uint32_t free_ = kNone;
+        std::vector<std::uint32_t> heads_, tails_;  // by slot modulo kSlots
+        std::size_t inSlots_ = 0;
+        std::int64_t cursor_ = 0;  // slots before it were taken
+        std::vector<Timed> ready_;
+        std::size_t readyHead_ = 0;
+        std::vector<Timed> far_;  // heap by deadline: beyond the slots when pushed
+        std::size_t count_ = 0;
     };
     static constexpr std::uint16_t kNoQueue = 0xffff;
     static constexpr std::size_t kQueues = 16;
@@ -88,23 +140,29 @@ private:
     void finish(std::uint32_t slot);
     void cancel(std::uint32_t slot);
     bool current(std::uint32_t slot, std::uint32_t generation) const {
-        return slots_[slot].generation == generation && slots_[slot].handle;
+        return slots_.valid(slot, generation) && slots_[slot].handle;
     }
     static bool later(const Timed& a, const Timed& b) {
         return a.deadline > b.deadline || (a.deadline == b.deadline && a.order > b.order);
     }
+    static bool earlier(const Timed& a, const Timed& b) { return later(b, a); }
     void dropStaleTimed();
     // Moves the routines that began a timed wait since the last call into their queues (or the heap).
     void placeWaiting();
-    // The queue for `wait`: its own, else an empty one taken over, else kNoQueue.
+    // The queue for `wait`: its own, else a new one, else an empty one taken over, else kNoQueue.
     std::uint16_t queueFor(double wait);
+    static std::size_t waitHash(double wait);
+    void listEmpty(std::uint16_t q);
 
     World& world_;
-    std::vector<Slot> slots_;
+    SlotTable<Slot> slots_;
     std::vector<SlotInfo> info_;  // beside slots_, same index
-    std::vector<std::uint32_t> freeSlots_;
-    std::vector<Timed> timed_;         // heap, for waits without a queue
+    Wheel wheel_;                      // for waits without a queue
     std::vector<TimedQueue> queues_;   // at most kQueues
+    // A queue by its wait length (hashed), index + 1; 0: none. A length whose
+    // entry was taken by another finds no queue and goes to the wheel.
+    std::array<std::uint8_t, 64> queueByWait_{};
+    std::vector<std::uint16_t> emptyQueues_;  // queues that may be empty, to take over
     std::vector<std::uint16_t> dueQueues_;  // scratch of resumeDue
     // Began a timed wait since the last placing (and did not go straight back
     // into the queue being drained); in the order they began.

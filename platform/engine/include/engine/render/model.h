@@ -93,6 +93,7 @@ public:
     bool rayHit(glm::vec3 origin, glm::vec3 dir, float maxDistance, RaycastHit& hit) const override;
 
     static void describe(TypeBuilder<RigRenderer>& t);
+    void onCreate() override;
     void onUpdate() override;
 
     // What the pose is made of; tests read them.

@@ -48,12 +48,13 @@ inline constexpr Setting kSettings[] = {
     {kSettingAutoFire, 1, 0, 1, "controls", "Auto-fire"},
     // How fast a finger's drag (the look area, fire dragged) turns the view,
     // in percent of the game's own speed.
-    {kSettingLookTouch, 100, 25, 400, "controls", "Touch look %"},
+    {kSettingLookTouch, 100, 25, 400, "controls", "Look speed (touch)"},
     // How fast the mouse turns the view, in percent.
-    {kSettingLookMouse, 100, 25, 400, "controls", "Mouse look %"},
+    {kSettingLookMouse, 100, 25, 400, "controls", "Look speed (mouse)"},
     // Up looks down (1), for every device.
     {kSettingInvertLook, 0, 0, 1, "controls", "Invert look"},
-    // Over an enemy a thumb's look slows and is pulled towards him (1).
+    // Over an enemy a thumb's or a pad stick's look slows and is pulled
+    // towards him (1).
     {kSettingAimAssist, 1, 0, 1, "controls", "Aim assist"},
     // The fight's stick on the right and its buttons on the left (1).
     {kSettingLeftHanded, 0, 0, 1, "controls", "Left-handed"},

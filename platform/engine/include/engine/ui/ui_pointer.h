@@ -98,9 +98,10 @@ public:
     // --- Focus
     // Shows the focus and moves it to the nearest focusable button whose
     // centre lies in `direction` from the focused one's (none: it stays). A
-    // focus that was hidden or gone first comes back where it was, or to the
-    // landing button: one that asks for it (Button::focusFirst), else the
-    // first of the panel drawn last. True when a button has the focus.
+    // focus that was hidden or gone first comes back where it was, or lands:
+    // on the button it last left on this screen (a panel over it closed),
+    // else on one that asks for it (Button::focusFirst), else on the first
+    // of the panel drawn last. True when a button has the focus.
     bool moveFocus(const UiLayout& layout, FocusMove direction);
     // Keeps the focus on something focusable: a focused button that went
     // (its panel closed) hands the focus to the landing button (above), and
@@ -138,7 +139,9 @@ private:
     Ref<Component> focus_;  // a Button
     Button* focus() const;
     void land(const std::vector<std::pair<Button*, ScreenRect>>& list);
-    bool moved_ = false;  // by the d-pad since it last landed
+    bool moved_ = false;       // by the d-pad since it last landed
+    bool remembered_ = false;  // it landed where it had been left
+    std::vector<Ref<Component>> left_;  // buttons the focus left for another panel, oldest first
     bool focusShown_ = false;
 };
 
