@@ -555,7 +555,7 @@ bool kindOf(const std::filesystem::path& relative, engine::ContentKind& kind) {
     const std::string ext = relative.extension().string();
     const std::string top = relative.begin()->string();
     if (ext == ".png") kind = engine::ContentKind::Image;
-    else if (ext == ".wav") kind = engine::ContentKind::Sound;
+    else if (ext == ".wav" || ext == ".ogg") kind = engine::ContentKind::Sound;
     else if (ext == ".ttf" || ext == ".otf") kind = engine::ContentKind::Font;
     else if (ext == ".glb" || ext == ".gltf" || ext == ".bin") kind = engine::ContentKind::Model;  // .bin: a .gltf's buffer
     else if (ext != ".json") return false;

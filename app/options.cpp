@@ -190,7 +190,9 @@ const OptionSpec kOptions[] = {
      "a size like 1280x720 (16 to 16384 pixels a side)", setSize},
     {"--scene-scale", "S",
      "window: draw the 3D scene at S (0.1 to 1) of the window's width and height,\n"
-     "then stretch it; the interface stays sharp (default 0.5; 1 for full size)",
+     "then stretch it; the interface stays sharp (1 for full size). Unless told, the\n"
+     "graphics_resolution setting decides: automatic (the default) moves it from\n"
+     "0.35 to 1 to hold the frame rate in a player's own frames, 0.5 in fixed steps",
      "a share of the window from 0.1 to 1",
      [](Options& o, const std::string& v) { return inRange(v, 0.1f, 1.0f, o.sceneScale); }},
     {"--dpi", "N",

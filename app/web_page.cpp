@@ -22,6 +22,8 @@ namespace {
 
 const engine::UiLayout* shownLayout = nullptr;
 long framesShown = 0;
+double drawnSeconds = 0.0;
+long drawnFrames = 0;
 bool adOnScreen = false;
 bool backLeavesNow = false;
 std::vector<PlayerDevices::SentTouch> pageTouches;
@@ -41,6 +43,11 @@ void showOnPage(const engine::UiLayout& layout, bool adShown, bool backLeaves) {
     adOnScreen = adShown;
     backLeavesNow = backLeaves;
     ++framesShown;
+}
+
+void frameTimeOnPage(double seconds) {
+    drawnSeconds += seconds;
+    ++drawnFrames;
 }
 
 std::string buttonsOnScreen(const engine::UiLayout& layout) {
@@ -89,6 +96,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_buttons() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE double nightjar_frames() { return static_cast<double>(app::framesShown); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE double nightjar_drawn_frame_seconds() {
+    const double mean = app::drawnFrames ? app::drawnSeconds / static_cast<double>(app::drawnFrames) : 0.0;
+    app::drawnSeconds = 0.0;
+    app::drawnFrames = 0;
+    return mean;
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE int nightjar_ad_shown() { return app::adOnScreen ? 1 : 0; }
 

@@ -16,6 +16,12 @@ namespace app {
 // answer the others).
 void showOnPage(const engine::UiLayout& layout, bool adShown, bool backLeaves);
 
+// A drawn frame took `seconds` from its start to the next frame's: the page
+// asks for their mean (nightjar_drawn_frame_seconds(), since it last asked),
+// the picture's own rate, apart from frames that only wait for the bot's
+// touches to come back.
+void frameTimeOnPage(double seconds);
+
 // True where the back key has nothing to close or pause: the consent screen
 // and the main menu's first panel. There a browser's back button leaves the
 // game (the page asks first).

@@ -14,8 +14,10 @@
 
 #include "engine/audio/audio_output.h"
 #include "engine/services/device.h"
+#include "engine/render/dynamic_resolution.h"
 #include "engine/render/gl_window.h"
 #include "engine/services/log.h"
+#include "engine/services/settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/ui/ui_layout.h"
@@ -30,7 +32,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -85,6 +89,7 @@ private:
     void paceFrame();
     void pollEvents();
     void draw();
+    void chooseSceneScale();
     bool saveScreenshot(const std::string& file, std::string* error);
 
     Runtime& runtime_;
@@ -96,6 +101,11 @@ private:
     Lifecycle lifecycle_;
     engine::RendererSettings rendererSettings_;
     bool fixedSteps_ = false;
+    // The player's frames in real time (not a script's or the desktop bot's
+    // fixed steps): only these may move the scene's scale with the frame rate.
+    bool timed_ = false;
+    std::optional<engine::DynamicResolution> dynamic_;  // while graphics_resolution is automatic
+    bool drewThisFrame_ = false;  // the current page or window frame drew a picture
     Uint64 last_ = 0;
     long frame_ = 0;
     bool running_ = true;
@@ -171,6 +181,7 @@ int WindowRun::run(const WindowDrive& drive) {
             devices_->sendTouchesTo(&touchesForPage());
         }
         fixedSteps_ = !options_.screenshot.empty();
+        timed_ = !fixedSteps_;
         last_ = SDL_GetPerformanceCounter();
         // In a browser this hands the frames to the page and does not return.
         port::runMainLoop([this] { return freeFrame(); });
@@ -209,6 +220,13 @@ bool WindowRun::freeFrame() {
     const Uint64 now = SDL_GetPerformanceCounter();
     const double real = static_cast<double>(now - last_) / static_cast<double>(SDL_GetPerformanceFrequency());
     last_ = now;
+    // The frame before took `real` from its start to this one's: what the
+    // player waited for its picture.
+    if (drewThisFrame_) {
+        if (dynamic_) dynamic_->frameDrawn(real, static_cast<double>(now) / static_cast<double>(SDL_GetPerformanceFrequency()));
+        frameTimeOnPage(real);
+    }
+    drewThisFrame_ = false;
     if (bot_ && !bot_->finished()) {
         botFrame();
         return true;
@@ -303,9 +321,40 @@ void WindowRun::draw() {
     measureScreen();
     devices_->layOut();
     applyMouseCapture();
+    chooseSceneScale();
+    drewThisFrame_ = true;
     renderer_->render(world(), devices_->layout(), &devices_->input().pointer(),
                       [&](engine::Painter& p) { devices_->ads().draw(p); });
     showOnPage(devices_->layout(), devices_->ads().covering(), port::kBrowser && backKeyLeaves(world()));
+}
+
+// The scene's share of the window for this frame: what --scene-scale says,
+// else what the graphics_resolution setting fixes, else (automatic) dynamic
+// resolution's in the player's real-time frames, and the default in fixed
+// steps (screenshots, scripts, the desktop's bot), whose pictures must come
+// out the same on every machine. Only what is drawn changes: nothing the
+// game decides reads it.
+void WindowRun::chooseSceneScale() {
+    if (options_.sceneScale > 0.0f) return;  // made at that scale
+    const float fixed = engine::fixedSceneScale(engine::readSetting(world().prefs(), engine::kSettingResolution));
+    float scale = fixed;
+    const char* why = "the graphics_resolution setting";
+    if (fixed > 0.0f || !timed_) {
+        dynamic_.reset();
+        if (fixed <= 0.0f) {
+            scale = engine::kDefaultSceneScale;
+            why = "fixed steps";
+        }
+    } else {
+        if (!dynamic_) dynamic_.emplace(renderer_->sceneScale(), 1.0 / refreshRate_);
+        scale = dynamic_->scale();
+        why = "dynamic resolution";
+    }
+    if (scale == renderer_->sceneScale()) return;
+    renderer_->setSceneScale(scale);
+    char line[112];
+    std::snprintf(line, sizeof line, "Window: the scene is drawn at %.2f of the window (%s)", static_cast<double>(scale), why);
+    log().info(line);
 }
 
 // The fight keeps the mouse (relative mode: hidden, turning never stops at an
@@ -388,6 +437,7 @@ void WindowRun::readRefreshRate() {
     const int wanted = rate > 0 ? rate : kUnknownRefreshRate;
     if (wanted == refreshRate_ && frame_ > 0) return;
     refreshRate_ = wanted;
+    if (dynamic_) dynamic_->setTarget(1.0 / refreshRate_);
     log().info("Window: at most " + std::to_string(refreshRate_) + " frames a second" +
                (rate > 0 ? "" : " (the display gives no rate)"));
 }

@@ -420,7 +420,7 @@ struct MixFight {
     MixFight() {
         std::string error;
         music = engine::loadClip(NIGHTJAR_CONTENT_DIR, "audio/background_music.ogg", &error);
-        shot = engine::loadClip(NIGHTJAR_CONTENT_DIR, "audio/gunshot_enemy.wav", &error);
+        shot = engine::loadClip(NIGHTJAR_CONTENT_DIR, "audio/gunshot_enemy.ogg", &error);
         if (!music || !shot) std::fprintf(stderr, "mix benchmark: %s\n", error.c_str());
         voice = mixer.createVoice();
         mixer.start(voice, music, true, 0.0, 1.0f);

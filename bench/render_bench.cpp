@@ -2,7 +2,8 @@
 // driver (Mesa's software renderer unless the machine has a GPU driver) of
 // the mission fight with a full wave (bench/fight.h: the game's rigged
 // soldiers in a dressed level, shadows, sky), with the 3D scene at the
-// renderer's default share of the window and at full size, and of the earlier stand-in of
+// renderer's default share of the window, at full size and at dynamic
+// resolution's lowest (what is left there is the frame's fixed cost), and of the earlier stand-in of
 // fifty characters' worth of plain shapes (body, head, arms, gun, muzzle
 // flash) with a HUD; and how a frame's time splits between game logic
 // (World::step) and rendering (layout, drawing and waiting for the GPU). An
@@ -11,12 +12,15 @@
 // count once): with two render threads on two cores (LP_NUM_THREADS=2 and the
 // process held to the first two cores it may use), then with every core. With
 // LP_NUM_THREADS (or NIGHTJAR_RENDER_BENCH_ONCE) set it measures once, as it
-// is run.
+// is run. The cases' repetitions are interleaved; it prints the GL renderer,
+// each figure's median and spread, and for two render threads a verdict per
+// target, exiting 1 when one is missed.
 // Build optimised: scripts/bench builds it next to engine_bench.
 #include "bench_world.h"
 #include "fight.h"
 
 #include "engine/data/registry.h"
+#include "engine/render/dynamic_resolution.h"
 #include "engine/render/effects.h"
 #include "engine/render/gl_window.h"
 #include "engine/render/render_components.h"
@@ -162,7 +166,9 @@ double processSeconds() {
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 std::map<std::string, std::vector<Split>> splits;  // one per repetition
-std::string framePng;  // --frame-png=FILE: the mission's last frame is saved there
+// --frame-png=DIR: the fight's last frame of each case is saved there as CASE.png.
+std::string framePng;
+std::string glRenderer;  // the driver's own words for what drew the frames
 
 class Window {
 public:
@@ -179,6 +185,7 @@ public:
         rs.contentRoot = NIGHTJAR_CONTENT_DIR;
         rs.sceneScale = sceneScale;
         renderer = engine::Renderer::create(rs, &error);
+        if (renderer && glRenderer.empty()) glRenderer = renderer->description();
     }
     std::string error;
     std::unique_ptr<engine::GlWindow> window;
@@ -236,7 +243,8 @@ void runFrames(benchmark::State& state, Scene scene, const char* name, float sce
     if (scene == Scene::Fight && !framePng.empty()) {
         std::string error;
         win.renderer->render(world, layout);  // once more: after a swap the back buffer holds nothing certain
-        if (!engine::writePng(framePng, kWidth, kHeight, win.renderer->readPixels(kWidth, kHeight), &error))
+        const std::string file = framePng + "/" + name + ".png";
+        if (!engine::writePng(file, kWidth, kHeight, win.renderer->readPixels(kWidth, kHeight), &error))
             std::fprintf(stderr, "%s\n", error.c_str());
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -252,6 +260,10 @@ void BM_EmptyFrame(benchmark::State& state) { runFrames(state, Scene::Empty, "BM
 void BM_MissionFrame(benchmark::State& state) { runFrames(state, Scene::Shapes, "BM_MissionFrame"); }
 void BM_FightFrame(benchmark::State& state) { runFrames(state, Scene::Fight, "BM_FightFrame"); }
 void BM_FightFrameFullSize(benchmark::State& state) { runFrames(state, Scene::Fight, "BM_FightFrameFullSize", 1.0f); }
+// At dynamic resolution's lowest: what is left is the frame's fixed cost.
+void BM_FightFrameLowest(benchmark::State& state) {
+    runFrames(state, Scene::Fight, "BM_FightFrameLowest", engine::kLowestSceneScale);
+}
 // A fixed count of frames, so every repetition draws the same frames (the
 // fight is the same from its seed): a count found by timing would also be
 // recorded for the short runs that find it, and the player's sweep shows
@@ -263,6 +275,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRe
 BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(BM_FightFrameFullSize)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_FightFrameLowest)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -296,6 +309,30 @@ bool measureIn(char** argv, int threads) {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A figure's target: at most `most` milliseconds a frame, or with a
+// baseline at most `most` times the baseline's frame measured in the same run.
+struct Target {
+    const char* name;
+    const char* baseline;  // null: milliseconds
+    double most;
+    const char* why;
+};
+// Today's figures on this machine's software renderer with two render
+// threads, as ratios to the empty frame of the same run, from two runs with
+// the machine shared by other builds (load 26 to 44): the fight at 0.5 26x
+// and 25x, at full size 49x and 48x, at 0.35 23x and 28x, the stand-in 42x
+// and 62x, the empty frame itself 0.37 and 0.28 ms. Each target is about 1.5
+// times the higher, so a frame twice as slow fails it; the fight at full size
+// also has its own: 60 frames a second.
+constexpr Target kTwoThreadTargets[] = {
+    {"BM_FightFrameFullSize", nullptr, 1000.0 / 60.0, "the fight at full size, >= 60 fps"},
+    {"BM_FightFrameFullSize", "BM_EmptyFrame", 75.0, "the fight at full size"},
+    {"BM_FightFrame", "BM_EmptyFrame", 40.0, "the fight at 0.5"},
+    {"BM_FightFrameLowest", "BM_EmptyFrame", 42.0, "the fight at 0.35 (the fixed cost)"},
+    {"BM_MissionFrame", "BM_EmptyFrame", 90.0, "the stand-in"},
+    {"BM_EmptyFrame", nullptr, 0.75, "an empty frame"},
+};
+
 int main(int argc, char** argv) {
     // No display needed: Mesa renders through SDL's offscreen driver.
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -304,9 +341,20 @@ int main(int argc, char** argv) {
         const bool all = measureIn(argv, 0);
         return two && all ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    for (int i = 1; i < argc; ++i)
+    // The cases' repetitions interleaved, so a machine that slows down or
+    // speeds up part way (other programs, the processor's clock) spreads over
+    // every case instead of landing on one.
+    std::vector<char*> args(argv, argv + argc);
+    bool interleaveAsked = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]).starts_with("--frame-png=")) framePng = argv[i] + 12;
+        if (std::string_view(argv[i]).starts_with("--benchmark_enable_random_interleaving")) interleaveAsked = true;
+    }
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleaveAsked) args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     auto perFrame = [](const Split& s) { return s.frames ? (s.logic + s.render) / static_cast<double>(s.frames) : 0.0; };
     // The median repetition's frame time, with the fastest and slowest.
@@ -333,28 +381,52 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     cpu_set_t cores;
     const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
-    std::printf("\nAt %dx%d, on %d of %u cores, LP_NUM_THREADS=%s; median of the repetitions (fastest - slowest):\n",
-                kWidth, kHeight, usable, std::thread::hardware_concurrency(),
-                threads ? threads : "(every core)");
+    std::printf("\nAt %dx%d, on %d of %u cores, LP_NUM_THREADS=%s\n", kWidth, kHeight, usable,
+                std::thread::hardware_concurrency(), threads ? threads : "(every core)");
+    std::printf("GL renderer: %s\n", glRenderer.empty() ? "(none made)" : glRenderer.c_str());
+    std::printf("Median of %d interleaved repetitions (fastest - slowest, spread = (max - min) / median):\n",
+                kRepetitions);
     const Figures empty = figures("BM_EmptyFrame");
     if (empty.median > 0)
-        std::printf("  %-44s %7.2f ms (%.2f - %.2f), processor %.2f ms\n", "empty frame (clear, present)", empty.median * 1e3,
-                    empty.low * 1e3, empty.high * 1e3, empty.cpu * 1e3);
-    char fightLabel[64];
+        std::printf("  %-44s %7.2f ms (%.2f - %.2f, spread %.0f%%), processor %.2f ms\n", "empty frame (clear, present)",
+                    empty.median * 1e3, empty.low * 1e3, empty.high * 1e3, 100.0 * (empty.high - empty.low) / empty.median,
+                    empty.cpu * 1e3);
+    char fightLabel[64], lowestLabel[64];
     std::snprintf(fightLabel, sizeof fightLabel, "mission fight, scene at %.2f of the window", engine::kDefaultSceneScale);
+    std::snprintf(lowestLabel, sizeof lowestLabel, "mission fight, scene at %.2f (the lowest)", engine::kLowestSceneScale);
     for (const auto& [name, label] : {std::pair<const char*, const char*>{"BM_FightFrame", fightLabel},
                                       std::pair<const char*, const char*>{"BM_FightFrameFullSize", "mission fight, scene at full size"},
+                                      std::pair<const char*, const char*>{"BM_FightFrameLowest", lowestLabel},
                                       std::pair<const char*, const char*>{"BM_MissionFrame", "stand-in of 50 shape characters"}}) {
         const Figures f = figures(name);
         if (f.median <= 0) continue;
-        std::printf("  %-44s %7.2f ms (%.2f - %.2f) = %5.1f fps, logic %.1f%% / rendering %.1f%%", label, f.median * 1e3,
-                    f.low * 1e3, f.high * 1e3, 1.0 / f.median, 100.0 * f.logicShare, 100.0 * (1.0 - f.logicShare));
-        if (empty.median > 0) std::printf(", %.1fx an empty frame", f.median / empty.median);
+        std::printf("  %-44s %7.2f ms (%.2f - %.2f, spread %.0f%%) = %5.1f fps, logic %.1f%% / rendering %.1f%%", label,
+                    f.median * 1e3, f.low * 1e3, f.high * 1e3, 100.0 * (f.high - f.low) / f.median, 1.0 / f.median,
+                    100.0 * f.logicShare, 100.0 * (1.0 - f.logicShare));
         // Processor time does not grow when other programs share the cores, so it compares runs on a busy machine.
         std::printf(", processor %.2f ms a frame over all threads", f.cpu * 1e3);
-        std::printf(", still shadow map drawn in %ld of %ld frames", f.stillShadows, f.frames);
-        std::printf("%s\n", std::string_view(name) == "BM_FightFrame" ? (1.0 / f.median >= 60.0 ? "  (target >= 60 fps: ok)" : "  (target >= 60 fps: UNDER)") : "");
+        std::printf(", still shadow map drawn in %ld of %ld frames\n", f.stillShadows, f.frames);
+    }
+    // The targets hold for two render threads on two cores, the phone-class
+    // machine; with every core the figures are for information.
+    bool met = true;
+    if (threads && std::string_view(threads) == "2") {
+        std::printf("Targets (two render threads):\n");
+        for (const Target& t : kTwoThreadTargets) {
+            const Figures f = figures(t.name);
+            const Figures base = t.baseline ? figures(t.baseline) : Figures{};
+            if (f.median <= 0 || (t.baseline && base.median <= 0)) continue;
+            const double value = t.baseline ? f.median / base.median : f.median * 1e3;
+            const bool ok = value <= t.most;
+            met = met && ok;
+            if (t.baseline)
+                std::printf("  %-44s %7.1fx an empty frame (target <= %.0fx) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
+            else
+                std::printf("  %-44s %7.2f ms (target <= %.2f ms) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
+        }
+    } else {
+        std::printf("(no targets with every core: they are set for two render threads)\n");
     }
     benchmark::Shutdown();
-    return 0;
+    return met ? 0 : 1;
 }

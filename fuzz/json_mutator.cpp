@@ -27,7 +27,7 @@ bool oneIn(Rng& rng, std::size_t n) { return pick(rng, n) == 0; }
 template <class T>
 const T& pickFrom(Rng& rng, const std::vector<T>& v) { return v[pick(rng, v.size())]; }
 
-// Every file under content/, as a scene names it ("audio/grab.wav").
+// Every file under content/, as a scene names it ("audio/grab.ogg").
 const std::vector<std::string>& contentFiles() {
     static const std::vector<std::string> files = [] {
         std::vector<std::string> out;

@@ -35,6 +35,15 @@ add_library(Threads::Threads INTERFACE IMPORTED)  # no threads in the page
 # The content is packed into the page's file system at /content.
 set(NIGHTJAR_CONTENT_DIR "/content")
 
+# A phone downloads the page before it plays: the game's code is built for
+# size, not speed (-Os in place of -O3, and link-time optimisation across the
+# rooms, which drops what nothing calls). The frame's time is the software
+# renderer's, not the game's code.
+string(REPLACE "-O3" "-Os" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE "-O3" "-Os" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+add_compile_options(-flto)
+add_link_options(-flto -Os)
+
 # Exceptions carry the scene loader's errors; every object file needs them.
 # The compiler warns that its draft coroutines (port/coroutine.h) will change.
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)

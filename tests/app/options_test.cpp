@@ -112,7 +112,7 @@ TEST(Scenario, QuotedWordsAndTextsLoseTheirQuotesJsonKeepsItsOwn) {
                                    "expect text A/B two words here\r\n  # note\n"
                                    "tap \"Accept and continue\"\ntap Accept and continue  \n"
                                    "expect playing \"(singleton) SoundManager#2\" true\n"
-                                   "call \"A B\" AudioSource#2 PlayVocal \"audio/grab.wav\"\n"
+                                   "call \"A B\" AudioSource#2 PlayVocal \"audio/grab.ogg\"\n"
                                    "log mark\nexpect audio-time A 1\nexpect audio-time A 1 0.2\n"
                                    "expect log-count \"Ad not loaded. Trying\" 2\n"
                                    "set A B C [0, 1, 2]\nmouse move 0.5 0.5\nmouse down left\n",
@@ -125,7 +125,7 @@ TEST(Scenario, QuotedWordsAndTextsLoseTheirQuotesJsonKeepsItsOwn) {
         {"tap", {"Accept and continue"}},
         {"tap", {"Accept and continue"}},
         {"expect playing", {"(singleton) SoundManager#2", "true"}},
-        {"call", {"A B", "AudioSource#2", "PlayVocal", "\"audio/grab.wav\""}},
+        {"call", {"A B", "AudioSource#2", "PlayVocal", "\"audio/grab.ogg\""}},
         {"log mark", {}},
         {"expect audio-time", {"A", "1"}},
         {"expect audio-time", {"A", "1", "0.2"}},

@@ -77,15 +77,15 @@ const Case kCases[] = {
     // A quoted path, a clip argument in call, the N-th source: the sound
     // manager's first source plays the clip, its second does not.
     {"nth source and clip argument", "", kToMenu,
-     "click Canvas/StartMenu/MoreGames\ncall \"(singleton) SoundManager\" SoundManager PlayVocal \"audio/grab.wav\"\n"
+     "click Canvas/StartMenu/MoreGames\ncall \"(singleton) SoundManager\" SoundManager PlayVocal \"audio/grab.ogg\"\n"
      "expect playing \"(singleton) SoundManager#1\" true\nexpect playing \"(singleton) SoundManager#2\" false",
      0, ""},
     {"nth source missing", "", kToMenu,
      "click Canvas/StartMenu/MoreGames\nexpect playing \"(singleton) SoundManager#3\" false", 1,
      "with 3 AudioSources, saw 2"},
     {"clip argument in set", "", kToMenu,
-     "set AudioManager/main_menu AudioSource clip \"audio/grab.wav\"\n"
-     "expect field AudioManager/main_menu AudioSource clip \"audio/grab.wav\"",
+     "set AudioManager/main_menu AudioSource clip \"audio/grab.ogg\"\n"
+     "expect field AudioManager/main_menu AudioSource clip \"audio/grab.ogg\"",
      0, ""},
     {"clip argument that is no clip", "", kToMenu, "set AudioManager/main_menu AudioSource clip \"audio/none.wav\"", 2,
      "audio/none.wav"},

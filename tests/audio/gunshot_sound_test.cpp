@@ -21,7 +21,7 @@ const char* kFight = R"({"objects": [
   {"name": "Rig", "components": [
     {"type": "AudioListener"},
     {"type": "AudioSource", "playOnAwake": false},
-    {"type": "CombatSounds", "playerShot": "audio/gunshot_player.wav", "shotVolume": 1}]},
+    {"type": "CombatSounds", "playerShot": "audio/gunshot_player.ogg", "shotVolume": 1}]},
   {"name": "Player", "components": [
     {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.35, "height": 1.8},
     {"type": "CharacterMotor"},

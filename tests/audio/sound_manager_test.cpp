@@ -24,7 +24,7 @@ const std::string kDuplicate =
     "might fix it.";
 
 const char* kClips = R"({"objects": [
-  {"name": "Clips", "components": [{"type": "AudioClipsSource", "PlayButtonClick": "audio/play_button_click.wav",
+  {"name": "Clips", "components": [{"type": "AudioClipsSource", "PlayButtonClick": "audio/play_button_click.ogg",
                                     "backgroundMusic": "audio/background_music.ogg"}]}]})";
 
 struct ResetAudio {

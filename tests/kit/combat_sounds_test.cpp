@@ -16,7 +16,7 @@ const char* kScene = R"({"objects": [
   {"name": "Rig", "components": [
     {"type": "AudioListener"},
     {"type": "AudioSource", "playOnAwake": false},
-    {"type": "CombatSounds", "playerShot": "audio/gunshot_player.wav", "enemyShot": "audio/gunshot_enemy.wav",
+    {"type": "CombatSounds", "playerShot": "audio/gunshot_player.ogg", "enemyShot": "audio/gunshot_enemy.ogg",
      "nearDistance": 4, "farDistance": 60, "farLowpass": 900, "shotVolume": 0.5}]}
 ]})";
 

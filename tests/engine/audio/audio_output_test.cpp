@@ -415,12 +415,12 @@ TEST(AudioContent, GameClipsLoadAndFitTheirUse) {
         const char* name;
         int rate;
         double minLength, maxLength;  // seconds
-        const char* extension = ".wav";
     };
     const Expected clips[] = {
-        // The music the game plays: a minute or more, in sections, compressed.
-        {"main_menu", 16000, 60.0, 90.0, ".ogg"},
-        {"background_music", 16000, 60.0, 90.0, ".ogg"},
+        // Every clip is compressed (Ogg Vorbis): the page a phone downloads carries them.
+        // The music the game plays: a minute or more, in sections.
+        {"main_menu", 16000, 60.0, 90.0},
+        {"background_music", 16000, 60.0, 90.0},
         // Screens' loops no operation plays.
         {"level_selection", 22050, 4.0, 8.0},
         {"game_play", 22050, 4.0, 8.0},
@@ -447,7 +447,7 @@ TEST(AudioContent, GameClipsLoadAndFitTheirUse) {
     for (const Expected& c : clips) {
         SCOPED_TRACE(c.name);
         std::string error;
-        const auto clip = loadClip(NIGHTJAR_CONTENT_DIR, "audio/" + std::string(c.name) + c.extension, &error);
+        const auto clip = loadClip(NIGHTJAR_CONTENT_DIR, "audio/" + std::string(c.name) + ".ogg", &error);
         ASSERT_NE(clip, nullptr) << error;
         EXPECT_EQ(clip->name, c.name);
         EXPECT_EQ(clip->channels, 1) << "mono keeps the page small; the mixer pans";

@@ -16,11 +16,11 @@ using engine::AudioSource;
 
 namespace {
 
-// level_selection.wav lasts 4 s, generic_button.wav 0.05 s.
+// level_selection.ogg lasts 4 s, generic_button.ogg 0.05 s.
 const char* kSources = R"({"objects": [
-  {"name": "Music", "components": [{"type": "AudioSource", "clip": "audio/level_selection.wav", "loop": true, "volume": 100}]},
-  {"name": "Click", "components": [{"type": "AudioSource", "clip": "audio/generic_button.wav", "playOnAwake": false}]},
-  {"name": "Later", "active": false, "components": [{"type": "AudioSource", "clip": "audio/generic_button.wav"}]}
+  {"name": "Music", "components": [{"type": "AudioSource", "clip": "audio/level_selection.ogg", "loop": true, "volume": 100}]},
+  {"name": "Click", "components": [{"type": "AudioSource", "clip": "audio/generic_button.ogg", "playOnAwake": false}]},
+  {"name": "Later", "active": false, "components": [{"type": "AudioSource", "clip": "audio/generic_button.ogg"}]}
 ]})";
 
 struct AudioSourceTest : ::testing::Test {

@@ -60,6 +60,7 @@ void main() {
 }
 )";
 constexpr const char* kSkyFragment = R"(
+const float kBelowRamp = 6.0;
 in vec3 vRay;
 uniform vec3 uTowardsSun;
 uniform vec3 uSunColor;
@@ -69,7 +70,7 @@ uniform vec3 uBelow;
 out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vRay);
-    vec3 sky = dir.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(dir.y)) : mix(uHorizon, uBelow, min(-dir.y * 6.0, 1.0));
+    vec3 sky = dir.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(dir.y)) : mix(uHorizon, uBelow, min(-dir.y * kBelowRamp, 1.0));
     float sun = max(dot(dir, uTowardsSun), 0.0);
     // The glow is sun^24, multiplied out: a power is a logarithm and an
     // exponential per pixel on a software renderer.
@@ -78,6 +79,34 @@ void main() {
     fragColor = vec4(min(sky, vec3(1.0)), 1.0);
 }
 )";
+
+// Below the horizon the sky fades to its lowest colour by a sixth of the way
+// down (kBelowRamp in the shader), then stays that colour: rows seeing only
+// that are the clear's. A full-screen pass costs a software renderer about
+// as much per pixel covered as the shapes do, even where the depth test
+// turns the pixel away.
+constexpr float kFlatBelow = -1.0f / 6.0f;
+// Rows and columns of view rays tried for the lowest row that sees above it.
+constexpr int kSkyRows = 48;
+constexpr int kSkyColumns = 9;
+const glm::vec3 kPlainSky{0.55f, 0.68f, 0.80f};  // with no sky program: a clear blue
+
+// The lowest of `rows` bands of the target whose rays reach above
+// kFlatBelow, counted from the bottom: `rows` when none does.
+int lowestSkyRow(const glm::mat4& inverse, glm::vec3 eye, int rows) {
+    for (int row = 0; row < rows; ++row) {
+        // The band's lower edge: a ray there reaching higher means the band does too.
+        const float y = -1.0f + 2.0f * static_cast<float>(row + 1) / static_cast<float>(rows);
+        for (int column = 0; column < kSkyColumns; ++column) {
+            const float x = -1.0f + 2.0f * static_cast<float>(column) / static_cast<float>(kSkyColumns - 1);
+            const glm::vec4 far = inverse * glm::vec4(x, y, 1.0f, 1.0f);
+            const glm::vec3 ray = glm::vec3(far) - eye * far.w;
+            const float length = glm::length(ray);
+            if (length > 0.0f && ray.y / length >= kFlatBelow) return row;
+        }
+    }
+    return rows;
+}
 
 } // namespace
 
@@ -193,10 +222,17 @@ Sky::~Sky() {
     if (program_) gl_.DeleteProgram(program_);
 }
 
-void Sky::draw(const glm::mat4& viewProjection, glm::vec3 eye) {
+glm::vec3 Sky::background() const { return program_ ? sunlight().below : kPlainSky; }
+
+void Sky::draw(const glm::mat4& viewProjection, glm::vec3 eye, int width, int height) {
     if (!program_) return;
     const Sunlight& s = sunlight();
     const glm::mat4 inverse = glm::inverse(viewProjection);
+    const int row = lowestSkyRow(inverse, eye, kSkyRows);
+    if (row >= kSkyRows) return;  // looking down: the flat colour fills the view
+    const int bottom = height * row / kSkyRows;
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.Scissor(0, bottom, width, height - bottom);
     gl_.UseProgram(program_);
     gl_.UniformMatrix4fv(inverse_, 1, GL_FALSE, glm::value_ptr(inverse));
     gl_.Uniform3fv(eye_, 1, glm::value_ptr(eye));
@@ -211,6 +247,7 @@ void Sky::draw(const glm::mat4& viewProjection, glm::vec3 eye) {
     gl_.BindVertexArray(vao_);
     gl_.DrawArrays(GL_TRIANGLES, 0, 3);
     gl_.BindVertexArray(0);
+    gl_.Disable(GL_SCISSOR_TEST);
     gl_.Enable(GL_CULL_FACE);
     gl_.DepthMask(GL_TRUE);
     gl_.DepthFunc(GL_LESS);

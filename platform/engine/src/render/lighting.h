@@ -63,8 +63,14 @@ public:
     Sky(const Sky&) = delete;
     Sky& operator=(const Sky&) = delete;
     // Fills every pixel still at the far plane (draw it after opaque shapes)
-    // seen from `eye` through `viewProjection`.
-    void draw(const glm::mat4& viewProjection, glm::vec3 eye);
+    // seen from `eye` through `viewProjection`, in a target of `width` x
+    // `height`, down to where the sky below the horizon turns one flat
+    // colour: the rows beneath are left to the clear, background().
+    void draw(const glm::mat4& viewProjection, glm::vec3 eye, int width, int height);
+    // The colour to clear a scene to before drawing: the sky's lowest,
+    // flat part (what draw() leaves out), or a plain sky's when there is no
+    // sky to draw.
+    glm::vec3 background() const;
 
 private:
     const Gl& gl_;

@@ -32,7 +32,6 @@ RenderApi defaultRenderApi() {
 }
 
 namespace {
-const Color kSkyClear{0.55f, 0.68f, 0.80f, 1.0f};  // behind a scene seen through a camera
 const Color kNoCameraClear{0.07f, 0.08f, 0.11f, 1.0f};  // behind an interface alone
 constexpr std::uint64_t kCollectEvery = 120;  // frames between texture clean-ups
 } // namespace
@@ -121,7 +120,8 @@ void Renderer::render(const World& world, const UiLayout& layout, const UiPointe
     const auto window = static_cast<GLuint>(bound);
 
     const Camera* camera = render::ScenePass::activeCamera(world);
-    const Color clear = camera ? kSkyClear : kNoCameraClear;
+    const glm::vec3 sky = r.scene->background();
+    const Color clear = camera ? Color{sky.r, sky.g, sky.b, 1.0f} : kNoCameraClear;
     gl.DepthMask(GL_TRUE);
     gl.ClearColor(clear.r, clear.g, clear.b, clear.a);
     if (camera) {
@@ -178,6 +178,12 @@ std::vector<std::uint8_t> Renderer::readPixels(int width, int height) const {
 void Renderer::finish() const { impl_->gl.Finish(); }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+void Renderer::setSceneScale(float scale) {
+    if (!impl_->sceneTargetFailed) impl_->settings.sceneScale = std::clamp(scale, 0.1f, 1.0f);
+}
+
+float Renderer::sceneScale() const { return impl_->settings.sceneScale; }
 
 std::string Renderer::description() const {
     auto text = [&](GLenum name) {

@@ -309,7 +309,7 @@ void ScenePass::draw(const World& world, const Camera& camera, GLuint target, in
     gl_.ActiveTexture(GL_TEXTURE0);
 
     drawItems(opaque_, 0, stats);
-    sky_.draw(viewProjection, eye);
+    sky_.draw(viewProjection, eye, width, height);
     gl_.UseProgram(program_.id);
     gl_.Enable(GL_BLEND);
     gl_.DepthMask(GL_FALSE);

@@ -39,6 +39,8 @@ public:
     static const Camera* activeCamera(const World& world);
     // World to clip space through `camera` for a frame of `width` x `height`.
     static glm::mat4 viewProjection(const Camera& camera, int width, int height);
+    // What the scene's target is cleared to before draw(): the sky's flat lowest colour.
+    glm::vec3 background() const { return sky_.background(); }
     // Draws the shapes through `camera` into `target`, a framebuffer of `width` x `height`.
     void draw(const World& world, const Camera& camera, GLuint target, int width, int height, RenderStats& stats);
 

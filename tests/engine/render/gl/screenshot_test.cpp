@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using test::Picture;
@@ -188,3 +192,47 @@ TEST(WindowRun, FramesEndItAndAStaleDisplayIsRefused) {
 }
 
 } // namespace
+
+// The graphics_resolution setting fixes the scene's resolution, drawn and
+// said in the log. Looked at on the textured ball: at the default 0.5 (fixed
+// steps with the setting automatic) each scene pixel is a 2x2 block, so
+// neighbouring columns pair up; at full size they do not; at 0.35 the
+// stretch blends, so the ball's colours change in smaller steps than at full size.
+TEST(Screenshot, TheResolutionSettingFixesTheScenesResolution) {
+    struct Case {
+        int setting;
+        const char* said;  // in the log; empty: nothing said (the default scale)
+    };
+    const Case cases[] = {{0, ""}, {1, "drawn at 0.35 of the window"}, {3, "drawn at 1.00 of the window"}};
+    std::vector<double> paired;  // share of columns 2k and 2k+1 alike on the ball
+    std::vector<long> change;    // how much the colour changes from column to column there
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.path() / "prefs");
+        std::ofstream(dir.path() / "prefs" / "prefs.json") << "{\"graphics_resolution\": " << c.setting << "}";
+        const Shot shot = shoot(dir, {"--at-frame", "3", "--verbose"});
+        SKIP_WITHOUT_GL(shot);
+        const std::string said = shot.run.output;
+        if (*c.said)
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.setting << ": " << said;
+        else
+            EXPECT_EQ(said.find("the scene is drawn at"), std::string::npos) << said;
+        const Picture& p = shot.picture;
+        long alike = 0, pairs = 0, total = 0;
+        for (int y = 320; y < 370; ++y)
+            for (int x = 616; x < 664; x += 2) {
+                const Rgb a = p.at(x, y), b = p.at(x + 1, y), next = p.at(x + 2, y);
+                alike += a.r == b.r && a.g == b.g && a.b == b.b;
+                ++pairs;
+                total += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(b.r - next.r) +
+                         std::abs(b.g - next.g) + std::abs(b.b - next.b);
+            }
+        paired.push_back(static_cast<double>(alike) / static_cast<double>(pairs));
+        change.push_back(total);
+    }
+    ASSERT_EQ(paired.size(), 3u);
+    EXPECT_GT(paired[0], 0.95) << "0.5: every scene pixel two columns wide";
+    EXPECT_LT(paired[2], 0.8) << "full size: a scene pixel a column";
+    EXPECT_LT(paired[1], 0.8) << "0.35: blended, not in pairs";
+    EXPECT_LT(change[1], change[2]) << "0.35 blurs the checker squares' edges";
+}

@@ -112,6 +112,10 @@ public:
     // Waits until the GPU has drawn everything (benchmarks).
     void finish() const;
     const RenderStats& stats() const;
+    // The share of the window the next frames draw the scene at (clamped to
+    // 0.1 to 1): dynamic resolution moves it between frames.
+    void setSceneScale(float scale);
+    float sceneScale() const;
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe (...)".
     std::string description() const;
 

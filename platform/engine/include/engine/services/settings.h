@@ -29,6 +29,13 @@ inline constexpr std::string_view kSettingAimAssist = "controls_aimAssist";
 inline constexpr std::string_view kSettingLeftHanded = "controls_leftHanded";
 inline constexpr std::string_view kSettingLookPad = "controls_lookPad";
 inline constexpr std::string_view kSettingVibration = "controls_vibration";
+inline constexpr std::string_view kSettingResolution = "graphics_resolution";
+// graphics_resolution's values: the scene's share of the screen found each
+// moment by the frame rate, or fixed low, medium or full.
+inline constexpr int kResolutionAutomatic = 0;
+inline constexpr int kResolutionLow = 1;
+inline constexpr int kResolutionMedium = 2;
+inline constexpr int kResolutionFull = 3;
 
 // 0..1 entries are switches (1 on).
 inline constexpr Setting kSettings[] = {
@@ -56,6 +63,10 @@ inline constexpr Setting kSettings[] = {
     // A pad rumbles (and a phone's browser vibrates) when the player is hit
     // and when the bomb goes off (1), or never (0).
     {kSettingVibration, 1, 0, 1, "controls", "Vibration"},
+    // The 3D scene's resolution: automatic (0) holds the frame rate by
+    // drawing the scene smaller when frames run slow; low (1), medium (2)
+    // and full (3) fix it at 0.35, 0.5 and the whole screen's.
+    {kSettingResolution, kResolutionAutomatic, kResolutionAutomatic, kResolutionFull, "graphics", "Resolution"},
 };
 
 // The step the settings panel's - and + move an entry by: 1 for a switch or
