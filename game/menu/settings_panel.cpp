@@ -64,6 +64,12 @@ engine::Button& button(engine::World& world, engine::SceneObject& parent, const 
 }
 
 std::string valueText(const engine::Setting& s, int value) {
+    if (!s.valueNames.empty()) {
+        std::string_view names = s.valueNames;
+        for (int i = s.min; i < value && names.find('|') != std::string_view::npos; ++i)
+            names.remove_prefix(names.find('|') + 1);
+        return std::string(names.substr(0, names.find('|')));
+    }
     if (isSwitch(s)) return value == 1 ? "On" : "Off";
     return std::to_string(value);
 }

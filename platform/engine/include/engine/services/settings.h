@@ -18,6 +18,9 @@ struct Setting {
     int max;
     std::string_view panel;  // the settings panel's page that shows it
     std::string_view label;  // what the settings panel calls it
+    // What the panel shows for each value from `min` on, '|' between them;
+    // empty: the number (a switch: On or Off).
+    std::string_view valueNames = {};
 };
 
 inline constexpr std::string_view kSettingAimToggle = "controls_aimToggle";
@@ -66,7 +69,8 @@ inline constexpr Setting kSettings[] = {
     // The 3D scene's resolution: automatic (0) holds the frame rate by
     // drawing the scene smaller when frames run slow; low (1), medium (2)
     // and full (3) fix it at 0.35, 0.5 and the whole screen's.
-    {kSettingResolution, kResolutionAutomatic, kResolutionAutomatic, kResolutionFull, "graphics", "Resolution"},
+    {kSettingResolution, kResolutionAutomatic, kResolutionAutomatic, kResolutionFull, "graphics", "Resolution",
+     "Auto|Low|Mid|Full"},
 };
 
 // The step the settings panel's - and + move an entry by: 1 for a switch or
