@@ -14,8 +14,8 @@ namespace {
 
 // Interface units per density-independent pixel (1/160 inch on a phone).
 constexpr float kUnitsPerDp = 25.4f / 160.0f / engine::kMillimetresPerUnit;
-constexpr float kCloseSide = 96.0f;            // units: 8 mm or more on every phone
-constexpr float kEdgeGap = 24.0f;              // units between a control and the safe area's edge
+constexpr float kCloseSide = 96.0f;  // units: 8 mm or more on every phone
+constexpr float kEdgeGap = 24.0f;    // units between a control and the safe area's edge
 constexpr float kSkipWidth = 220.0f, kSkipHeight = 96.0f;
 const engine::Color kStrip{0.16f, 0.17f, 0.20f, 0.97f};
 const engine::Color kScreen{0.06f, 0.06f, 0.09f, 0.97f};
@@ -38,14 +38,15 @@ int bannerHeightDp(const adnet::OfflineBannerNetwork& network) {
     return 50;
 }
 
-} // namespace
+}  // namespace
 
 AdOverlay::Controls AdOverlay::place(const engine::UiScreen& screen, float s) {
     const engine::ScreenRect safe = screen.safeRect();
     const float right = safe.x + safe.w, bottom = safe.y + safe.h;
     Controls c;
     c.close = {right - (kCloseSide + kEdgeGap) * s, safe.y + kEdgeGap * s, kCloseSide * s, kCloseSide * s};
-    c.skip = {right - (kSkipWidth + kEdgeGap) * s, bottom - (kSkipHeight + kEdgeGap) * s, kSkipWidth * s, kSkipHeight * s};
+    c.skip = {right - (kSkipWidth + kEdgeGap) * s, bottom - (kSkipHeight + kEdgeGap) * s, kSkipWidth * s,
+              kSkipHeight * s};
     return c;
 }
 
@@ -134,10 +135,8 @@ bool AdOverlay::press(glm::vec2 point) {
     adnet::OfflineBannerNetwork* banners = networks->offlineBanner();
     if (interstitial_) {
         if (banners) {
-            if (closeRect_.contains(point))
-                banners->closeInterstitial();
-            else
-                banners->clickInterstitial();
+            if (closeRect_.contains(point)) banners->closeInterstitial();
+            else banners->clickInterstitial();
         }
         return true;
     }
@@ -160,4 +159,4 @@ bool AdOverlay::backKey() {
     return true;
 }
 
-} // namespace app
+}  // namespace app

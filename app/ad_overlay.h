@@ -45,7 +45,7 @@ public:
     // The control of a showing ad screen labelled `label` (kCloseLabel,
     // kSkipLabel), where it is drawn; null when none is showing.
     const engine::ScreenRect* control(const std::string& label) const;
-    static constexpr const char* kCloseLabel = "\xC3\x97";      // U+00D7, the close cross
+    static constexpr const char* kCloseLabel = "\xC3\x97";          // U+00D7, the close cross
     static constexpr const char* kSkipLabel = "Skip \xE2\x80\xBA";  // U+203A
     // Where the controls were drawn last (tests, tools).
     const engine::ScreenRect& bannerStrip() const { return bannerRect_; }
@@ -64,4 +64,4 @@ private:
     engine::UiScreen screen_;
 };
 
-} // namespace app
+}  // namespace app

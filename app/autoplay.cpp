@@ -80,7 +80,8 @@ const engine::ScreenRect* buttonFor(const engine::UiLayout& layout, const std::s
         if (!b || !b->interactable || !b->isActiveAndEnabled() || node.rect.w < 1.0f || node.rect.h < 1.0f) continue;
         for (const engine::Binding& binding : b->onClick) {
             if (!binding.op || binding.op->name != op) continue;
-            if (arg && (!binding.arg.has_value() || binding.arg.type() != typeid(int) || std::any_cast<int>(binding.arg) != *arg))
+            if (arg && (!binding.arg.has_value() || binding.arg.type() != typeid(int) ||
+                        std::any_cast<int>(binding.arg) != *arg))
                 continue;
             return &node.rect;
         }
@@ -104,9 +105,10 @@ bool isWithin(const engine::SceneObject* hit, const engine::SceneObject& target)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-Autoplay::Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions, Skill skill, std::uint32_t seed)
+Autoplay::Autoplay(engine::World& world, Frames& frames, std::ostream& out, int missions, Skill skill,
+                   std::uint32_t seed)
     : world_(world), frames_(frames), out_(out), missions_(missions), skill_(skill), rng_(seed) {}
 
 bool Autoplay::tapButtonFor(const std::string& op, const int* arg) {
@@ -209,8 +211,10 @@ bool Autoplay::findControls() {
     const engine::UiLayout& layout = frames_.devices().layout();
     controls_.stick = controlRect<touch::TouchStick>(layout, [](const auto&) { return true; });
     controls_.look = controlRect<touch::TouchLookArea>(layout, [](const auto&) { return true; });
-    controls_.fire = controlRect<touch::TouchButton>(layout, [](const touch::TouchButton& b) { return b.button == touch::kFire; });
-    controls_.aim = controlRect<touch::TouchButton>(layout, [](const touch::TouchButton& b) { return b.button == touch::kAim; });
+    controls_.fire =
+        controlRect<touch::TouchButton>(layout, [](const touch::TouchButton& b) { return b.button == touch::kFire; });
+    controls_.aim =
+        controlRect<touch::TouchButton>(layout, [](const touch::TouchButton& b) { return b.button == touch::kAim; });
     controls_.use = controlRect<touch::UseButton>(layout, [](const auto&) { return true; });
     const touch::TouchStick* stick = nullptr;
     for (const engine::UiNode& node : layout.nodes())
@@ -283,10 +287,10 @@ void Autoplay::padLook(const kit::CharacterMotor& motor, glm::vec2 degrees) {
     if (!c) return;
     const float dt = static_cast<float>(world_.time().delta > 0.0 ? world_.time().delta : 1.0 / 60.0);
     const int percent = c->padLookSetting.empty() ? 100 : engine::readSetting(world_.prefs(), c->padLookSetting);
-    const bool assisted = crosshairOnEnemy() &&
-                          (c->aimAssistSetting.empty() || engine::readSetting(world_.prefs(), c->aimAssistSetting) == 1);
-    const float full = c->padLookSpeed * static_cast<float>(percent) / 100.0f * dt * (c->aiming() ? c->aimLookFactor : 1.0f) *
-                       (assisted ? c->aimAssistSlowdown : 1.0f);
+    const bool assisted = crosshairOnEnemy() && (c->aimAssistSetting.empty() ||
+                                                 engine::readSetting(world_.prefs(), c->aimAssistSetting) == 1);
+    const float full = c->padLookSpeed * static_cast<float>(percent) / 100.0f * dt *
+                       (c->aiming() ? c->aimLookFactor : 1.0f) * (assisted ? c->aimAssistSlowdown : 1.0f);
     glm::vec2 rate = degrees / std::max(full, 1e-4f);
     const float length = glm::length(rate);
     if (length > 1.0f) rate /= length;
@@ -364,7 +368,8 @@ void Autoplay::decide() {
     if (devices.ads().covering()) {
         liftFingers();
         if (pad()) {  // A presses the ringed control, when it shows
-            if (devices.ads().control(AdOverlay::kCloseLabel) || devices.ads().control(AdOverlay::kSkipLabel)) padTap("a");
+            if (devices.ads().control(AdOverlay::kCloseLabel) || devices.ads().control(AdOverlay::kSkipLabel))
+                padTap("a");
             return;
         }
         if (const engine::ScreenRect* close = devices.ads().control(AdOverlay::kCloseLabel)) press(*close);
@@ -628,7 +633,6 @@ void Autoplay::thumbFight(kit::CharacterMotor& motor, glm::vec2 left, bool red) 
     turnBy(motor, thumbSpeed_ * dt + glm::vec2(tremor(rng_), tremor(rng_)));
 }
 
-
 bool Autoplay::crosshairOnEnemy() const {
     const engine::Crosshair* c = world_.findFirst<engine::Crosshair>();
     return c && c->shown && c->hostile;
@@ -649,11 +653,13 @@ bool Autoplay::sees(const engine::SceneObject& enemy, const engine::SceneObject&
             if (model->parts[i].name != name) continue;
             const glm::vec3 centre(parts[i] * glm::vec4((model->partLow[i] + model->partHigh[i]) * 0.5f, 1.0f));
             glm::vec2 at;
-            if (!camera->toScreen(centre, aspect, at) || at.x < 0.0f || at.x > 1.0f || at.y < 0.0f || at.y > 1.0f) continue;
+            if (!camera->toScreen(centre, aspect, at) || at.x < 0.0f || at.x > 1.0f || at.y < 0.0f || at.y > 1.0f)
+                continue;
             engine::RaycastHit hit;
             const glm::vec3 to = centre - from;
             if (glm::length(to) > kSightRange + 5.0f) continue;
-            if (world_.part<engine::Physics>().raycast(from, to, kSightRange + 5.0f, &hit, &player) && isWithin(hit.object, enemy)) {
+            if (world_.part<engine::Physics>().raycast(from, to, kSightRange + 5.0f, &hit, &player) &&
+                isWithin(hit.object, enemy)) {
                 point = centre;
                 return true;
             }
@@ -720,8 +726,9 @@ void Autoplay::finishMission(const std::string& outcome) {
     r.attempt = attempt_;
     results_.push_back(r);
     phaseTime_ = world_.time().unscaledTime;
-    out_ << "mission " << r.mission << ": " << r.outcome << " after " << std::fixed << std::setprecision(1) << r.gameSeconds
-         << " s of game time, " << r.kills << " kill" << (r.kills == 1 ? "" : "s") << " (attempt " << r.attempt << ")\n";
+    out_ << "mission " << r.mission << ": " << r.outcome << " after " << std::fixed << std::setprecision(1)
+         << r.gameSeconds << " s of game time, " << r.kills << " kill" << (r.kills == 1 ? "" : "s") << " (attempt "
+         << r.attempt << ")\n";
     out_.flush();
     if (outcome == "won") {
         ++mission_;
@@ -749,8 +756,8 @@ void Autoplay::printSummary() const {
         kills += r.kills;
     }
     out_ << "autoplay: " << won << " missions won, " << lost << " attempts lost, " << kills << " kills, " << std::fixed
-         << std::setprecision(1) << time << " s of game time; " << (complete() ? "every mission played" : "stopped early")
-         << "\n";
+         << std::setprecision(1) << time << " s of game time; "
+         << (complete() ? "every mission played" : "stopped early") << "\n";
 }
 
 void printRunFigures(std::ostream& out, long run, engine::World& world) {
@@ -762,4 +769,4 @@ void printRunFigures(std::ostream& out, long run, engine::World& world) {
     out.flush();
 }
 
-} // namespace app
+}  // namespace app

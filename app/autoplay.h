@@ -154,7 +154,7 @@ private:
     Controls controls_;
     std::string shotsFolder_;
     std::vector<std::string> shotsTaken_;
-    int shotsSeen_ = 0;  // the player's shots fired, as of the last frame
+    int shotsSeen_ = 0;          // the player's shots fired, as of the last frame
     bool lastBriefing_ = false;  // on to the next mission's briefing only, for its screenshot
     // The enemy it fights, when it acts on it, where and when it last saw
     // it, and how far off the novice's aim is (degrees, yaw and pitch).
@@ -192,4 +192,4 @@ private:
 // objects and components, and running routines.
 void printRunFigures(std::ostream& out, long run, engine::World& world);
 
-} // namespace app
+}  // namespace app

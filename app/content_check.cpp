@@ -95,10 +95,12 @@ public:
             setUp = setUp || o->getComponent<PlayerBehaviourController>();
         }
         if (screens && !setUp)
-            add("", "PlayerBehaviourController", "", "a scene with mission screens needs the level set-up that reports to them");
+            add("", "PlayerBehaviourController", "",
+                "a scene with mission screens needs the level set-up that reports to them");
         if (liveManagers > 1)
-            add("", "EnemyManager", "", std::to_string(liveManagers) +
-                                          " enemy-manager objects are active at load; only the chosen mission's may be");
+            add("", "EnemyManager", "",
+                std::to_string(liveManagers) +
+                    " enemy-manager objects are active at load; only the chosen mission's may be");
         walkingMeshes(objects);
     }
 
@@ -137,8 +139,8 @@ private:
             Bounds b;
             for (const auto& o : objects) {
                 const bool inLevel = level && under(*o, level);
-                const bool shared =
-                    activeAtLoad(*o) && std::none_of(levels.begin(), levels.end(), [&](auto* l) { return under(*o, l); });
+                const bool shared = activeAtLoad(*o) &&
+                                    std::none_of(levels.begin(), levels.end(), [&](auto* l) { return under(*o, l); });
                 if (!inLevel && !shared) continue;
                 for (const auto& c : o->components())
                     if (const auto* box = dynamic_cast<const engine::BoxCollider*>(c.get()); box && !box->isTrigger) {
@@ -159,7 +161,8 @@ private:
         }
     }
 
-    void add(const std::string& object, const std::string& component, const std::string& field, const std::string& what) {
+    void add(const std::string& object, const std::string& component, const std::string& field,
+             const std::string& what) {
         std::string f = label_ + ":";
         if (!object.empty()) f += " object '" + object + "'";
         if (!component.empty()) f += std::string(object.empty() ? "" : ",") + " component '" + component + "'";
@@ -175,7 +178,8 @@ private:
         if (const engine::TypeInfo* info = engine::typeInfo(c))
             for (const engine::FieldInfo& f : info->fields)
                 if (f.required && engine::encodeField(f, static_cast<const void*>(&c)).is_null())
-                    add(o.path(), info->name, f.name, f.whyRequired.empty() ? "must be set" : "must be set (" + f.whyRequired + ")");
+                    add(o.path(), info->name, f.name,
+                        f.whyRequired.empty() ? "must be set" : "must be set (" + f.whyRequired + ")");
         if (auto* b = dynamic_cast<const engine::Button*>(&c)) button(o, *b);
         if (auto* h = dynamic_cast<const ObjectiveHandler*>(&c)) objectiveHandler(o, *h);
         if (auto* u = dynamic_cast<const UIManager*>(&c)) uiManager(o, *u);
@@ -196,7 +200,8 @@ private:
     }
 
     // The shared record, checked once whichever component names it first.
-    void playerData(const SceneObject& o, const char* type, const char* field, const engine::AssetRef<PlayerData>& data) {
+    void playerData(const SceneObject& o, const char* type, const char* field,
+                    const engine::AssetRef<PlayerData>& data) {
         if (!data || !checkedAssets_.insert(data.path()).second) return;
         if (data->levelChosen < 0 || data->levelChosen >= kMissions)
             add(o.path(), type, field,
@@ -219,10 +224,12 @@ private:
                 add(o.path(), "Button", field, "mission " + std::to_string(index()) + " is not one of 0 to 9");
             const SceneObject* target = binding.target.get();
             if (call == "CharacterBtn.btnClick" && target)
-                if (auto* cb = target->getComponent<CharacterBtn>(); cb && index() >= static_cast<int>(cb->characters.size()))
+                if (auto* cb = target->getComponent<CharacterBtn>();
+                    cb && index() >= static_cast<int>(cb->characters.size()))
                     add(o.path(), "Button", field, "character " + std::to_string(index()) + " is past the previews");
             if (call == "TextureBtn.btnClick" && target)
-                if (auto* tb = target->getComponent<TextureBtn>(); tb && index() >= static_cast<int>(tb->textures.size()))
+                if (auto* tb = target->getComponent<TextureBtn>();
+                    tb && index() >= static_cast<int>(tb->textures.size()))
                     add(o.path(), "Button", field, "skin " + std::to_string(index()) + " is past the textures");
         }
     }
@@ -230,7 +237,8 @@ private:
     // A toggle read from a setting the table does not hold would never toggle.
     void touchButton(const SceneObject& o, const touch::TouchButton& t) {
         if (!t.toggleSetting.empty() && !engine::findSetting(t.toggleSetting))
-            add(o.path(), "TouchButton", "toggleSetting", "'" + t.toggleSetting + "' is no entry of the settings table");
+            add(o.path(), "TouchButton", "toggleSetting",
+                "'" + t.toggleSetting + "' is no entry of the settings table");
     }
 
     void objectiveHandler(const SceneObject& o, const ObjectiveHandler& h) {
@@ -242,7 +250,8 @@ private:
     void uiManager(const SceneObject& o, const UIManager& u) {
         if (const SceneObject* panel = u.ObjectivePannel.get())
             if (panel->children().size() < 2 || !panel->children()[1]->getComponent<engine::Text>())
-                add(o.path(), "UIManager", "ObjectivePannel", "the panel's second child must carry the objective's text label");
+                add(o.path(), "UIManager", "ObjectivePannel",
+                    "the panel's second child must carry the objective's text label");
     }
 
     void menuMaster(const SceneObject& o, const MenuMaster& m) {
@@ -265,9 +274,11 @@ private:
                 std::to_string(l.LevelObjs.size()) + " entries; missions up to 8 can be unlocked");
         for (std::size_t i = 1; i < l.LevelObjs.size() && i < kUnlockRange; ++i)
             if (!l.LevelObjs[i] || !l.LevelObjs[i]->getComponent<engine::Button>())
-                add(o.path(), "LevelSelectionHandler", "LevelObjs[" + std::to_string(i) + "]", "must be an object with a Button");
+                add(o.path(), "LevelSelectionHandler", "LevelObjs[" + std::to_string(i) + "]",
+                    "must be an object with a Button");
         for (std::size_t i = 1; i < l.LockObjs.size() && i < kUnlockRange; ++i)
-            if (!l.LockObjs[i]) add(o.path(), "LevelSelectionHandler", "LockObjs[" + std::to_string(i) + "]", "must be set");
+            if (!l.LockObjs[i])
+                add(o.path(), "LevelSelectionHandler", "LockObjs[" + std::to_string(i) + "]", "must be set");
     }
 
     void privacy(const SceneObject& o, const PrivacyPolicyController& p) {
@@ -309,7 +320,8 @@ private:
     void playerTemplate(const SceneObject& o, const std::string& field, const engine::Template& t) {
         if (!t) return;
         const SceneObject& root = *t->objects.front();
-        if (root.tag != "Player") add(o.path(), "PlayerBehaviourController", field, "the player template must be tagged \"Player\"");
+        if (root.tag != "Player")
+            add(o.path(), "PlayerBehaviourController", field, "the player template must be tagged \"Player\"");
         if (!root.getComponent<kit::CharacterMotor>() || !root.getComponent<kit::PlayerController>() ||
             !root.getComponent<MissionActor>())
             add(o.path(), "PlayerBehaviourController", field,
@@ -324,7 +336,8 @@ private:
             controller = controller || x->getComponent<kit::CameraController>();
         }
         if (!listener || !controller)
-            add(o.path(), "PlayerBehaviourController", field, "the camera template must carry an AudioListener and a CameraController");
+            add(o.path(), "PlayerBehaviourController", field,
+                "the camera template must carry an AudioListener and a CameraController");
     }
 
     // A mission's triggers, waves and deaths, seen from its set-up entry.
@@ -337,9 +350,11 @@ private:
             const std::string field = "waypoints[" + std::to_string(w) + "]";
             if (wave.SpawnPoints.size() < wave.Enemies.size())
                 add(where, "EnemyManager", field + ".SpawnPoints",
-                    std::to_string(wave.SpawnPoints.size()) + " spawn points for " + std::to_string(wave.Enemies.size()) + " enemies");
+                    std::to_string(wave.SpawnPoints.size()) + " spawn points for " +
+                        std::to_string(wave.Enemies.size()) + " enemies");
             for (std::size_t j = 0; j < wave.SpawnPoints.size(); ++j)
-                if (!wave.SpawnPoints[j]) add(where, "EnemyManager", field + ".SpawnPoints[" + std::to_string(j) + "]", "must be set");
+                if (!wave.SpawnPoints[j])
+                    add(where, "EnemyManager", field + ".SpawnPoints[" + std::to_string(j) + "]", "must be set");
             for (std::size_t j = 0; j < wave.Enemies.size(); ++j)
                 if (!carries<kit::AIFiring>(wave.Enemies[j]) || !carries<MissionActor>(wave.Enemies[j]) ||
                     !carries<kit::Health>(wave.Enemies[j]))
@@ -359,14 +374,16 @@ private:
                         "wave " + std::to_string(trigger->WaypointNumber) + " is not among the " +
                             std::to_string(m.waypoints.size()) + " waves of " + where);
                 else
-                    deaths += static_cast<int>(m.waypoints[static_cast<std::size_t>(trigger->WaypointNumber)].Enemies.size());
+                    deaths +=
+                        static_cast<int>(m.waypoints[static_cast<std::size_t>(trigger->WaypointNumber)].Enemies.size());
             }
             if (x->getComponent<MissionActor>() && x->tag != "Player" && x->tag != "Companion") ++deaths;
             for (const SceneObject* c : x->children()) stack.push_back(c);
         }
         if (deaths != m.TotalEnemies)
             add(where, "EnemyManager", "TotalEnemies",
-                std::to_string(m.TotalEnemies) + ", but the mission can produce " + std::to_string(deaths) + " enemy deaths");
+                std::to_string(m.TotalEnemies) + ", but the mission can produce " + std::to_string(deaths) +
+                    " enemy deaths");
         if (m.winCondition == 1) {
             if (!m.missionObject) add(where, "EnemyManager", "missionObject", "must be set for win condition 1");
             if (!m.useBtn) add(where, "EnemyManager", "useBtn", "must be set for win condition 1");
@@ -382,7 +399,8 @@ private:
             if (m.useBtn && !m.useBtn->useBtn) add(m.useBtn->object().path(), "useBtnEnabler", "useBtn", "must be set");
         }
         if (m.winCondition == 2 && (!m.playerToProtect || !m.playerToProtect->getComponent<kit::CharacterMotor>()))
-            add(where, "EnemyManager", "playerToProtect", "must be a character with a CharacterMotor for win condition 2");
+            add(where, "EnemyManager", "playerToProtect",
+                "must be a character with a CharacterMotor for win condition 2");
         if (m.winCondition < 0 || m.winCondition > 2)
             add(where, "EnemyManager", "winCondition", std::to_string(m.winCondition) + " can never be won");
         (void)setUpObject;
@@ -411,9 +429,12 @@ public:
                     if (n.object->getComponent<SettingsList>())
                         for (const SettingsList::Place& p : SettingsList::controlPlaces()) {
                             const float s = ui.scale();
-                            controls.push_back({n.object->path() + "/" + p.name,
-                                                {n.rect.x + p.box.x * s, n.rect.y + p.box.y * s, p.box.w * s, p.box.h * s},
-                                                panelOf(*n.object), false, p.page});
+                            controls.push_back(
+                                {n.object->path() + "/" + p.name,
+                                 {n.rect.x + p.box.x * s, n.rect.y + p.box.y * s, p.box.w * s, p.box.h * s},
+                                 panelOf(*n.object),
+                                 false,
+                                 p.page});
                         }
                 }
                 for (Control& c : controls) c.thumb = thumbPanels.count(c.panel) > 0;
@@ -488,12 +509,14 @@ private:
                 add(a.path, "UiRect", "", "the control lies (partly) off the screen" + at + ": " + show(r));
             else if (r.x < safe.x - slack || r.y < safe.y - slack || r.x + r.w > safe.x + safe.w + slack ||
                      r.y + r.h > safe.y + safe.h + slack)
-                add(a.path, "UiRect", "", "the control lies outside the safe area, where a cut-out or a bar may cover it" +
-                                              at + ": " + show(r) + " of safe " + show(safe));
+                add(a.path, "UiRect", "",
+                    "the control lies outside the safe area, where a cut-out or a bar may cover it" + at + ": " +
+                        show(r) + " of safe " + show(safe));
             const float need = a.thumb ? kMinThumbMm : kMinTargetMm;
             if (const float across = std::min(r.w, r.h) / perMm; across < need - 0.05f)
-                add(a.path, "UiRect", "", "the control is " + mm(across) + " mm on its short side" + at + ", under the " +
-                                              mm(need) + " mm a " + (a.thumb ? "thumb" : "finger") + " needs");
+                add(a.path, "UiRect", "",
+                    "the control is " + mm(across) + " mm on its short side" + at + ", under the " + mm(need) +
+                        " mm a " + (a.thumb ? "thumb" : "finger") + " needs");
             for (std::size_t j = i + 1; j < controls.size(); ++j) {
                 const Control& b = controls[j];
                 if (a.panel != b.panel || (a.page >= 0 && b.page >= 0 && a.page != b.page)) continue;
@@ -504,8 +527,9 @@ private:
                 const float dx = std::max({0.0f, b.rect.x - (r.x + r.w), r.x - (b.rect.x + b.rect.w)});
                 const float dy = std::max({0.0f, b.rect.y - (r.y + r.h), r.y - (b.rect.y + b.rect.h)});
                 if (const float gap = std::hypot(dx, dy) / perMm; gap < kMinGapMm - 0.05f)
-                    add(a.path, "UiRect", "", "the control is " + mm(gap) + " mm from '" + b.path + "'" + at + ", under the " +
-                                                  mm(kMinGapMm) + " mm that keeps a finger from pressing both");
+                    add(a.path, "UiRect", "",
+                        "the control is " + mm(gap) + " mm from '" + b.path + "'" + at + ", under the " +
+                            mm(kMinGapMm) + " mm that keeps a finger from pressing both");
             }
         }
     }
@@ -518,7 +542,8 @@ private:
         for (const auto& c : o.components()) {
             if (dynamic_cast<const engine::Button*>(c.get())) return true;
             // The look area is a surface the other touch controls sit on.
-            if (dynamic_cast<const engine::PointerTarget*>(c.get()) && !dynamic_cast<const touch::TouchLookArea*>(c.get()))
+            if (dynamic_cast<const engine::PointerTarget*>(c.get()) &&
+                !dynamic_cast<const touch::TouchLookArea*>(c.get()))
                 return true;
         }
         return false;
@@ -557,7 +582,8 @@ bool kindOf(const std::filesystem::path& relative, engine::ContentKind& kind) {
     if (ext == ".png") kind = engine::ContentKind::Image;
     else if (ext == ".wav" || ext == ".ogg") kind = engine::ContentKind::Sound;
     else if (ext == ".ttf" || ext == ".otf") kind = engine::ContentKind::Font;
-    else if (ext == ".glb" || ext == ".gltf" || ext == ".bin") kind = engine::ContentKind::Model;  // .bin: a .gltf's buffer
+    else if (ext == ".glb" || ext == ".gltf" || ext == ".bin")
+        kind = engine::ContentKind::Model;  // .bin: a .gltf's buffer
     else if (ext != ".json") return false;
     else if (top == "scenes") kind = engine::ContentKind::Scene;
     else if (top == "templates") kind = engine::ContentKind::Template;
@@ -580,7 +606,9 @@ void checkFiles(const std::filesystem::path& contentRoot, std::vector<std::strin
         if (std::filesystem::is_directory(it->path(), statError)) {
             // A link to a folder is not followed by the walk; one leading out is refused by every reader.
             const auto target = std::filesystem::canonical(it->path(), statError);
-            if (it->is_symlink() && (statError || std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first != root.end()))
+            if (it->is_symlink() &&
+                (statError ||
+                 std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first != root.end()))
                 findings.push_back(relative.generic_string() + ": leads outside the content folder (to '" +
                                    target.string() + "')");
             continue;
@@ -594,7 +622,7 @@ void checkFiles(const std::filesystem::path& contentRoot, std::vector<std::strin
     }
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) {
     std::vector<std::string> findings;
@@ -632,7 +660,8 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
                 const auto objects = prepared.document.find("objects");
                 if (!prepared.document.is_object() || objects == prepared.document.end() || !builder.build(*objects)) {
                     for (const auto& e : builder.errors()) findings.push_back(e);
-                    if (builder.errors().empty()) findings.push_back(prepared.label + ": a scene file must be {\"objects\": [...]}");
+                    if (builder.errors().empty())
+                        findings.push_back(prepared.label + ": a scene file must be {\"objects\": [...]}");
                     continue;
                 }
                 checker.scene(prepared.label, builder.objects());
@@ -642,7 +671,8 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
             std::set<std::string> templates;
             if (std::filesystem::is_directory(contentRoot / "templates"))
                 for (const auto& entry : std::filesystem::directory_iterator(contentRoot / "templates"))
-                    if (entry.path().extension() == ".json") templates.insert("templates/" + entry.path().filename().string());
+                    if (entry.path().extension() == ".json")
+                        templates.insert("templates/" + entry.path().filename().string());
             for (const std::string& path : templates) {
                 engine::Template t = world.loadTemplate(path);
                 if (t) checker.templateFile(path, *t);
@@ -673,4 +703,4 @@ std::vector<std::string> checkContent(const std::filesystem::path& contentRoot) 
     return findings;
 }
 
-} // namespace app
+}  // namespace app

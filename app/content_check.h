@@ -12,4 +12,4 @@ namespace app {
 // Every finding for the content folder at `contentRoot`; empty when it is sound.
 std::vector<std::string> checkContent(const std::filesystem::path& contentRoot);
 
-} // namespace app
+}  // namespace app

@@ -36,4 +36,4 @@ bool HeadlessFrames::screenshot(const std::string& file, std::string* error) {
     return false;
 }
 
-} // namespace app
+}  // namespace app

@@ -30,7 +30,8 @@ public:
 // interface is laid out when something asks for the devices after a frame.
 class HeadlessFrames : public Frames {
 public:
-    explicit HeadlessFrames(engine::World& world, float pixelsPerMm = kPhonePixelsPerInch / 25.4f, engine::UiInsets safe = {});
+    explicit HeadlessFrames(engine::World& world, float pixelsPerMm = kPhonePixelsPerInch / 25.4f,
+                            engine::UiInsets safe = {});
     PlayerDevices& devices() override;
     void step(double seconds) override;
     bool screenshot(const std::string& file, std::string* error) override;
@@ -44,4 +45,4 @@ private:
     bool laidOut_ = false;
 };
 
-} // namespace app
+}  // namespace app

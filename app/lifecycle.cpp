@@ -16,7 +16,8 @@ bool Lifecycle::handle(const SDL_Event& e) {
     case SDL_APP_DIDENTERBACKGROUND:
         away_ = true;
         return true;
-    case SDL_APP_WILLENTERFOREGROUND: return true;  // not back until it did
+    case SDL_APP_WILLENTERFOREGROUND:
+        return true;  // not back until it did
     case SDL_APP_DIDENTERFOREGROUND:
         away_ = false;
         return true;
@@ -28,7 +29,8 @@ bool Lifecycle::handle(const SDL_Event& e) {
         terminating_ = true;
         savePreferences("the system ends the app");
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -43,4 +45,4 @@ void Lifecycle::savePreferences(const char* why) {
     world_.prefs().save();  // a failure is logged by the store, naming the file
 }
 
-} // namespace app
+}  // namespace app

@@ -33,4 +33,4 @@ private:
     bool terminating_ = false;
 };
 
-} // namespace app
+}  // namespace app

@@ -93,7 +93,7 @@ int runHeadless(app::Runtime& runtime, const app::Options& options, const app::W
     return code;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
     port::setHostHints();

@@ -151,14 +151,16 @@ const OptionSpec kOptions[] = {
     {"--autoplay-mouse", "",
      "the autoplay bot plays by mouse and keys (WASD, mouse look, right button\n"
      "aims, left fires, E uses; clicks on the screens) instead of touches",
-     "", [](Options& o, const std::string&) {
+     "",
+     [](Options& o, const std::string&) {
          o.autoplayDevice = BotDevice::Mouse;
          return o.autoplay = true;
      }},
     {"--autoplay-pad", "",
      "the autoplay bot plays by a game controller (SDL's virtual pad: sticks,\n"
      "triggers, A uses; the d-pad and A on the screens) instead of touches",
-     "", [](Options& o, const std::string&) {
+     "",
+     [](Options& o, const std::string&) {
          o.autoplayDevice = BotDevice::Pad;
          return o.autoplay = true;
      }},
@@ -180,7 +182,8 @@ const OptionSpec kOptions[] = {
      "window: save frame N (see --at-frame) as a PNG file and quit; frames then\n"
      "advance 1/60 s each, and with no display SDL's offscreen driver is used",
      "a file", [](Options& o, const std::string& v) { return setText(o.screenshot, v); }},
-    {"--at-frame", "N", "the frame --screenshot saves, counted from 1 (default 1)", "a whole number of frames (1 or more)",
+    {"--at-frame", "N", "the frame --screenshot saves, counted from 1 (default 1)",
+     "a whole number of frames (1 or more)",
      [](Options& o, const std::string& v) {
          return inRange(v, 1L, std::numeric_limits<long>::max(), o.atFrame) && (o.atFrameGiven = true);
      }},
@@ -198,7 +201,8 @@ const OptionSpec kOptions[] = {
     {"--dpi", "N",
      "the screen's pixels per inch, as a phone's player sees them: the interface\n"
      "is sized in millimetres by it (default: the display's; headless 400)",
-     "the screen's pixels per inch, 20 to 2000", [](Options& o, const std::string& v) { return inRange(v, 20.0f, 2000.0f, o.dpi); }},
+     "the screen's pixels per inch, 20 to 2000",
+     [](Options& o, const std::string& v) { return inRange(v, 20.0f, 2000.0f, o.dpi); }},
     {"--safe-area", "L,T,R,B",
      "pixels at the left, top, right and bottom edges that a display cut-out or a\n"
      "bar covers; the interface keeps clear of them (default: the display's; headless 0)",
@@ -206,7 +210,7 @@ const OptionSpec kOptions[] = {
     {"--help", "", "show this text", "", [](Options& o, const std::string&) { return o.help = true; }},
 };
 
-} // namespace
+}  // namespace
 
 std::string usage() {
     std::string text = "Usage: nightjar [options]\n";
@@ -225,7 +229,8 @@ std::string usage() {
         line.push_back('\n');
         text += line;
     }
-    return text + "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
+    return text +
+           "Exit codes: 0 done, 1 the game could not start, 2 bad arguments, 3 no OpenGL window could be made.\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string* error) {
@@ -256,11 +261,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         if (value.empty() || !spec->set(out, value))
             return fail(arg + " needs " + std::string(spec->need) + (value.empty() ? "" : ", got '" + value + "'"));
     }
-    if (!out.autoplayShots.empty() && out.headless) return fail("--autoplay-shots needs the window: it does not go with --headless");
+    if (!out.autoplayShots.empty() && out.headless)
+        return fail("--autoplay-shots needs the window: it does not go with --headless");
     if (out.atFrameGiven && out.screenshot.empty()) return fail("--at-frame goes with --screenshot");
     if (!out.screenshot.empty() && (out.headless || !out.script.empty()))
         return fail("--screenshot needs the window: it does not go with --headless or --script");
     return true;
 }
 
-} // namespace app
+}  // namespace app

@@ -18,29 +18,29 @@ enum class BotDevice { Touch, Mouse, Pad };
 struct Options {
     bool headless = false;
     bool help = false;
-    bool scriptHelp = false;    // --script-help: print the scenario commands
-    std::string scene;          // empty: build index 0
-    std::optional<long> frames; // how many frames to run (headless, or the player's window)
-    std::string script;         // scenario script to run headless
-    std::string prefsDir;       // empty: the user's data folder
-    std::string logFile;        // gets every message, info included
-    bool verbose = false;       // the console shows info too (default: warnings and errors)
+    bool scriptHelp = false;     // --script-help: print the scenario commands
+    std::string scene;           // empty: build index 0
+    std::optional<long> frames;  // how many frames to run (headless, or the player's window)
+    std::string script;          // scenario script to run headless
+    std::string prefsDir;        // empty: the user's data folder
+    std::string logFile;         // gets every message, info included
+    bool verbose = false;        // the console shows info too (default: warnings and errors)
     std::optional<std::uint32_t> seed;
     bool devBuild = false;
     bool checkContent = false;
-    bool autoplay = false;      // the bot plays the game (the default headless run)
-    int autoplayMissions = 10;  // --autoplay-missions N: the first N missions only
-    std::string autoplayShots;  // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
-    long autoplayRuns = 1;      // --autoplay-runs N: play all missions N times in one process
+    bool autoplay = false;        // the bot plays the game (the default headless run)
+    int autoplayMissions = 10;    // --autoplay-missions N: the first N missions only
+    std::string autoplayShots;    // --autoplay-shots DIR: a screenshot of each screen the bot meets (window)
+    long autoplayRuns = 1;        // --autoplay-runs N: play all missions N times in one process
     Skill skill = Skill::Expert;  // --skill novice|expert|thumb
     BotDevice autoplayDevice = BotDevice::Touch;  // --autoplay-mouse: mouse and keys; --autoplay-pad: a game controller
-    std::string contentDir;     // empty: defaultContentFolder()
+    std::string contentDir;                       // empty: defaultContentFolder()
     // Window: save frame `atFrame` (counted from 1, each 1/60 s of game time) as
     // a PNG file and quit; runs in a window even without a display (offscreen).
     std::string screenshot;
     long atFrame = 1;
     bool atFrameGiven = false;
-    std::string gl;             // "core" (OpenGL 3.3) or "es" (OpenGL ES 3.0); empty: the build's default
+    std::string gl;  // "core" (OpenGL 3.3) or "es" (OpenGL ES 3.0); empty: the build's default
     int windowWidth = 1280;
     int windowHeight = 720;
     // The share of the window's width and height the 3D scene is drawn at
@@ -68,4 +68,4 @@ std::filesystem::path contentFolder(const Options& options);
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string* error);
 std::string usage();
 
-} // namespace app
+}  // namespace app

@@ -29,8 +29,10 @@ bool isPointer(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION: return true;
-    default: return false;
+    case SDL_FINGERMOTION:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -44,7 +46,7 @@ const std::string* labelOf(const engine::SceneObject& o) {
 // The id SDL gives the (only) touch screen; scripts and the bot touch it.
 constexpr SDL_TouchID kTouchScreen = 1;
 
-} // namespace
+}  // namespace
 
 PlayerDevices::PlayerDevices(engine::World& world)
     : world_(world), input_(world), rumblesSeen_(world.device().rumblesAsked) {}
@@ -88,7 +90,8 @@ void PlayerDevices::applyRumble() {
     char strength[16];
     std::snprintf(strength, sizeof strength, "%.2f", static_cast<double>(r.strength));
     if (input_.rumble(r))
-        world_.log().info(std::string("Pad: rumble ") + strength + " for " + std::to_string(r.milliseconds) + " ms (" + cause + ")");
+        world_.log().info(std::string("Pad: rumble ") + strength + " for " + std::to_string(r.milliseconds) + " ms (" +
+                          cause + ")");
     if (r.cause == engine::RumbleCause::Hit && port::vibrate(r.milliseconds))
         world_.log().info("Page: vibrate " + std::to_string(r.milliseconds) + " ms (hit)");
 }
@@ -131,9 +134,14 @@ bool PlayerDevices::padOnAd(const SDL_Event& e) {
     if (e.type != SDL_CONTROLLERBUTTONDOWN) return false;
     switch (e.cbutton.button) {
     case SDL_CONTROLLER_BUTTON_A:
-    case SDL_CONTROLLER_BUTTON_START: ads_.padPress(); break;
-    case SDL_CONTROLLER_BUTTON_B: ads_.backKey(); break;
-    default: break;
+    case SDL_CONTROLLER_BUTTON_START:
+        ads_.padPress();
+        break;
+    case SDL_CONTROLLER_BUTTON_B:
+        ads_.backKey();
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -253,7 +261,7 @@ int SDLCALL virtualRumble(void*, Uint16, Uint16) { return 0; }
 
 constexpr Sint16 kTriggerReleased = -32768;  // SDL reads a virtual pad's trigger from the axis's whole range
 
-} // namespace
+}  // namespace
 
 bool PlayerDevices::padConnect(std::string* error) {
     if (pad_) {
@@ -332,7 +340,8 @@ bool PlayerDevices::padAxis(const std::string& name, float value) {
 std::vector<std::string> PlayerDevices::padButtonNames() {
     std::vector<std::string> out;
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-        if (const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b))) out.emplace_back(n);
+        if (const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b)))
+            out.emplace_back(n);
     return out;
 }
 
@@ -371,4 +380,4 @@ void PlayerDevices::tap(const engine::ScreenRect& rect) {
     touch(Touch::Up, finger, at);
 }
 
-} // namespace app
+}  // namespace app

@@ -31,7 +31,7 @@
 namespace engine {
 class Button;
 class World;
-} // namespace engine
+}  // namespace engine
 
 namespace app {
 
@@ -156,7 +156,7 @@ private:
     std::int64_t nextTapFinger_ = 1000;
     std::vector<SentTouch>* sendTo_ = nullptr;
     std::vector<Finger> pageFingers_;  // the sent fingers as they came back from the page
-    int inFlight_ = 0;  // downs and ups sent that have not come back
+    int inFlight_ = 0;                 // downs and ups sent that have not come back
     bool delivered_ = false;
     bool focused_ = true;
     int fightFrames_ = 0;  // frames in a row the fight has had the input
@@ -164,7 +164,7 @@ private:
     bool touchScreenFirst_ = port::kPhone;
     bool mouseClicked_ = false;
     SDL_Joystick* pad_ = nullptr;  // the virtual pad, as its holder's hand holds it
-    int rumblesSeen_ = 0;  // of the world's device's requests
+    int rumblesSeen_ = 0;          // of the world's device's requests
 };
 
-} // namespace app
+}  // namespace app

@@ -7,7 +7,6 @@
 #include "port/host.h"
 #include "port/saved_data.h"
 
-
 namespace app {
 
 namespace {
@@ -31,7 +30,7 @@ private:
     engine::RecordingBrowser& record_;
 };
 
-} // namespace
+}  // namespace
 
 Runtime::~Runtime() {
     world_.reset();
@@ -43,8 +42,7 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
     game::registerTypes(registry_);
     capture_ = std::make_shared<engine::CaptureSink>();
     // A phone or a browser has no terminal: the log goes to the host's own.
-    if (port::kPhone)
-        log_.addSink(std::make_shared<engine::SystemLogSink>());
+    if (port::kPhone) log_.addSink(std::make_shared<engine::SystemLogSink>());
     else
         log_.addSink(std::make_shared<engine::ConsoleSink>(options.verbose ? engine::LogLevel::Info
                                                                            : engine::LogLevel::Warning));
@@ -60,10 +58,8 @@ bool Runtime::start(const Options& options, bool window, std::string* error) {
     }
 
     recording_ = std::make_unique<engine::RecordingBrowser>();
-    if (window)
-        browser_ = std::make_unique<engine::SystemBrowser>(log_);
-    else
-        browser_ = std::make_unique<HeadlessBrowser>(log_, *recording_);
+    if (window) browser_ = std::make_unique<engine::SystemBrowser>(log_);
+    else browser_ = std::make_unique<HeadlessBrowser>(log_, *recording_);
 
     if (window) {
         std::string audioError;
@@ -84,8 +80,9 @@ bool Runtime::startRun(std::string* error) {
         options_.prefsDir.empty() ? port::savedDataFolder() : std::filesystem::path(options_.prefsDir), log_);
     const std::filesystem::path content = contentFolder(options_);
     log_.info("Content: " + content.string());
-    world_ = std::make_unique<engine::World>(std::make_unique<engine::ContentLoader>(registry_, content),
-                                             engine::WorldServices{&log_, prefs_.get(), browser_.get(), audio_.get(), &device_});
+    world_ = std::make_unique<engine::World>(
+        std::make_unique<engine::ContentLoader>(registry_, content),
+        engine::WorldServices{&log_, prefs_.get(), browser_.get(), audio_.get(), &device_});
     if (options_.seed) world_->random().seed(*options_.seed);
     if (!world_->readBuildOrder(error)) return false;
     if (world_->buildOrder().empty()) {
@@ -116,4 +113,4 @@ bool Runtime::restart(std::string* error) {
     return startRun(error);
 }
 
-} // namespace app
+}  // namespace app

@@ -48,4 +48,4 @@ private:
     std::unique_ptr<engine::World> world_;
 };
 
-} // namespace app
+}  // namespace app

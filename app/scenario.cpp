@@ -39,113 +39,193 @@ std::vector<std::string> names(std::initializer_list<std::string_view> list) { r
 const std::vector<ScenarioCommand>& commands() {
     static const std::vector<ScenarioCommand> table = [] {
         const Param path = word("PATH");
-        const Param button = oneOf("BUTTON", names({touch::kFire, touch::kUse, touch::kBackKey, touch::kAim, touch::kTouchLook}));
+        const Param button =
+            oneOf("BUTTON", names({touch::kFire, touch::kUse, touch::kBackKey, touch::kAim, touch::kTouchLook}));
         const Param screenX = number("X", 0, 1), screenY = number("Y", 0, 1);
         const Param far[] = {number("X", -kFar, kFar), number("Y", -kFar, kFar), number("Z", -kFar, kFar)};
         return std::vector<ScenarioCommand>{
-        {"step", {number("S", 1e-4, 1)}, "fixed frame step in seconds (default 1/60)", &Runner::step},
-        {"frames", {count("N", 1e7)}, "run N frames", &Runner::frames},
-        {"seconds", {number("S", 0, 1e5)}, "run S seconds of frames", &Runner::seconds},
-        {"press", {button}, "virtual button (`Fire1`, `Use`, `Escape`, `Aim`) pressed in the next frame", &Runner::press},
-        {"hold", {button, truth("HELD")}, "hold or release a virtual button until changed", &Runner::hold},
-        {"axis",
-         {oneOf("AXIS", names({touch::kMoveX, touch::kMoveY, touch::kLookX, touch::kLookY})), number("VALUE", -1000, 1000)},
-         "set an input axis until changed (`Vertical 1` walks forward; `\"Mouse X\" 5` turns)", &Runner::axis},
-        {"click", {path}, "click the button at PATH; fails unless it is active and interactable", &Runner::click},
-        {"call", {path, word("TYPE"), word("OP"), optional(json("ARG"))},
-         "invoke a bound operation (ARG is JSON: `3`, `\"text\"`, `\"Path/To/Object\"`; only an operation that takes one)",
-         &Runner::call},
-        {"set", {path, word("TYPE"), word("FIELD"), json("JSON")}, "set a component field", &Runner::set},
-        {"asset", {word("FILE"), word("FIELD"), json("JSON")},
-         "set a field of a loaded asset, e.g. `asset assets/player_data.json levelChosen 3`", &Runner::asset},
-        {"load", {word("SCENE")}, "request a scene load", &Runner::load},
-        {"timescale", {number("X", 0, 100)}, "set the time scale (0 to 100)", &Runner::timescale},
-        {"wait scene", {word("NAME")}, "run frames until NAME is active, at most 10 s of them: for asynchronous loads",
-         &Runner::waitScene},
-        {"expect log", {text("TEXT")}, "a debug log line that is TEXT", &Runner::expectLog},
-        {"expect log-contains", {text("TEXT")}, "a debug log line containing TEXT", &Runner::expectLogContains},
-        {"expect no-log", {text("TEXT")}, "no debug log line that is TEXT", &Runner::expectNoLog},
-        {"expect active", {path, truth("ACTIVE")}, "an object's active state (with its parents)", &Runner::expectActive},
-        {"expect text", {path, optional(text("TEXT"))}, "a label's text (the rest of the line; none: empty)", &Runner::expectText},
-        {"expect scene", {word("NAME")}, "the active scene", &Runner::expectScene},
-        {"expect timescale", {number("X", 0, 100)}, "the time scale", &Runner::expectTimescale},
-        {"expect pref", {word("KEY"), json("JSON")}, "a preference value (`1`, `1.5`, `\"True\"`)", &Runner::expectPref},
-        {"expect field", {path, word("TYPE"), word("FIELD"), json("JSON")}, "a component field's value", &Runner::expectField},
-        {"expect url", {text("URL")}, "an address opened in the browser", &Runner::expectUrl},
-        {"expect exists", {path}, "an object is there", &Runner::expectExists},
-        {"expect missing", {path}, "no object is there", &Runner::expectMissing},
-        {"expect playing", {path, truth("STATE")},
-         "an audio source's playback state (the first source on PATH; `PATH#2` the second)", &Runner::expectPlaying},
-        {"expect paused", {path, truth("STATE")}, "an audio source's paused state (as `expect playing`)", &Runner::expectPaused},
-        {"expect audio-time", {path, number("SECONDS", 0, 1e5), optional(number("TOLERANCE", 0, 1e5))},
-         "the source's playback position (tolerance 0.05 s unless given)", &Runner::expectAudioTime},
-        {"expect enabled", {path, word("TYPE"), truth("ENABLED")},
-         "a component's enabled flag, e.g. `expect enabled CameraRig AudioListener false`", &Runner::expectEnabled},
-        {"expect position", {path, far[0], far[1], far[2], optional(number("TOLERANCE", 0, kFar))},
-         "the world position (tolerance 0.01 unless given)", &Runner::expectPosition},
-        {"expect rotation", {path, far[0], far[1], far[2], optional(number("TOLERANCE", 0, 360))},
-         "the world rotation in Euler degrees, compared as a turn (0.5 degrees unless given)", &Runner::expectRotation},
-        {"expect asset", {word("FILE"), word("FIELD"), json("JSON")},
-         "a field of a loaded data asset, e.g. `expect asset assets/player_data.json levelUnlocked 2`", &Runner::expectAsset},
-        {"log mark", {}, "the log checks below look only at lines written from here on (at first: since the script started)",
-         &Runner::logMark},
-        {"expect log-count", {word("TEXT"), count("N")}, "exactly N log lines contain TEXT", &Runner::expectLogCount},
-        {"expect log-order", {text("TEXTS", "TEXT1 || TEXT2 || ...")}, "a line containing each text, each after the one before",
-         &Runner::expectLogOrder},
-        {"expect log-level", {oneOf("LEVEL", {"info", "warning", "error"}, true), text("TEXT")},
-         "a line containing TEXT at that level", &Runner::expectLogLevel},
-        {"expect no-errors", {}, "no error-level line", &Runner::expectNoErrors},
-        {"expect no-pref", {word("KEY")}, "the preference store has no entry KEY", &Runner::expectNoPref},
-        {"expect no-url", {}, "no address opened in the browser in this run", &Runner::expectNoUrl},
-        {"expect urls", {count("N")}, "exactly N addresses opened in the browser in this run", &Runner::expectUrls},
-        {"expect count", {word("NAME"), count("N")}, "N objects named NAME in the open scenes, active or not", &Runner::expectCount},
-        {"expect ad", {oneOf("KIND", {"banner", "interstitial", "video"}), word("FIELD"), json("JSON")},
-         "the offline ad networks' records. KIND `banner`: `placement` (of the last banner view made), `count`, `requests`, "
-         "`shows`, `shown` (on screen); `interstitial`: the same with `showing`; `video`: `placement` (of the last video "
-         "shown), `shows`, `showing`. E.g. `expect ad video shows 0`",
-         &Runner::expectAd},
-        {"expect quit", {}, "the game asked to quit", &Runner::expectQuit},
-        {"load-progress hold", {}, "hold asynchronous scene loads: a held load does not activate and reports its progress as it was",
-         &Runner::holdLoads},
-        {"load-progress set", {number("F", 0, 1)}, "hold them, reporting progress F (0 to 1), so a loading bar can be checked",
-         &Runner::setLoadProgress},
-        {"load-progress release", {}, "let held loads finish", &Runner::releaseLoads},
-        {"restart", {},
-         "end the run as quitting would (objects removed, preferences saved) and start a new one in the same process on the "
-         "same preference folder: what survives is what was saved",
-         &Runner::restart},
-        {"touch", {oneOf("PHASE", {"down", "move", "up"}, true), count("ID", 999), screenX, screenY},
-         "finger ID on the touch screen at X, Y (fractions of the screen from its top-left corner)", &Runner::touch},
-        {"mouse move", {screenX, screenY}, "the mouse to X, Y (fractions of the screen)", &Runner::mouseMove},
-        {"mouse", {oneOf("PHASE", {"down", "up"}, true), oneOf("BUTTON", {"left", "middle", "right"}, true)},
-         "press or release a mouse button where the mouse is", &Runner::mouseButton},
-        {"key", {oneOf("PHASE", {"down", "up"}, true), word("NAME")},
-         "a key by its name: `W`, `A`, `Space`, `E`, `Escape`, `Left`, ...", &Runner::key},
-        {"tap", {text("TEXT")},
-         "a finger's tap at the centre of the shown, interactable button labelled TEXT; fails when none is on screen", &Runner::tap},
-        {"tap-on", {word("PATH")},
-         "a finger's tap at the centre of the object PATH as it is drawn, for a control whose label is not its own (a "
-         "setting's `-` and `+`); what lies on top there takes it; fails when PATH is not on screen",
-         &Runner::tapOn},
-        {"pad connect", {},
-         "plug a game controller in (SDL's virtual pad, with rumble): SDL announces it as it does a real one",
-         &Runner::padConnect},
-        {"pad disconnect", {}, "pull the pad out", &Runner::padDisconnect},
-        {"pad button", {oneOf("NAME", PlayerDevices::padButtonNames()), oneOf("PHASE", {"down", "up"}, true)},
-         "press or release a pad button by SDL's name: `a`, `b`, `x`, `y`, `start`, `dpup`, `dpdown`, `dpleft`, `dpright`, "
-         "`rightstick`, ...",
-         &Runner::padButton},
-        {"pad axis", {oneOf("NAME", {"leftx", "lefty", "rightx", "righty"}, true), number("VALUE", -1, 1)},
-         "hold a pad stick's axis at VALUE (-1 to 1, right and down positive) until changed", &Runner::padAxis},
-        {"pad trigger", {oneOf("NAME", {"lefttrigger", "righttrigger"}, true), number("VALUE", 0, 1)},
-         "hold a pad trigger pulled VALUE of the way (0 released, 1 fully) until changed", &Runner::padAxis},
-        {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
-        {"autoplay",
-         {oneOf("DEVICE", {"touch", "mouse", "pad"}), oneOf("SKILL", {"novice", "thumb", "expert"}), optional(count("SEED", 4e9))},
-         "the bot plays the mission on screen to its outcome by DEVICE alone (touches, mouse and keys, or the pad), seeing only "
-         "the screen, as `--autoplay` does (at most 300 s of game time); the script goes on at the result panel",
-         &Runner::autoplay},
-    };
+            {"step", {number("S", 1e-4, 1)}, "fixed frame step in seconds (default 1/60)", &Runner::step},
+            {"frames", {count("N", 1e7)}, "run N frames", &Runner::frames},
+            {"seconds", {number("S", 0, 1e5)}, "run S seconds of frames", &Runner::seconds},
+            {"press",
+             {button},
+             "virtual button (`Fire1`, `Use`, `Escape`, `Aim`) pressed in the next frame",
+             &Runner::press},
+            {"hold", {button, truth("HELD")}, "hold or release a virtual button until changed", &Runner::hold},
+            {"axis",
+             {oneOf("AXIS", names({touch::kMoveX, touch::kMoveY, touch::kLookX, touch::kLookY})),
+              number("VALUE", -1000, 1000)},
+             "set an input axis until changed (`Vertical 1` walks forward; `\"Mouse X\" 5` turns)",
+             &Runner::axis},
+            {"click", {path}, "click the button at PATH; fails unless it is active and interactable", &Runner::click},
+            {"call",
+             {path, word("TYPE"), word("OP"), optional(json("ARG"))},
+             "invoke a bound operation (ARG is JSON: `3`, `\"text\"`, `\"Path/To/Object\"`; only an operation that "
+             "takes one)",
+             &Runner::call},
+            {"set", {path, word("TYPE"), word("FIELD"), json("JSON")}, "set a component field", &Runner::set},
+            {"asset",
+             {word("FILE"), word("FIELD"), json("JSON")},
+             "set a field of a loaded asset, e.g. `asset assets/player_data.json levelChosen 3`",
+             &Runner::asset},
+            {"load", {word("SCENE")}, "request a scene load", &Runner::load},
+            {"timescale", {number("X", 0, 100)}, "set the time scale (0 to 100)", &Runner::timescale},
+            {"wait scene",
+             {word("NAME")},
+             "run frames until NAME is active, at most 10 s of them: for asynchronous loads",
+             &Runner::waitScene},
+            {"expect log", {text("TEXT")}, "a debug log line that is TEXT", &Runner::expectLog},
+            {"expect log-contains", {text("TEXT")}, "a debug log line containing TEXT", &Runner::expectLogContains},
+            {"expect no-log", {text("TEXT")}, "no debug log line that is TEXT", &Runner::expectNoLog},
+            {"expect active",
+             {path, truth("ACTIVE")},
+             "an object's active state (with its parents)",
+             &Runner::expectActive},
+            {"expect text",
+             {path, optional(text("TEXT"))},
+             "a label's text (the rest of the line; none: empty)",
+             &Runner::expectText},
+            {"expect scene", {word("NAME")}, "the active scene", &Runner::expectScene},
+            {"expect timescale", {number("X", 0, 100)}, "the time scale", &Runner::expectTimescale},
+            {"expect pref",
+             {word("KEY"), json("JSON")},
+             "a preference value (`1`, `1.5`, `\"True\"`)",
+             &Runner::expectPref},
+            {"expect field",
+             {path, word("TYPE"), word("FIELD"), json("JSON")},
+             "a component field's value",
+             &Runner::expectField},
+            {"expect url", {text("URL")}, "an address opened in the browser", &Runner::expectUrl},
+            {"expect exists", {path}, "an object is there", &Runner::expectExists},
+            {"expect missing", {path}, "no object is there", &Runner::expectMissing},
+            {"expect playing",
+             {path, truth("STATE")},
+             "an audio source's playback state (the first source on PATH; `PATH#2` the second)",
+             &Runner::expectPlaying},
+            {"expect paused",
+             {path, truth("STATE")},
+             "an audio source's paused state (as `expect playing`)",
+             &Runner::expectPaused},
+            {"expect audio-time",
+             {path, number("SECONDS", 0, 1e5), optional(number("TOLERANCE", 0, 1e5))},
+             "the source's playback position (tolerance 0.05 s unless given)",
+             &Runner::expectAudioTime},
+            {"expect enabled",
+             {path, word("TYPE"), truth("ENABLED")},
+             "a component's enabled flag, e.g. `expect enabled CameraRig AudioListener false`",
+             &Runner::expectEnabled},
+            {"expect position",
+             {path, far[0], far[1], far[2], optional(number("TOLERANCE", 0, kFar))},
+             "the world position (tolerance 0.01 unless given)",
+             &Runner::expectPosition},
+            {"expect rotation",
+             {path, far[0], far[1], far[2], optional(number("TOLERANCE", 0, 360))},
+             "the world rotation in Euler degrees, compared as a turn (0.5 degrees unless given)",
+             &Runner::expectRotation},
+            {"expect asset",
+             {word("FILE"), word("FIELD"), json("JSON")},
+             "a field of a loaded data asset, e.g. `expect asset assets/player_data.json levelUnlocked 2`",
+             &Runner::expectAsset},
+            {"log mark",
+             {},
+             "the log checks below look only at lines written from here on (at first: since the script started)",
+             &Runner::logMark},
+            {"expect log-count",
+             {word("TEXT"), count("N")},
+             "exactly N log lines contain TEXT",
+             &Runner::expectLogCount},
+            {"expect log-order",
+             {text("TEXTS", "TEXT1 || TEXT2 || ...")},
+             "a line containing each text, each after the one before",
+             &Runner::expectLogOrder},
+            {"expect log-level",
+             {oneOf("LEVEL", {"info", "warning", "error"}, true), text("TEXT")},
+             "a line containing TEXT at that level",
+             &Runner::expectLogLevel},
+            {"expect no-errors", {}, "no error-level line", &Runner::expectNoErrors},
+            {"expect no-pref", {word("KEY")}, "the preference store has no entry KEY", &Runner::expectNoPref},
+            {"expect no-url", {}, "no address opened in the browser in this run", &Runner::expectNoUrl},
+            {"expect urls", {count("N")}, "exactly N addresses opened in the browser in this run", &Runner::expectUrls},
+            {"expect count",
+             {word("NAME"), count("N")},
+             "N objects named NAME in the open scenes, active or not",
+             &Runner::expectCount},
+            {"expect ad",
+             {oneOf("KIND", {"banner", "interstitial", "video"}), word("FIELD"), json("JSON")},
+             "the offline ad networks' records. KIND `banner`: `placement` (of the last banner view made), `count`, "
+             "`requests`, "
+             "`shows`, `shown` (on screen); `interstitial`: the same with `showing`; `video`: `placement` (of the last "
+             "video "
+             "shown), `shows`, `showing`. E.g. `expect ad video shows 0`",
+             &Runner::expectAd},
+            {"expect quit", {}, "the game asked to quit", &Runner::expectQuit},
+            {"load-progress hold",
+             {},
+             "hold asynchronous scene loads: a held load does not activate and reports its progress as it was",
+             &Runner::holdLoads},
+            {"load-progress set",
+             {number("F", 0, 1)},
+             "hold them, reporting progress F (0 to 1), so a loading bar can be checked",
+             &Runner::setLoadProgress},
+            {"load-progress release", {}, "let held loads finish", &Runner::releaseLoads},
+            {"restart",
+             {},
+             "end the run as quitting would (objects removed, preferences saved) and start a new one in the same "
+             "process on the "
+             "same preference folder: what survives is what was saved",
+             &Runner::restart},
+            {"touch",
+             {oneOf("PHASE", {"down", "move", "up"}, true), count("ID", 999), screenX, screenY},
+             "finger ID on the touch screen at X, Y (fractions of the screen from its top-left corner)",
+             &Runner::touch},
+            {"mouse move", {screenX, screenY}, "the mouse to X, Y (fractions of the screen)", &Runner::mouseMove},
+            {"mouse",
+             {oneOf("PHASE", {"down", "up"}, true), oneOf("BUTTON", {"left", "middle", "right"}, true)},
+             "press or release a mouse button where the mouse is",
+             &Runner::mouseButton},
+            {"key",
+             {oneOf("PHASE", {"down", "up"}, true), word("NAME")},
+             "a key by its name: `W`, `A`, `Space`, `E`, `Escape`, `Left`, ...",
+             &Runner::key},
+            {"tap",
+             {text("TEXT")},
+             "a finger's tap at the centre of the shown, interactable button labelled TEXT; fails when none is on "
+             "screen",
+             &Runner::tap},
+            {"tap-on",
+             {word("PATH")},
+             "a finger's tap at the centre of the object PATH as it is drawn, for a control whose label is not its own "
+             "(a "
+             "setting's `-` and `+`); what lies on top there takes it; fails when PATH is not on screen",
+             &Runner::tapOn},
+            {"pad connect",
+             {},
+             "plug a game controller in (SDL's virtual pad, with rumble): SDL announces it as it does a real one",
+             &Runner::padConnect},
+            {"pad disconnect", {}, "pull the pad out", &Runner::padDisconnect},
+            {"pad button",
+             {oneOf("NAME", PlayerDevices::padButtonNames()), oneOf("PHASE", {"down", "up"}, true)},
+             "press or release a pad button by SDL's name: `a`, `b`, `x`, `y`, `start`, `dpup`, `dpdown`, `dpleft`, "
+             "`dpright`, "
+             "`rightstick`, ...",
+             &Runner::padButton},
+            {"pad axis",
+             {oneOf("NAME", {"leftx", "lefty", "rightx", "righty"}, true), number("VALUE", -1, 1)},
+             "hold a pad stick's axis at VALUE (-1 to 1, right and down positive) until changed",
+             &Runner::padAxis},
+            {"pad trigger",
+             {oneOf("NAME", {"lefttrigger", "righttrigger"}, true), number("VALUE", 0, 1)},
+             "hold a pad trigger pulled VALUE of the way (0 released, 1 fully) until changed",
+             &Runner::padAxis},
+            {"screenshot", {word("FILE")}, "save what is on screen as a PNG (window runs only)", &Runner::screenshot},
+            {"autoplay",
+             {oneOf("DEVICE", {"touch", "mouse", "pad"}), oneOf("SKILL", {"novice", "thumb", "expert"}),
+              optional(count("SEED", 4e9))},
+             "the bot plays the mission on screen to its outcome by DEVICE alone (touches, mouse and keys, or the "
+             "pad), seeing only "
+             "the screen, as `--autoplay` does (at most 300 s of game time); the script goes on at the result panel",
+             &Runner::autoplay},
+        };
     }();
     return table;
 }
@@ -221,7 +301,8 @@ const ScenarioCommand* readCommand(const std::string& text, std::size_t& at, std
         if (const ScenarioCommand* c = commandNamed(first + " " + second)) return c;
     at = afterFirst;
     if (const ScenarioCommand* c = commandNamed(first)) return c;
-    *error = "unknown command '" + (startsTwoWordCommand(first) && !second.empty() ? first + " " + second : first) + "'";
+    *error =
+        "unknown command '" + (startsTwoWordCommand(first) && !second.empty() ? first + " " + second : first) + "'";
     return nullptr;
 }
 
@@ -260,7 +341,7 @@ std::string sceneHeader(const std::string& raw, std::string& scene) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 const std::string& commandName(const ScenarioCommand& command) { return command.name; }
 
@@ -271,10 +352,10 @@ std::string lineText(const ScenarioLine& line) {
         // Quoted only where reading it back needs the quotes: a word with blanks, a
         // text with blanks at an end (a quoted word holds no quote, so this is safe).
         const Kind kind = line.command->params[i].kind;
-        const bool asWritten = kind == Kind::Json ||
-                               (kind == Kind::Text ? a.front() != '"' && a.front() != ' ' && a.front() != '\t' &&
-                                                         a.back() != ' ' && a.back() != '\t'
-                                                   : a.find_first_of(" \t") == std::string::npos);
+        const bool asWritten =
+            kind == Kind::Json || (kind == Kind::Text ? a.front() != '"' && a.front() != ' ' && a.front() != '\t' &&
+                                                            a.back() != ' ' && a.back() != '\t'
+                                                      : a.find_first_of(" \t") == std::string::npos);
         s += " " + (asWritten ? a : "\"" + a + "\"");
     }
     return s;
@@ -291,8 +372,9 @@ bool parseScenario(const std::string& text, const std::string& label, Scenario& 
         // A script is text: a control character (a stray carriage return, a
         // NUL) could not be told apart from the blanks around it when the line
         // is read again or shown in an error.
-        if (const auto bad = std::find_if(raw.begin(), raw.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; });
+        if (const auto bad =
+                std::find_if(raw.begin(), raw.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f; });
             bad != raw.end()) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(static_cast<unsigned char>(*bad)));
@@ -369,4 +451,4 @@ std::string scenarioCommandTable() {
     return table;
 }
 
-} // namespace app
+}  // namespace app

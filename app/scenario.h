@@ -17,9 +17,9 @@ struct ScenarioCommand;  // a row of the command table
 
 struct ScenarioLine {
     int number = 0;
-    std::string text;                         // the line as written, from its first word
+    std::string text;  // the line as written, from its first word
     const ScenarioCommand* command = nullptr;
-    std::vector<std::string> args;            // one per argument given, quotes removed; checked against the command
+    std::vector<std::string> args;  // one per argument given, quotes removed; checked against the command
 };
 
 struct Scenario {
@@ -42,4 +42,4 @@ std::string scenarioCommandTable();
 // (printed with the script line, what was expected and what was seen), 2 for a bad command.
 int runScenario(Runtime& runtime, Frames& frames, const std::string& label, const std::vector<ScenarioLine>& lines);
 
-} // namespace app
+}  // namespace app

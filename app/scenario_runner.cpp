@@ -121,7 +121,7 @@ private:
     engine::World& world_;
 };
 
-} // namespace
+}  // namespace
 
 void Runner::click(const Args& a) {
     auto* button = object(a.word("PATH")).getComponent<engine::Button>();
@@ -195,13 +195,15 @@ void Runner::expectAudioTime(const Args& a) {
     const double tolerance = a.number("TOLERANCE", 0.05);
     const double is = audioSource(a.word("PATH")).time();
     if (std::abs(is - want) > tolerance)
-        unmet("'" + a.word("PATH") + "' at " + a.word("SECONDS") + " s (within " + fixed3(tolerance) + ")", fixed3(is) + " s");
+        unmet("'" + a.word("PATH") + "' at " + a.word("SECONDS") + " s (within " + fixed3(tolerance) + ")",
+              fixed3(is) + " s");
 }
 
 void Runner::expectPosition(const Args& a) {
     const glm::vec3 want(a.number("X"), a.number("Y"), a.number("Z"));
     const glm::vec3 is = object(a.word("PATH")).worldPosition();
-    if (glm::distance(is, want) > a.number("TOLERANCE", 0.01)) unmet("'" + a.word("PATH") + "' at " + vec3Text(want), vec3Text(is));
+    if (glm::distance(is, want) > a.number("TOLERANCE", 0.01))
+        unmet("'" + a.word("PATH") + "' at " + vec3Text(want), vec3Text(is));
 }
 
 void Runner::expectRotation(const Args& a) {
@@ -218,7 +220,8 @@ void Runner::expectLogCount(const Args& a) {
     const std::string& text = a.word("TEXT");
     long seen = 0;
     for (const auto& e : logSinceMark()) seen += e.message.find(text) != std::string::npos;
-    if (seen != std::lround(a.number("N"))) unmet(a.word("N") + " log lines containing \"" + text + "\"", std::to_string(seen));
+    if (seen != std::lround(a.number("N")))
+        unmet(a.word("N") + " log lines containing \"" + text + "\"", std::to_string(seen));
 }
 
 void Runner::expectLogOrder(const Args& a) {
@@ -243,7 +246,8 @@ void Runner::expectLogOrder(const Args& a) {
         next = std::find_if(next, entries.end(), holds(texts[i]));
         if (next == entries.end()) {
             const bool anywhere = std::any_of(entries.begin(), entries.end(), holds(texts[i]));
-            unmet("\"" + texts[i] + "\" logged" + (i ? " after \"" + texts[i - 1] + "\"" : ""), anywhere ? "it only before" : "it not at all");
+            unmet("\"" + texts[i] + "\" logged" + (i ? " after \"" + texts[i - 1] + "\"" : ""),
+                  anywhere ? "it only before" : "it not at all");
         }
         ++next;
     }
@@ -258,12 +262,14 @@ void Runner::expectLogLevel(const Args& a) {
         if (e.level == want) return;
         levels += std::string(levels.empty() ? "" : ", ") + engine::toString(e.level);
     }
-    unmet("a " + a.word("LEVEL") + " line containing \"" + text + "\"", levels.empty() ? "no such line" : "it at " + levels);
+    unmet("a " + a.word("LEVEL") + " line containing \"" + text + "\"",
+          levels.empty() ? "no such line" : "it at " + levels);
 }
 
 void Runner::expectCount(const Args& a) {
     const auto seen = static_cast<long>(world().findNamed(a.word("NAME")).size());
-    if (seen != std::lround(a.number("N"))) unmet(a.word("N") + " objects named '" + a.word("NAME") + "'", std::to_string(seen));
+    if (seen != std::lround(a.number("N")))
+        unmet(a.word("N") + " objects named '" + a.word("NAME") + "'", std::to_string(seen));
 }
 
 void Runner::touch(const Args& a) {
@@ -304,7 +310,8 @@ engine::AudioSource& Runner::audioSource(const std::string& spec) {
     int nth = 1;
     const auto hash = spec.rfind('#');
     if (hash != std::string::npos && hash + 1 < spec.size() &&
-        std::all_of(spec.begin() + static_cast<std::ptrdiff_t>(hash) + 1, spec.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::all_of(spec.begin() + static_cast<std::ptrdiff_t>(hash) + 1, spec.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
         path = spec.substr(0, hash);
         nth = typeSpec(spec).second;
     }
@@ -326,7 +333,8 @@ engine::Json Runner::adRecord(const std::string& kind, const std::string& field)
             requests += r.requests;
             shows += r.shows;
         }
-        if (field == "placement") return records.empty() ? engine::Json(nullptr) : engine::Json(records.back().placement);
+        if (field == "placement")
+            return records.empty() ? engine::Json(nullptr) : engine::Json(records.back().placement);
         if (field == "count") return static_cast<int>(records.size());
         if (field == "requests") return requests;
         if (field == "shows") return shows;
@@ -348,7 +356,9 @@ engine::Json Runner::adRecord(const std::string& kind, const std::string& field)
     }
     if (seen.is_null() && field != "placement")
         bad("no field '" + field + "' for " + kind + " ads (placement, count, requests, shows, " +
-            (kind == "video" ? "showing)" : kind == "banner" ? "shown)" : "showing)"));
+            (kind == "video"    ? "showing)"
+             : kind == "banner" ? "shown)"
+                                : "showing)"));
     return seen;
 }
 
@@ -364,7 +374,9 @@ void Runner::decode(const engine::FieldInfo& f, void* target, const engine::Json
 void Runner::autoplay(const Args& a) {
     // The mission the menu chose, for the bot's record of it.
     const int mission = game::chosenMission(world());
-    const Skill skill = a.word("SKILL") == "novice" ? Skill::Novice : a.word("SKILL") == "thumb" ? Skill::Thumb : Skill::Expert;
+    const Skill skill = a.word("SKILL") == "novice"  ? Skill::Novice
+                        : a.word("SKILL") == "thumb" ? Skill::Thumb
+                                                     : Skill::Expert;
     std::ostringstream quiet;
     Autoplay bot(world(), frames_, quiet, mission + 1, skill, static_cast<std::uint32_t>(a.number("SEED", 1)));
     const std::string& device = a.word("DEVICE");
@@ -381,4 +393,4 @@ void Runner::autoplay(const Args& a) {
                    std::to_string(std::lround(r.gameSeconds)) + " s, " + std::to_string(r.kills) + " kills");
 }
 
-} // namespace app::script
+}  // namespace app::script

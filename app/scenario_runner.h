@@ -68,7 +68,9 @@ inline Param number(std::string name, double min, double max, bool whole = false
 }
 inline Param count(std::string name, double max = 1e9) { return number(std::move(name), 0, max, true); }
 inline Param truth(std::string name) { return param(Kind::Truth, std::move(name), "true|false"); }
-inline Param text(std::string name, std::string spelled = {}) { return param(Kind::Text, std::move(name), std::move(spelled)); }
+inline Param text(std::string name, std::string spelled = {}) {
+    return param(Kind::Text, std::move(name), std::move(spelled));
+}
 inline Param json(std::string name) { return param(Kind::Json, std::move(name)); }
 // A choice shown by its name ("BUTTON"), or by its choices when `inlined` ("down|up").
 inline Param oneOf(std::string name, std::vector<std::string> choices, bool inlined = false) {
@@ -103,7 +105,9 @@ public:
         }
         return values_[i];
     }
-    double number(std::string_view name, double otherwise = 0) const { return has(name) ? std::stod(word(name)) : otherwise; }
+    double number(std::string_view name, double otherwise = 0) const {
+        return has(name) ? std::stod(word(name)) : otherwise;
+    }
     bool truth(std::string_view name) const { return word(name) == "true"; }
     engine::Json json(std::string_view name) const { return engine::parseJsonText(word(name), "argument"); }
 
@@ -202,7 +206,8 @@ public:
     void expectAudioTime(const Args& a);
     void expectEnabled(const Args& a) {
         const bool is = component(a.word("PATH"), a.word("TYPE")).enabled();
-        if (is != a.truth("ENABLED")) unmet("'" + a.word("PATH") + "' " + a.word("TYPE") + " enabled " + a.word("ENABLED"), yesNo(is));
+        if (is != a.truth("ENABLED"))
+            unmet("'" + a.word("PATH") + "' " + a.word("TYPE") + " enabled " + a.word("ENABLED"), yesNo(is));
     }
     void expectPosition(const Args& a);
     void expectRotation(const Args& a);
@@ -276,7 +281,8 @@ public:
         if (!frames_.devices().padDisconnect(&error)) bad("pad disconnect: " + error);
     }
     void padButton(const Args& a) {
-        if (!frames_.devices().padButton(a.word("NAME"), a.word("PHASE") == "down")) bad("no pad is connected (pad connect first)");
+        if (!frames_.devices().padButton(a.word("NAME"), a.word("PHASE") == "down"))
+            bad("no pad is connected (pad connect first)");
     }
     void padAxis(const Args& a) {
         if (!frames_.devices().padAxis(a.word("NAME"), static_cast<float>(a.number("VALUE"))))
@@ -310,7 +316,8 @@ private:
     // "TYPE" or "TYPE#N": the type's name and which of its components on an object, counted from 1.
     static std::pair<std::string, int> typeSpec(const std::string& spec);
     engine::Component& component(const std::string& path, const std::string& spec);
-    static const engine::FieldInfo& field(const engine::TypeInfo& type, const std::string& typeName, const std::string& name) {
+    static const engine::FieldInfo& field(const engine::TypeInfo& type, const std::string& typeName,
+                                          const std::string& name) {
         const engine::FieldInfo* f = type.field(name);
         if (!f) bad(typeName + " has no field '" + name + "'");
         return *f;
@@ -339,7 +346,8 @@ private:
     void expectUrlCount(long want) {
         const auto& urls = rt_.recordingBrowser()->opened();
         if (urls.size() != static_cast<std::size_t>(want))
-            unmet(std::to_string(want) + " addresses opened", std::to_string(urls.size()) + (urls.empty() ? "" : ", last " + urls.back()));
+            unmet(std::to_string(want) + " addresses opened",
+                  std::to_string(urls.size()) + (urls.empty() ? "" : ", last " + urls.back()));
     }
     static engine::Json adRecord(const std::string& kind, const std::string& field);
     std::vector<engine::LogEntry> logSinceMark() const { return rt_.captured().since(logMark_); }
@@ -350,4 +358,4 @@ private:
     std::size_t logMark_ = 0;  // the log lines the log checks look at start here
 };
 
-} // namespace app::script
+}  // namespace app::script

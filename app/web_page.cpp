@@ -36,7 +36,7 @@ std::string labelOf(const engine::SceneObject& o) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 void showOnPage(const engine::UiLayout& layout, bool adShown, bool backLeaves) {
     shownLayout = &layout;
@@ -58,12 +58,18 @@ std::string buttonsOnScreen(const engine::UiLayout& layout) {
         nlohmann::json ops = nlohmann::json::array();
         if (const auto* b = o.getComponent<engine::Button>()) {
             if (!b->interactable || !b->isActiveAndEnabled()) continue;
-            for (const engine::Binding& binding : b->onClick) ops.push_back(binding.op ? binding.op->name : binding.objectOp);
+            for (const engine::Binding& binding : b->onClick)
+                ops.push_back(binding.op ? binding.op->name : binding.objectOp);
         } else if (!o.getComponent<engine::PointerTarget>()) {
             continue;  // neither a button nor a touch control
         }
-        list.push_back({{"text", labelOf(o)}, {"path", o.path()}, {"ops", ops},
-                        {"x", node.rect.x}, {"y", node.rect.y}, {"w", node.rect.w}, {"h", node.rect.h}});
+        list.push_back({{"text", labelOf(o)},
+                        {"path", o.path()},
+                        {"ops", ops},
+                        {"x", node.rect.x},
+                        {"y", node.rect.y},
+                        {"w", node.rect.w},
+                        {"h", node.rect.h}});
     }
     return list.dump();
 }
@@ -79,14 +85,16 @@ std::vector<PlayerDevices::SentTouch>& touchesForPage() { return pageTouches; }
 std::string takeTouchesForPage() {
     nlohmann::json list = nlohmann::json::array();
     for (const PlayerDevices::SentTouch& t : pageTouches) {
-        const char* phase = t.phase == PlayerDevices::Touch::Down ? "down" : t.phase == PlayerDevices::Touch::Move ? "move" : "up";
+        const char* phase = t.phase == PlayerDevices::Touch::Down   ? "down"
+                            : t.phase == PlayerDevices::Touch::Move ? "move"
+                                                                    : "up";
         list.push_back({{"phase", phase}, {"finger", t.finger}, {"x", t.at.x}, {"y", t.at.y}});
     }
     pageTouches.clear();
     return list.dump();
 }
 
-} // namespace app
+}  // namespace app
 
 #if defined(__EMSCRIPTEN__)
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nightjar_buttons() {

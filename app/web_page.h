@@ -39,4 +39,4 @@ std::string buttonsOnScreen(const engine::UiLayout& layout);
 std::vector<PlayerDevices::SentTouch>& touchesForPage();
 std::string takeTouchesForPage();
 
-} // namespace app
+}  // namespace app

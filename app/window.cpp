@@ -53,7 +53,8 @@ engine::RenderApi apiOf(const Options& options) {
 class WindowRun : public Frames {
 public:
     WindowRun(Runtime& runtime, const Options& options)
-        : runtime_(runtime), options_(options), devices_(std::make_unique<PlayerDevices>(world())), lifecycle_(world()) {}
+        : runtime_(runtime), options_(options), devices_(std::make_unique<PlayerDevices>(world())),
+          lifecycle_(world()) {}
 
     int run(const WindowDrive& drive);
 
@@ -105,7 +106,7 @@ private:
     // fixed steps): only these may move the scene's scale with the frame rate.
     bool timed_ = false;
     std::optional<engine::DynamicResolution> dynamic_;  // while graphics_resolution is automatic
-    bool drewThisFrame_ = false;  // the current page or window frame drew a picture
+    bool drewThisFrame_ = false;                        // the current page or window frame drew a picture
     Uint64 last_ = 0;
     long frame_ = 0;
     bool running_ = true;
@@ -223,7 +224,8 @@ bool WindowRun::freeFrame() {
     // The frame before took `real` from its start to this one's: what the
     // player waited for its picture.
     if (drewThisFrame_) {
-        if (dynamic_) dynamic_->frameDrawn(real, static_cast<double>(now) / static_cast<double>(SDL_GetPerformanceFrequency()));
+        if (dynamic_)
+            dynamic_->frameDrawn(real, static_cast<double>(now) / static_cast<double>(SDL_GetPerformanceFrequency()));
         frameTimeOnPage(real);
     }
     drewThisFrame_ = false;
@@ -353,7 +355,8 @@ void WindowRun::chooseSceneScale() {
     if (scale == renderer_->sceneScale()) return;
     renderer_->setSceneScale(scale);
     char line[112];
-    std::snprintf(line, sizeof line, "Window: the scene is drawn at %.2f of the window (%s)", static_cast<double>(scale), why);
+    std::snprintf(line, sizeof line, "Window: the scene is drawn at %.2f of the window (%s)",
+                  static_cast<double>(scale), why);
     log().info(line);
 }
 
@@ -384,9 +387,15 @@ void WindowRun::handle(const SDL_Event& e) {
         return;
     }
     switch (e.type) {
-    case SDL_QUIT: running_ = false; return;
-    case SDL_RENDER_DEVICE_RESET: resetRenderer(); return;
-    case SDL_WINDOWEVENT: windowEvent(e.window); return;
+    case SDL_QUIT:
+        running_ = false;
+        return;
+    case SDL_RENDER_DEVICE_RESET:
+        resetRenderer();
+        return;
+    case SDL_WINDOWEVENT:
+        windowEvent(e.window);
+        return;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
             if (!e.key.repeat) {
@@ -396,7 +405,8 @@ void WindowRun::handle(const SDL_Event& e) {
             return;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     devices_->deliver(e);
 }
@@ -404,18 +414,29 @@ void WindowRun::handle(const SDL_Event& e) {
 void WindowRun::windowEvent(const SDL_WindowEvent& e) {
     if (e.windowID != window_->id()) return;
     switch (e.event) {
-    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        break;
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        minimised_ = true;
+        break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised_ = false;
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         log().info("Window: " + std::to_string(e.data1) + "x" + std::to_string(e.data2));
         break;
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED: readRefreshRate(); break;
-    default: break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        readRefreshRate();
+        break;
+    default:
+        break;
     }
 }
 
@@ -466,10 +487,8 @@ void WindowRun::applyScreenSleep() {
     const int wanted = world().device().screenSleepTimeout;
     if (wanted == screenSleep_) return;
     screenSleep_ = wanted;
-    if (wanted == engine::kNeverSleep)
-        SDL_DisableScreenSaver();
-    else
-        SDL_EnableScreenSaver();
+    if (wanted == engine::kNeverSleep) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
 }
 
 bool WindowRun::saveScreenshot(const std::string& file, std::string* error) {
@@ -477,11 +496,11 @@ bool WindowRun::saveScreenshot(const std::string& file, std::string* error) {
     return engine::writePng(file, size.x, size.y, renderer_->readPixels(size.x, size.y), error);
 }
 
-} // namespace
+}  // namespace
 
 int runWindow(Runtime& runtime, const Options& options, const WindowDrive& drive) {
     // On the heap: in a browser the page goes on calling its frames after this stack is given up.
     return std::make_unique<WindowRun>(runtime, options)->run(drive);
 }
 
-} // namespace app
+}  // namespace app

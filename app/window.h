@@ -18,4 +18,4 @@ using WindowDrive = std::function<int(Frames&)>;
 // returns; returns the exit code.
 int runWindow(Runtime& runtime, const Options& options, const WindowDrive& drive = {});
 
-} // namespace app
+}  // namespace app

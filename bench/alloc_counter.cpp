@@ -18,7 +18,7 @@ void __libc_free(void*);
 }
 #if defined(__SANITIZE_ADDRESS__)
 #define __libc_malloc std::malloc
-#define __libc_memalign(a, n) std::aligned_alloc(a, ((n) + (a) - 1) / (a) * (a))
+#define __libc_memalign(a, n) std::aligned_alloc(a, ((n) + (a)-1) / (a) * (a))
 #define __libc_free std::free
 #endif
 
@@ -31,7 +31,7 @@ void* allocate(std::size_t n, std::size_t alignment) {
     void* p = alignment <= alignof(std::max_align_t) ? __libc_malloc(n ? n : 1) : __libc_memalign(alignment, n ? n : 1);
     return p;
 }
-} // namespace
+}  // namespace
 
 std::size_t bench::allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 

@@ -49,7 +49,7 @@ std::vector<double> dispatchBaselineSamples() {
     return samples;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     bench::BenchWorld bw(nullptr, NIGHTJAR_CONTENT_DIR);
@@ -131,18 +131,22 @@ int main() {
                 missionWall, frames);
     std::printf("%-58s %8.2fx (median %.1f us a frame, spread %.0f%%; baseline %.1f us, spread %.0f%%)\n",
                 "  one mission frame vs 10,000 plain virtual calls", median(missionFrames) / median(baseline),
-                median(missionFrames) * 1e6, spread(missionFrames) * 100, median(baseline) * 1e6, spread(baseline) * 100);
+                median(missionFrames) * 1e6, spread(missionFrames) * 100, median(baseline) * 1e6,
+                spread(baseline) * 100);
     std::printf("%-58s %8.2f ms (median of %zu, spread %.0f%%)\n", "mission scene load (synchronous, cached templates)",
                 median(loads), loads.size(), spread(loads) * 100);
     if (!startHitches.empty()) {
         const double worst = *std::max_element(startHitches.begin(), startHitches.end());
         const kit::Navigation* nav = world.findPart<kit::Navigation>();
-        std::printf("%-58s %8.2f ms (median of %zu starts, spread %.0f%%; worst %.2f ms; median mission frame %.3f ms)\n",
-                    "mission start: longest frame, load request to first fight", median(startHitches) * 1e3,
-                    startHitches.size(), spread(startHitches) * 100, worst * 1e3, median(missionFrames) * 1e3);
+        std::printf(
+            "%-58s %8.2f ms (median of %zu starts, spread %.0f%%; worst %.2f ms; median mission frame %.3f ms)\n",
+            "mission start: longest frame, load request to first fight", median(startHitches) * 1e3,
+            startHitches.size(), spread(startHitches) * 100, worst * 1e3, median(missionFrames) * 1e3);
         std::printf("%-58s %8.2f ms  (target <= 16.70 ms) %s\n", "  worst mission start's longest frame", worst * 1e3,
                     worst * 1e3 <= 16.7 ? "ok" : "OVER");
-        if (nav) std::printf("%-58s %5d of %d\n", "  meshes baked ahead of their first route", nav->bakedAhead(), nav->bakes());
+        if (nav)
+            std::printf("%-58s %5d of %d\n", "  meshes baked ahead of their first route", nav->bakedAhead(),
+                        nav->bakes());
     }
     return bot.complete() ? 0 : 1;
 }

@@ -26,7 +26,8 @@ BenchWorld::BenchWorld(void (*extraTypes)(engine::Registry&), std::filesystem::p
     engine::HeadlessWorld::Options options;
     options.audio = mixer_.get();
     options.devBuild = false;
-    headless_ = std::make_unique<engine::HeadlessWorld>(registry_, content.empty() ? scratch_ : content, std::move(options));
+    headless_ =
+        std::make_unique<engine::HeadlessWorld>(registry_, content.empty() ? scratch_ : content, std::move(options));
 }
 
 BenchWorld::~BenchWorld() {
@@ -35,4 +36,4 @@ BenchWorld::~BenchWorld() {
     if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
 }
 
-} // namespace bench
+}  // namespace bench

@@ -27,4 +27,4 @@ private:
     std::unique_ptr<engine::HeadlessWorld> headless_;
 };
 
-} // namespace bench
+}  // namespace bench

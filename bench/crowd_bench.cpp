@@ -157,7 +157,7 @@ void registerAll() {
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     bench::initialize(argc, argv);
@@ -175,15 +175,18 @@ int main(int argc, char** argv) {
         std::printf("%8d %10.3f (spread %4.1f%%)", n, perEnemy[n], broad.spread * 100);
         const auto scan = collector.sample(collector.find("BM_CrowdFrame/" + std::to_string(n) + "/0"));
         if (scan.count)
-            std::printf(" %10.3f (spread %4.1f%%) %9.1fx", scan.median / 1e3 / n, scan.spread * 100, scan.median / broad.median);
+            std::printf(" %10.3f (spread %4.1f%%) %9.1fx", scan.median / 1e3 / n, scan.spread * 100,
+                        scan.median / broad.median);
         std::printf("\n");
     }
     auto verdict = [](const char* what, double value, const char* unit, double target) {
-        std::printf("%-58s %7.2f%s  (target <= %.2f%s) %s\n", what, value, unit, target, unit, value <= target ? "ok" : "OVER");
+        std::printf("%-58s %7.2f%s  (target <= %.2f%s) %s\n", what, value, unit, target, unit,
+                    value <= target ? "ok" : "OVER");
     };
     const int low = kCounts[0], high = kCounts[std::size(kCounts) - 1];
     if (perEnemy.count(low) && perEnemy.count(high))
-        verdict("log-log slope of the frame cost, 10 to 10,000 enemies", 1.0 + std::log(perEnemy[high] / perEnemy[low]) / std::log(static_cast<double>(high) / low), "", 1.1);
+        verdict("log-log slope of the frame cost, 10 to 10,000 enemies",
+                1.0 + std::log(perEnemy[high] / perEnemy[low]) / std::log(static_cast<double>(high) / low), "", 1.1);
     if (perEnemy.count(100) && perEnemy.count(high))
         verdict("per enemy at 10,000 vs at 100", perEnemy[high] / perEnemy[100], "x", 1.3);
     // Today's figure is about 1.1 us: twice that fails.

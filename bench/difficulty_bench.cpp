@@ -84,8 +84,8 @@ app::MissionResult playOnce(int mission, app::Skill skill, std::uint32_t seed) {
             if (!a->alive) continue;
             const glm::vec3 at = a->object().worldPosition();
             const auto* ai = a->object().getComponent<kit::AIFiring>();
-            std::fprintf(stderr, "  standing: %s at %.1f %.1f %.1f, AI state %d\n", a->object().name.c_str(), at.x, at.y, at.z,
-                         ai ? static_cast<int>(ai->state()) : -1);
+            std::fprintf(stderr, "  standing: %s at %.1f %.1f %.1f, AI state %d\n", a->object().name.c_str(), at.x,
+                         at.y, at.z, ai ? static_cast<int>(ai->state()) : -1);
         }
     if (std::getenv("DIFF_VERBOSE"))
         if (engine::SceneObject* p = world.findWithTag("Player"))
@@ -95,7 +95,7 @@ app::MissionResult playOnce(int mission, app::Skill skill, std::uint32_t seed) {
     return bot.results().front();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::uint32_t firstSeed = argc > 1 ? static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1u;
@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
                 Cell& c = table[m][p];
                 if (std::getenv("DIFF_VERBOSE"))
                     std::fprintf(stderr, "mission %d %s seed %u: %s after %.1f s, %d kills\n", m, names[p],
-                                 firstSeed + static_cast<std::uint32_t>(r), result.outcome.c_str(), result.gameSeconds, result.kills);
+                                 firstSeed + static_cast<std::uint32_t>(r), result.outcome.c_str(), result.gameSeconds,
+                                 result.kills);
                 c.wins += result.outcome == "won" ? 1 : 0;
                 c.seconds += result.gameSeconds;
                 ++c.attempts;
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
     }
     std::printf("Difficulty: %d runs a mission and profile, seeds %u to %u, first attempts\n", kRuns, firstSeed,
                 firstSeed + kRuns - 1);
-    std::printf("%-8s %-22s %-22s %-22s\n", "mission", "novice: wins, mean s", "thumb: wins, mean s", "expert: wins, mean s");
+    std::printf("%-8s %-22s %-22s %-22s\n", "mission", "novice: wins, mean s", "thumb: wins, mean s",
+                "expert: wins, mean s");
     bool expertWinsAll = true, thumbWinsEarly = true;
     double noviceSeconds = 0.0;
     int noviceAttempts = 0;
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
         char cells[kSkills][32];
         for (int p = 0; p < kSkills; ++p) {
             const Cell& c = table[m][p];
-            std::snprintf(cells[p], sizeof cells[p], "%2d/%d  %6.1f", c.wins, kRuns, c.attempts ? c.seconds / c.attempts : 0.0);
+            std::snprintf(cells[p], sizeof cells[p], "%2d/%d  %6.1f", c.wins, kRuns,
+                          c.attempts ? c.seconds / c.attempts : 0.0);
         }
         std::printf("%-8d %-22s %-22s %-22s\n", m, cells[0], cells[1], cells[2]);
         expertWinsAll = expertWinsAll && table[m][2].wins == kRuns;

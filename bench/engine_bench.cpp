@@ -52,7 +52,10 @@ public:
     std::string label;
     engine::Ref<engine::SceneObject> target;
     static void describe(engine::TypeBuilder<Sample>& t) {
-        t.field("health", &Sample::health).field("speed", &Sample::speed).field("label", &Sample::label).field("target", &Sample::target);
+        t.field("health", &Sample::health)
+            .field("speed", &Sample::speed)
+            .field("label", &Sample::label)
+            .field("target", &Sample::target);
     }
 };
 class Waiter : public engine::Component {
@@ -88,7 +91,8 @@ BENCHMARK(BM_PlainVirtualCalls);
 // object, then its components, then the next object).
 std::string tickingScene(int count) {
     std::string s = R"({"objects": [)";
-    for (int i = 0; i < count; ++i) s += std::string(i ? "," : "") + R"({"name": "o", "components": [{"type": "Ticking"}]})";
+    for (int i = 0; i < count; ++i)
+        s += std::string(i ? "," : "") + R"({"name": "o", "components": [{"type": "Ticking"}]})";
     return s + "]}";
 }
 void BM_UpdateDispatchLoaded(benchmark::State& state) {
@@ -457,14 +461,15 @@ double mixAllocationsPerBuffer() {
 
 // --- main: ratios ---------------------------------------------------------------------------------
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     // Many short samples, each benchmark's taken in turn with the others' in a
     // random order: a baseline and its subject see the same load on a shared
     // machine, not one quiet minute and one busy one.
-    bench::initialize(argc, argv,
-                      {"--benchmark_repetitions=30", "--benchmark_min_time=0.05", "--benchmark_enable_random_interleaving=true"});
+    bench::initialize(
+        argc, argv,
+        {"--benchmark_repetitions=30", "--benchmark_min_time=0.05", "--benchmark_enable_random_interleaving=true"});
     bench::RunCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     auto& c = collector;
@@ -473,7 +478,8 @@ int main(int argc, char** argv) {
     c.ratio("update dispatch: 10,000 loaded components vs plain virtual calls", "BM_UpdateDispatchLoaded",
             "BM_PlainVirtualCalls", 2.0);
     c.ratio("  made in one batch, objects then components", "BM_UpdateDispatch/0", "BM_PlainVirtualCalls", 2.0);
-    c.ratio("  made one object and its component at a time", "BM_UpdateDispatchInterleaved", "BM_PlainVirtualCalls", 2.0);
+    c.ratio("  made one object and its component at a time", "BM_UpdateDispatchInterleaved", "BM_PlainVirtualCalls",
+            2.0);
     c.ratio("  + 10,000 components without a per-frame step", "BM_UpdateDispatch/10000", "BM_UpdateDispatch/0", 1.01);
     // Targets about 1.5 times today's figures: a resume twice as dear fails.
     c.ratio("routine resume, next frame, vs bare resume (1,000 due)", "BM_RoutineResume", "BM_BareResume/0", 2.5);
@@ -488,9 +494,11 @@ int main(int argc, char** argv) {
     if (few.count && many.count) {
         const double perFew = few.median / 100, perMany = many.median / 10000, r = perMany / perFew;
         std::printf("%-62s %7.2fx (%.1f ns vs %.1f ns a routine)  (target <= 2.00x) %s\n",
-                    "stop all: per routine, 10,000 vs 100 on one component", r, perMany, perFew, r <= 2.0 ? "ok" : "OVER");
+                    "stop all: per routine, 10,000 vs 100 on one component", r, perMany, perFew,
+                    r <= 2.0 ? "ok" : "OVER");
     }
-    c.ratio("scheduling: 10,000 waiting vs 10 waiting", "BM_SchedulingWithWaiting/10000", "BM_SchedulingWithWaiting/10", 2.0);
+    c.ratio("scheduling: 10,000 waiting vs 10 waiting", "BM_SchedulingWithWaiting/10000", "BM_SchedulingWithWaiting/10",
+            2.0);
     c.ratio("scene load: 2,000 objects built vs JSON parse alone", "BM_SceneLoad", "BM_ParseOnly", 2.0);
     c.ratio("spawn: 1,000 template copies vs plain deep copy", "BM_Spawn", "BM_PlainDeepCopy", 2.0);
     c.ratio("mix: a fight's buffer with the limiter vs without", "BM_MixFight/1", "BM_MixFight/0", 1.5);

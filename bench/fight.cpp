@@ -33,7 +33,7 @@ void endless(engine::SceneObject& o) {
     h.maxHealth = h.health = kEndless;
 }
 
-} // namespace
+}  // namespace
 
 Fight::Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
     engine::World& w = bw.world();
@@ -79,7 +79,8 @@ Fight::Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
     rig.requireComponent<kit::CameraController>().target = &motor;
     // The health bars where the mission's HUD has them: the player's at the
     // top left, the aimed enemy's at the top middle, shown only while aimed.
-    auto bar = [&](const char* name, engine::UiVector2 low, engine::UiVector2 high, engine::Color color) -> engine::Image& {
+    auto bar = [&](const char* name, engine::UiVector2 low, engine::UiVector2 high,
+                   engine::Color color) -> engine::Image& {
         engine::SceneObject& o = w.createObject(name);
         auto& rect = o.addComponent<engine::UiRect>();
         rect.anchorMin = low;
@@ -111,7 +112,8 @@ Fight::Fight() : bw(nullptr, NIGHTJAR_CONTENT_DIR) {
                                       w.loadTemplate("templates/enemy_marksman.json")};
     const glm::quat facingPlayer = engine::fromEulerDegrees({0, 180, 0});
     for (int i = 0; i < kEnemies; ++i) {
-        const glm::vec3 at{-13.0f + 26.0f * static_cast<float>(i % 10) / 9.0f, 0.0f, 18.0f + 2.5f * static_cast<float>(i / 10)};
+        const glm::vec3 at{-13.0f + 26.0f * static_cast<float>(i % 10) / 9.0f, 0.0f,
+                           18.0f + 2.5f * static_cast<float>(i / 10)};
         engine::SceneObject& e = w.spawn(kinds[i % 3], at, facingPlayer);
         endless(e);
         e.requireComponent<kit::AIFiring>().burstWait = 1.5f + 0.02f * static_cast<float>(i);
@@ -147,29 +149,34 @@ int Fight::shotsFired() {
 
 namespace {
 engine::Json vec(glm::vec3 v) { return engine::Json::array({v.x, v.y, v.z}); }
-} // namespace
+}  // namespace
 
 void Fight::solid(const char* name, glm::vec3 at, glm::vec3 size, const char* field, const char* look) {
-    level_.push_back({{"name", name},
-                      {"position", vec(at)},
-                      {"components", engine::Json::array({{{"type", "BoxCollider"}, {"size", vec(size)}},
-                                                          {{"type", "MeshRenderer"}, {"size", vec(size)}, {field, look}}})}});
+    level_.push_back(
+        {{"name", name},
+         {"position", vec(at)},
+         {"components", engine::Json::array({{{"type", "BoxCollider"}, {"size", vec(size)}},
+                                             {{"type", "MeshRenderer"}, {"size", vec(size)}, {field, look}}})}});
 }
 
 void Fight::prop(const char* model, glm::vec3 at, float yaw, glm::vec3 size) {
     engine::Json renderer = {{"type", "MeshRenderer"}, {"size", vec(size)}};
-    if (*model)
-        renderer["model"] = model;
+    if (*model) renderer["model"] = model;
     else {  // the land around the walls
         renderer["shape"] = "plane";
         renderer["material"] = "materials/ground.json";
     }
-    level_.push_back({{"name", "Prop"}, {"position", vec(at)}, {"rotation", vec({0, yaw, 0})}, {"components", engine::Json::array({renderer})}});
+    level_.push_back({{"name", "Prop"},
+                      {"position", vec(at)},
+                      {"rotation", vec({0, yaw, 0})},
+                      {"components", engine::Json::array({renderer})}});
 }
 
 void Fight::coverPoint(glm::vec3 at, float yaw) {
-    level_.push_back({{"name", "Cover"}, {"position", vec(at)}, {"rotation", vec({0, yaw, 0})},
+    level_.push_back({{"name", "Cover"},
+                      {"position", vec(at)},
+                      {"rotation", vec({0, yaw, 0})},
                       {"components", engine::Json::array({{{"type", "CoverPoint"}}})}});
 }
 
-} // namespace bench
+}  // namespace bench

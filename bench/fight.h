@@ -43,4 +43,4 @@ private:
     engine::Json level_ = engine::Json::array();
 };
 
-} // namespace bench
+}  // namespace bench

@@ -24,4 +24,4 @@ inline void coverPoint(engine::World& w, glm::vec3 at, float yaw) {
     o.addComponent<kit::CoverPoint>();
 }
 
-} // namespace bench
+}  // namespace bench

@@ -39,7 +39,8 @@ void BM_FightFrame(benchmark::State& state) {
     bench::Fight fight;
     const int shotsBefore = fight.shotsFired();
     for (auto _ : state) fight.frame();
-    state.counters["shots/frame"] = static_cast<double>(fight.shotsFired() - shotsBefore) / static_cast<double>(state.iterations());
+    state.counters["shots/frame"] =
+        static_cast<double>(fight.shotsFired() - shotsBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FightFrame)->Iterations(kFightFrames)->Unit(benchmark::kMicrosecond);
 
@@ -52,7 +53,7 @@ double allocationsPerFrame() {
     return static_cast<double>(bench::allocationCount() - before) / kFightFrames;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     {
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     std::printf("\nMission fight (cores: %u): %d enemies, 3 on the player's side, %zu per-frame steps; medians\n",
                 std::thread::hardware_concurrency(), bench::kEnemies, gSteps);
     if (frame.count && plain.count) {
-        std::printf("%-58s %8.1f us (spread %.1f%%)\n", "one frame of the fight", frame.median / 1e3, frame.spread * 100);
+        std::printf("%-58s %8.1f us (spread %.1f%%)\n", "one frame of the fight", frame.median / 1e3,
+                    frame.spread * 100);
         std::printf("%-58s %8.3f us (spread %.1f%%)\n", "  the same number of plain virtual calls", plain.median / 1e3,
                     plain.spread * 100);
         // Today's figures are about 185x and 0.3 %: a fight frame twice as

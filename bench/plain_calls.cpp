@@ -17,22 +17,18 @@ struct Padded : Plain {
     char pad[Pad];
 };
 
-} // namespace
+}  // namespace
 
 std::vector<std::unique_ptr<PlainBase>> makePlainObjects(std::size_t count, std::size_t size) {
     std::vector<std::unique_ptr<PlainBase>> objects;
     objects.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (size <= sizeof(Plain))
-            objects.push_back(std::make_unique<Plain>());
-        else if (size <= sizeof(Padded<64>))
-            objects.push_back(std::make_unique<Padded<64>>());
-        else if (size <= sizeof(Padded<128>))
-            objects.push_back(std::make_unique<Padded<128>>());
-        else
-            objects.push_back(std::make_unique<Padded<256>>());
+        if (size <= sizeof(Plain)) objects.push_back(std::make_unique<Plain>());
+        else if (size <= sizeof(Padded<64>)) objects.push_back(std::make_unique<Padded<64>>());
+        else if (size <= sizeof(Padded<128>)) objects.push_back(std::make_unique<Padded<128>>());
+        else objects.push_back(std::make_unique<Padded<256>>());
     }
     return objects;
 }
 
-} // namespace bench
+}  // namespace bench

@@ -23,4 +23,4 @@ inline void callAll(const std::vector<std::unique_ptr<PlainBase>>& objects) {
     for (const auto& o : objects) o->update();
 }
 
-} // namespace bench
+}  // namespace bench

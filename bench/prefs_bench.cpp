@@ -77,7 +77,7 @@ Figure summarise(std::vector<double> values) {
     return {median, (values.back() - values.front()) / median};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
                 "%.2f s) against a small one, %ld cores%s\n",
                 samples, kChanges, double(bigBytes) / 1e6, sameSize.size() + 1, openSeconds,
                 sysconf(_SC_NPROCESSORS_ONLN), saved ? "" : " (a save FAILED)");
-    std::printf("%-56s %9.0f ns (spread %.2f)\n", "a change, store opened on the 100 MB-class file", b.median, b.spread);
+    std::printf("%-56s %9.0f ns (spread %.2f)\n", "a change, store opened on the 100 MB-class file", b.median,
+                b.spread);
     std::printf("%-56s %9.0f ns (spread %.2f)\n", "a change, store opened on a small file", sm.median, sm.spread);
     const double ratio = b.median / sm.median;
     constexpr double target = 1.5;

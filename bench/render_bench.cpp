@@ -120,8 +120,8 @@ void buildMission(engine::World& w) {
         part(w, c, "Head", {0, 2.1f, 0}, engine::Shape::Sphere, {0.4f, 0.4f, 0.4f}, skin);
         part(w, c, "ArmL", {-0.4f, 1.3f, 0.1f}, engine::Shape::Box, {0.15f, 0.7f, 0.15f}, cloth);
         part(w, c, "ArmR", {0.4f, 1.3f, 0.2f}, engine::Shape::Box, {0.15f, 0.7f, 0.15f}, cloth);
-        engine::SceneObject& gun = part(w, c, "Gun", {0.4f, 1.2f, 0.6f}, engine::Shape::Box, {0.1f, 0.15f, 0.7f},
-                                        {0.1f, 0.1f, 0.1f, 1});
+        engine::SceneObject& gun =
+            part(w, c, "Gun", {0.4f, 1.2f, 0.6f}, engine::Shape::Box, {0.1f, 0.15f, 0.7f}, {0.1f, 0.1f, 0.1f, 1});
         engine::SceneObject& muzzle = w.createObject("Muzzle", &gun);
         muzzle.transform.position = {0, 0, 0.45f};
         auto& flash = muzzle.addComponent<engine::Flash>();
@@ -141,11 +141,13 @@ void buildMission(engine::World& w) {
     kills.addComponent<engine::Text>().text = "Kills 12 / 50";
     engine::SceneObject& objective = w.createObject("Objective", &canvas);
     rectOn(objective, {0, 0}, {1, 0}, {0, 90}, {0, 140});
-    objective.addComponent<engine::Text>().text = "Clear the checkpoint: eliminate every hostile at the river crossing.";
+    objective.addComponent<engine::Text>().text =
+        "Clear the checkpoint: eliminate every hostile at the river crossing.";
     for (int i = 0; i < 4; ++i) {
         engine::SceneObject& control = w.createObject("Control" + std::to_string(i), &canvas);
         rectOn(control, {i < 2 ? 0.0f : 1.0f, 1}, {i < 2 ? 0.0f : 1.0f, 1},
-               {i < 2 ? 60.0f + 180 * i : -220.0f - 180 * (i - 2), -220}, {i < 2 ? 220.0f + 180 * i : -60.0f - 180 * (i - 2), -60});
+               {i < 2 ? 60.0f + 180 * i : -220.0f - 180 * (i - 2), -220},
+               {i < 2 ? 220.0f + 180 * i : -60.0f - 180 * (i - 2), -60});
         control.addComponent<engine::Image>().color.a = 0.4f;
     }
 }
@@ -162,7 +164,9 @@ struct Split {
 double processSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 std::map<std::string, std::vector<Split>> splits;  // one per repetition
@@ -202,20 +206,16 @@ void runFrames(benchmark::State& state, Scene scene, const char* name, float sce
     }
     std::unique_ptr<bench::BenchWorld> plain;
     std::unique_ptr<bench::Fight> fight;
-    if (scene == Scene::Fight)
-        fight = std::make_unique<bench::Fight>();
-    else
-        plain = std::make_unique<bench::BenchWorld>(benchTypes);
+    if (scene == Scene::Fight) fight = std::make_unique<bench::Fight>();
+    else plain = std::make_unique<bench::BenchWorld>(benchTypes);
     engine::World& world = fight ? fight->bw.world() : plain->world();
     if (scene == Scene::Shapes) buildMission(world);
     engine::UiLayout layout;
     using Clock = std::chrono::steady_clock;
     // Untimed first frames: the driver compiles its shaders on first use.
     for (int i = 0; i < 10; ++i) {
-        if (fight)
-            fight->frame();
-        else
-            world.step(1.0 / 60.0);
+        if (fight) fight->frame();
+        else world.step(1.0 / 60.0);
         layout.build(world, kWidth, kHeight);
         win.renderer->render(world, layout);
         win.renderer->finish();
@@ -225,10 +225,8 @@ void runFrames(benchmark::State& state, Scene scene, const char* name, float sce
     const double cpuBefore = processSeconds();
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        if (fight)
-            fight->frame();
-        else
-            world.step(1.0 / 60.0);
+        if (fight) fight->frame();
+        else world.step(1.0 / 60.0);
         const auto t1 = Clock::now();
         layout.build(world, kWidth, kHeight);
         win.renderer->render(world, layout);
@@ -273,11 +271,23 @@ constexpr int kSweepFrames = 480;
 constexpr int kRepetitions = 5;
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime()->Repetitions(kRepetitions);
 BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK(BM_FightFrameFullSize)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
-BENCHMARK(BM_FightFrameLowest)->Unit(benchmark::kMillisecond)->Iterations(kSweepFrames)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(BM_FightFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSweepFrames)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_FightFrameFullSize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSweepFrames)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_FightFrameLowest)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSweepFrames)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions);
 
-} // namespace
+}  // namespace
 
 // Runs this program again with the same arguments, with `threads` render
 // threads (0: the driver's default, every core) on that many of the cores
@@ -356,7 +366,9 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
-    auto perFrame = [](const Split& s) { return s.frames ? (s.logic + s.render) / static_cast<double>(s.frames) : 0.0; };
+    auto perFrame = [](const Split& s) {
+        return s.frames ? (s.logic + s.render) / static_cast<double>(s.frames) : 0.0;
+    };
     // The median repetition's frame time, with the fastest and slowest.
     struct Figures {
         double median = 0, low = 0, high = 0, logicShare = 0, cpu = 0;
@@ -388,16 +400,19 @@ int main(int argc, char** argv) {
                 kRepetitions);
     const Figures empty = figures("BM_EmptyFrame");
     if (empty.median > 0)
-        std::printf("  %-44s %7.2f ms (%.2f - %.2f, spread %.0f%%), processor %.2f ms\n", "empty frame (clear, present)",
-                    empty.median * 1e3, empty.low * 1e3, empty.high * 1e3, 100.0 * (empty.high - empty.low) / empty.median,
-                    empty.cpu * 1e3);
+        std::printf("  %-44s %7.2f ms (%.2f - %.2f, spread %.0f%%), processor %.2f ms\n",
+                    "empty frame (clear, present)", empty.median * 1e3, empty.low * 1e3, empty.high * 1e3,
+                    100.0 * (empty.high - empty.low) / empty.median, empty.cpu * 1e3);
     char fightLabel[64], lowestLabel[64];
-    std::snprintf(fightLabel, sizeof fightLabel, "mission fight, scene at %.2f of the window", engine::kDefaultSceneScale);
-    std::snprintf(lowestLabel, sizeof lowestLabel, "mission fight, scene at %.2f (the lowest)", engine::kLowestSceneScale);
-    for (const auto& [name, label] : {std::pair<const char*, const char*>{"BM_FightFrame", fightLabel},
-                                      std::pair<const char*, const char*>{"BM_FightFrameFullSize", "mission fight, scene at full size"},
-                                      std::pair<const char*, const char*>{"BM_FightFrameLowest", lowestLabel},
-                                      std::pair<const char*, const char*>{"BM_MissionFrame", "stand-in of 50 shape characters"}}) {
+    std::snprintf(fightLabel, sizeof fightLabel, "mission fight, scene at %.2f of the window",
+                  engine::kDefaultSceneScale);
+    std::snprintf(lowestLabel, sizeof lowestLabel, "mission fight, scene at %.2f (the lowest)",
+                  engine::kLowestSceneScale);
+    for (const auto& [name, label] :
+         {std::pair<const char*, const char*>{"BM_FightFrame", fightLabel},
+          std::pair<const char*, const char*>{"BM_FightFrameFullSize", "mission fight, scene at full size"},
+          std::pair<const char*, const char*>{"BM_FightFrameLowest", lowestLabel},
+          std::pair<const char*, const char*>{"BM_MissionFrame", "stand-in of 50 shape characters"}}) {
         const Figures f = figures(name);
         if (f.median <= 0) continue;
         std::printf("  %-44s %7.2f ms (%.2f - %.2f, spread %.0f%%) = %5.1f fps, logic %.1f%% / rendering %.1f%%", label,
@@ -420,9 +435,9 @@ int main(int argc, char** argv) {
             const bool ok = value <= t.most;
             met = met && ok;
             if (t.baseline)
-                std::printf("  %-44s %7.1fx an empty frame (target <= %.0fx) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
-            else
-                std::printf("  %-44s %7.2f ms (target <= %.2f ms) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
+                std::printf("  %-44s %7.1fx an empty frame (target <= %.0fx) %s\n", t.why, value, t.most,
+                            ok ? "ok" : "FAIL");
+            else std::printf("  %-44s %7.2f ms (target <= %.2f ms) %s\n", t.why, value, t.most, ok ? "ok" : "FAIL");
         }
     } else {
         std::printf("(no targets with every core: they are set for two render threads)\n");

@@ -73,10 +73,14 @@ public:
 private:
     static double nanoseconds(benchmark::TimeUnit u) {
         switch (u) {
-        case benchmark::kSecond: return 1e9;
-        case benchmark::kMillisecond: return 1e6;
-        case benchmark::kMicrosecond: return 1e3;
-        default: return 1.0;
+        case benchmark::kSecond:
+            return 1e9;
+        case benchmark::kMillisecond:
+            return 1e6;
+        case benchmark::kMicrosecond:
+            return 1e3;
+        default:
+            return 1.0;
         }
     }
     std::map<std::string, std::vector<double>> samples_;
@@ -85,7 +89,8 @@ private:
 // Google Benchmark's arguments with `defaults` added where the command line
 // gives none of the same name.
 inline void initialize(int& argc, char**& argv,
-                       std::vector<std::string> defaults = {"--benchmark_repetitions=" + std::to_string(kRepetitions)}) {
+                       std::vector<std::string> defaults = {"--benchmark_repetitions=" +
+                                                            std::to_string(kRepetitions)}) {
     static std::vector<char*> args;
     static std::vector<std::string> added;
     args.assign(argv, argv + argc);
@@ -103,4 +108,4 @@ inline void initialize(int& argc, char**& argv,
     benchmark::Initialize(&argc, argv);
 }
 
-} // namespace bench
+}  // namespace bench

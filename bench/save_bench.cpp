@@ -41,7 +41,7 @@ struct Sample {
     double longestMs = 0.0;
     long slowFrames = 0;  // over kSlowFrameMs
     long frames = 0;
-    long writes = 0;  // changes the store was asked to keep
+    long writes = 0;                   // changes the store was asked to keep
     int won = 0, lost = 0, other = 0;  // the rounds' outcomes
 };
 
@@ -115,7 +115,7 @@ Figure summarise(std::vector<double> values) {
     return {values[values.size() / 2], values.front(), values.back()};
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;

@@ -19,7 +19,7 @@ std::string entry(const std::string& word) {
     return out + "\"";
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

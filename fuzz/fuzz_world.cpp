@@ -27,7 +27,7 @@ struct Scratch {
     }
 };
 
-} // namespace
+}  // namespace
 
 const std::filesystem::path& scratchDir() {
     static Scratch scratch;
@@ -85,4 +85,4 @@ void fail(std::string_view what, std::string_view detail) {
     std::abort();
 }
 
-} // namespace fuzz
+}  // namespace fuzz

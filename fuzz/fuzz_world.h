@@ -61,4 +61,4 @@ inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-} // namespace fuzz
+}  // namespace fuzz

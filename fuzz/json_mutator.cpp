@@ -25,7 +25,9 @@ using Rng = std::mt19937;
 std::size_t pick(Rng& rng, std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
 bool oneIn(Rng& rng, std::size_t n) { return pick(rng, n) == 0; }
 template <class T>
-const T& pickFrom(Rng& rng, const std::vector<T>& v) { return v[pick(rng, v.size())]; }
+const T& pickFrom(Rng& rng, const std::vector<T>& v) {
+    return v[pick(rng, v.size())];
+}
 
 // Every file under content/, as a scene names it ("audio/grab.ogg").
 const std::vector<std::string>& contentFiles() {
@@ -65,7 +67,8 @@ void collectObject(Json& desc, const std::string& parentPath, Pool& pool, int de
     if (!desc.is_object() || depth > 40) return;
     auto name = desc.find("name");
     if (name == desc.end() || !name->is_string()) return;
-    const std::string path = parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
+    const std::string path =
+        parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
     pool.objects.push_back(&desc);
     pool.paths.push_back(path);
     if (auto comps = desc.find("components"); comps != desc.end() && comps->is_array())
@@ -90,20 +93,29 @@ Pool collect(Json& doc) {
 }
 
 Json anInt(Rng& rng) {
-    static const std::vector<long long> values = {0, 1, -1, 2, 3, 5, 9, 10, 11, 100, 1000, INT_MAX, INT_MIN,
-                                                  2147483648LL, -2147483649LL};
+    static const std::vector<long long> values = {
+        0, 1, -1, 2, 3, 5, 9, 10, 11, 100, 1000, INT_MAX, INT_MIN, 2147483648LL, -2147483649LL};
     return oneIn(rng, 3) ? Json(static_cast<int>(pick(rng, 20)) - 5) : Json(pickFrom(rng, values));
 }
 
 Json aFloat(Rng& rng) {
-    static const std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 0.001, 1e-45, 1e6, 1e30, -1e30,
-                                               3.4e38, -3.4e38, 1e39, 60.0, 90.0, 360.0};
+    static const std::vector<double> values = {0.0,  -0.0,  1.0,    -1.0,    0.5,  0.001, 1e-45, 1e6,
+                                               1e30, -1e30, 3.4e38, -3.4e38, 1e39, 60.0,  90.0,  360.0};
     return oneIn(rng, 3) ? Json(static_cast<double>(pick(rng, 200)) / 8.0 - 5.0) : Json(pickFrom(rng, values));
 }
 
 Json aString(Rng& rng, const Pool& pool) {
-    static const std::vector<std::string> values = {"", "x", "Canvas", "Player", "Untagged", "a/b", "/", "..",
-                                                    std::string(1, '\0'), "\xc3\xa9", std::string(300, 'w')};
+    static const std::vector<std::string> values = {"",
+                                                    "x",
+                                                    "Canvas",
+                                                    "Player",
+                                                    "Untagged",
+                                                    "a/b",
+                                                    "/",
+                                                    "..",
+                                                    std::string(1, '\0'),
+                                                    "\xc3\xa9",
+                                                    std::string(300, 'w')};
     if (!pool.strings.empty() && !oneIn(rng, 3)) return pickFrom(rng, pool.strings);
     return pickFrom(rng, values);
 }
@@ -158,14 +170,16 @@ Json aBinding(Rng& rng, const Pool& pool, int depth) {
 
 // A value of the kind a registered field (or operation argument) takes, now and then of another kind.
 Json valueFor(const std::string& typeName, Rng& rng, const Pool& pool, int depth) {
-    if (depth > 3 || oneIn(rng, 16)) return pickFrom(rng, std::vector<Json>{nullptr, Json::object(), Json::array(), 7, "7"});
+    if (depth > 3 || oneIn(rng, 16))
+        return pickFrom(rng, std::vector<Json>{nullptr, Json::object(), Json::array(), 7, "7"});
     if (typeName == "int") return anInt(rng);
     if (typeName == "float") return aFloat(rng);
     if (typeName == "bool") return oneIn(rng, 2);
     if (typeName == "string") return aString(rng, pool);
     if (typeName == "vector3") return Json::array({aFloat(rng), aFloat(rng), aFloat(rng)});
     if (typeName == "vector2") return Json::array({aFloat(rng), aFloat(rng)});
-    if (typeName == "shape") return pickFrom(rng, std::vector<std::string>{"box", "sphere", "capsule", "plane", "cone"});
+    if (typeName == "shape")
+        return pickFrom(rng, std::vector<std::string>{"box", "sphere", "capsule", "plane", "cone"});
     if (typeName == "text alignment") return pickFrom(rng, std::vector<std::string>{"left", "center", "right", "up"});
     if (typeName == "operation binding") return aBinding(rng, pool, depth);
     if (typeName == "template reference") return aContentPath(rng, ".json");
@@ -231,7 +245,7 @@ bool mutateOnce(Json& doc, Rng& rng) {
         o["components"].push_back(std::move(component));
         return true;
     }
-    case 4: {  // a new object, at the top or as a child
+    case 4: {                               // a new object, at the top or as a child
         Json object = anObject(rng, pool);  // before any change: the pool points into the document
         Json* list = nullptr;
         if (!pool.objects.empty() && !oneIn(rng, 3)) {
@@ -274,12 +288,23 @@ bool mutateOnce(Json& doc, Rng& rng) {
         Json& n = *pickFrom(rng, pool.nodes);
         Json value;
         switch (pick(rng, 6)) {
-        case 0: value = anInt(rng); break;
-        case 1: value = aFloat(rng); break;
-        case 2: value = aString(rng, pool); break;
-        case 3: value = aPath(rng, pool); break;
-        case 4: value = oneIn(rng, 2); break;
-        default: break;
+        case 0:
+            value = anInt(rng);
+            break;
+        case 1:
+            value = aFloat(rng);
+            break;
+        case 2:
+            value = aString(rng, pool);
+            break;
+        case 3:
+            value = aPath(rng, pool);
+            break;
+        case 4:
+            value = oneIn(rng, 2);
+            break;
+        default:
+            break;
         }
         n = std::move(value);
         return true;
@@ -288,7 +313,9 @@ bool mutateOnce(Json& doc, Rng& rng) {
         if (pool.objects.empty()) return false;
         Json& o = *pickFrom(rng, pool.objects);
         switch (pick(rng, 4)) {
-        case 0: o["active"] = oneIn(rng, 2); break;
+        case 0:
+            o["active"] = oneIn(rng, 2);
+            break;
         case 1: {
             Json tag = aString(rng, pool);
             o["tag"] = std::move(tag);
@@ -315,7 +342,7 @@ bool mutateOnce(Json& doc, Rng& rng) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::size_t mutateSceneJson(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed) {
     Rng rng(seed);
@@ -336,4 +363,4 @@ std::size_t mutateSceneJson(std::uint8_t* data, std::size_t size, std::size_t ma
     return LLVMFuzzerMutate(data, size, maxSize);
 }
 
-} // namespace fuzz
+}  // namespace fuzz

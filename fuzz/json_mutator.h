@@ -14,4 +14,4 @@ namespace fuzz {
 
 std::size_t mutateSceneJson(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed);
 
-} // namespace fuzz
+}  // namespace fuzz

@@ -39,7 +39,7 @@ void checkModel(const engine::Model& m) {
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = fuzz::asText(data, size);
@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         checkModel(engine::readModel(content, file));
     } catch (const engine::DataError& e) {
-        if (std::string_view(e.what()).find(file) != 0) fuzz::fail("the error for a bad model does not name it", e.what());
+        if (std::string_view(e.what()).find(file) != 0)
+            fuzz::fail("the error for a bad model does not name it", e.what());
     }
     return 0;
 }

@@ -31,7 +31,7 @@ glm::vec3 vector(FuzzedDataProvider& in, float low, float high) {
     return {x, y, number(in, low, high)};
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);

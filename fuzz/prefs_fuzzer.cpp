@@ -57,14 +57,14 @@ std::map<std::string, std::string> goodStrings(std::string_view text) {
 }
 
 void sameEntry(const engine::PreferenceStore& a, const engine::PreferenceStore& b, const std::string& key) {
-    const bool same = a.hasKey(key) == b.hasKey(key) && a.getInt(key, -12345) == b.getInt(key, -12345) &&
-                      std::bit_cast<std::uint32_t>(a.getFloat(key, -1.5f)) ==
-                          std::bit_cast<std::uint32_t>(b.getFloat(key, -1.5f)) &&
-                      a.getString(key, "\x01missing") == b.getString(key, "\x01missing");
+    const bool same =
+        a.hasKey(key) == b.hasKey(key) && a.getInt(key, -12345) == b.getInt(key, -12345) &&
+        std::bit_cast<std::uint32_t>(a.getFloat(key, -1.5f)) == std::bit_cast<std::uint32_t>(b.getFloat(key, -1.5f)) &&
+        a.getString(key, "\x01missing") == b.getString(key, "\x01missing");
     if (!same) fuzz::fail("an entry did not read back as saved", key);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzz::asText(data, size);

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::Scenario script;
     std::string error;
     if (!app::parseScenario(text, label, script, &error)) {
-        if (!error.starts_with(label + ":")) fuzz::fail("a refused script got an error without its file and line", error);
+        if (!error.starts_with(label + ":"))
+            fuzz::fail("a refused script got an error without its file and line", error);
         return 0;
     }
     int previous = 0;

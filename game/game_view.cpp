@@ -37,4 +37,4 @@ std::vector<engine::SceneObject*> enemyFighters(const engine::World& world) {
     return out;
 }
 
-} // namespace game
+}  // namespace game

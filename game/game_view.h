@@ -17,9 +17,9 @@ struct MissionView {
     bool inMission = false;  // mission screens are loaded and live
     bool briefing = false;   // the objective panel is up
     bool paused = false;
-    bool won = false;        // the level-complete panel is up
-    bool lost = false;       // the level-failed panel is up
-    int kills = 0;           // enemies dead since the mission's scene was built
+    bool won = false;   // the level-complete panel is up
+    bool lost = false;  // the level-failed panel is up
+    int kills = 0;      // enemies dead since the mission's scene was built
 };
 
 MissionView missionView(const engine::World& world);
@@ -31,4 +31,4 @@ int chosenMission(const engine::World& world);
 // companion): those a person tells by their uniform.
 std::vector<engine::SceneObject*> enemyFighters(const engine::World& world);
 
-} // namespace game
+}  // namespace game

@@ -40,4 +40,4 @@ void resetRunState() {
     Singleton<SoundManager>::applicationIsQuitting = false;
 }
 
-} // namespace game
+}  // namespace game

@@ -30,11 +30,18 @@ void showVideoIfReady(adnet::VideoNetwork& network, const std::string& placement
 
 void logShowResult(engine::Log& log, adnet::ShowResult result) {
     switch (result) {
-        case adnet::ShowResult::Failed: log.error("Video failed to show"); break;
-        case adnet::ShowResult::Skipped: log.warning("Video was skipped - Do NOT reward the player"); break;
-        case adnet::ShowResult::Finished: log.info("Video completed - Offer a reward to the player"); break;
-        default: break;  // a code the network does not define: nothing follows
+    case adnet::ShowResult::Failed:
+        log.error("Video failed to show");
+        break;
+    case adnet::ShowResult::Skipped:
+        log.warning("Video was skipped - Do NOT reward the player");
+        break;
+    case adnet::ShowResult::Finished:
+        log.info("Video completed - Offer a reward to the player");
+        break;
+    default:
+        break;  // a code the network does not define: nothing follows
     }
 }
 
-} // namespace ads
+}  // namespace ads

@@ -34,4 +34,4 @@ void showVideoIfReady(adnet::VideoNetwork& network, const std::string& placement
 // Logs how a video ended, at the level the outcome deserves; no reward is ever granted.
 void logShowResult(engine::Log& log, adnet::ShowResult result);
 
-} // namespace ads
+}  // namespace ads

@@ -141,10 +141,8 @@ void MorlendAds::CheckVidraAdsAvailibilty() {
 
 void MorlendAds::ShowVideoAd() {
     if (adsRemoved()) return;
-    if (vidraAdAvailable)
-        ShowVidraAd();
-    else if (rewardedAdAvailable)
-        ShowVidraRewardedAd();
+    if (vidraAdAvailable) ShowVidraAd();
+    else if (rewardedAdAvailable) ShowVidraRewardedAd();
 }
 
 void MorlendAds::ShowVidraAd() { showVideo(placementIdVidra); }

@@ -15,4 +15,4 @@ void registerAdsTypes(engine::Registry& registry) {
     registry.component<adnet::AdNetworkPump>("AdNetworkPump");
 }
 
-} // namespace game
+}  // namespace game

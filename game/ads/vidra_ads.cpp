@@ -24,9 +24,7 @@ void Vidra_Ads::onCreate() {
     videoNetwork = adnet::connect(object()).sharedVideo();
 }
 
-void Vidra_Ads::onStart() {
-    ads::startVideoNetwork(log(), *videoNetwork, vidraAdsId);
-}
+void Vidra_Ads::onStart() { ads::startVideoNetwork(log(), *videoNetwork, vidraAdsId); }
 
 void Vidra_Ads::ShowVidraAd() { showVideo(placementIdVidra); }
 

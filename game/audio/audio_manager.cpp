@@ -58,10 +58,8 @@ void AudioManager::PlaySingleBg(const Clip& clip, float v, bool loop) {
         // and starts, so the menu and the mission screens really change the
         // music; the same track goes on from where it is (or was paused).
         const bool sameTrack = music.playingClip() == clip.shared();
-        if (!sameTrack || music.time() == 0.0)
-            music.play();
-        else
-            music.unPause();
+        if (!sameTrack || music.time() == 0.0) music.play();
+        else music.unPause();
     } else {
         // Looping whatever was asked, so it plays on once music is turned on.
         setAudioPref(music, clip, true, v);
@@ -79,7 +77,9 @@ void AudioManager::PlaySingleSfx(const Clip& clip, float v) {
     }
 }
 
-void AudioManager::PlayBtnSFX(const engine::Ref<AudioClipsSource>& clip) { PlaySingleSfx(clip->GenericButtonClip, 100.0f); }
+void AudioManager::PlayBtnSFX(const engine::Ref<AudioClipsSource>& clip) {
+    PlaySingleSfx(clip->GenericButtonClip, 100.0f);
+}
 
 void AudioManager::PlayOnShot(const Clip& clip, float v, const engine::Ref<engine::AudioSource>& source) {
     if (!IsSoundOn) return;

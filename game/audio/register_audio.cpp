@@ -12,4 +12,4 @@ void registerAudioTypes(engine::Registry& registry) {
     registry.component<SoundManager>("SoundManager");
 }
 
-} // namespace game
+}  // namespace game

@@ -29,7 +29,7 @@ std::optional<bool> parseBool(std::string_view text) {
 
 float atLeastZero(float value) { return std::isnan(value) ? 0.0f : std::max(value, 0.0f); }
 
-} // namespace
+}  // namespace
 
 void SoundManager::describe(engine::TypeBuilder<SoundManager>& t) {
     using Self = SoundManager;
@@ -65,8 +65,9 @@ void SoundManager::onCreate() {
     if (const std::optional<bool> value = parseBool(saved)) {
         _soundEnabled = *value;
     } else {
-        log().error(engine::Component::describe() + ": preference \"" + SoundSettingsKey + "\" in " + prefs.file().string() + " is \"" +
-                    saved + "\", which is neither True nor False; sounds stay " + (_soundEnabled ? "on" : "off"));
+        log().error(engine::Component::describe() + ": preference \"" + SoundSettingsKey + "\" in " +
+                    prefs.file().string() + " is \"" + saved + "\", which is neither True nor False; sounds stay " +
+                    (_soundEnabled ? "on" : "off"));
     }
 }
 

@@ -47,7 +47,7 @@ public:
     void PlayEffect(const Clip& _clip, bool status);  // not gated by the sounds flag
     void PlayVocal(const Clip& _clip);
     void StopEffect(const Clip& _clip);
-    void Pause();   // sounds off for now; the saved setting is left alone
+    void Pause();  // sounds off for now; the saved setting is left alone
     void Resume();
 
     static void describe(engine::TypeBuilder<SoundManager>& t);

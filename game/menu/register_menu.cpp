@@ -19,4 +19,4 @@ void registerMenuTypes(engine::Registry& registry) {
     registry.component<PrivacyPolicyController>("PrivacyPolicyController");
 }
 
-} // namespace game
+}  // namespace game

@@ -9,7 +9,8 @@
 void LevelSelectionHandler::describe(engine::TypeBuilder<LevelSelectionHandler>& t) {
     t.field("LockObjs", &LevelSelectionHandler::LockObjs)
         .field("LevelObjs", &LevelSelectionHandler::LevelObjs)
-        .field("pData", &LevelSelectionHandler::pData).required()
+        .field("pData", &LevelSelectionHandler::pData)
+        .required()
         .op("UnlockLevels", &LevelSelectionHandler::UnlockLevels);
 }
 

@@ -40,7 +40,8 @@ void place(engine::SceneObject& o, const engine::ScreenRect& box) {
     r.offsetMax = {box.x + box.w, box.y + box.h};
 }
 
-engine::Text& label(engine::SceneObject& o, const std::string& text, engine::TextAlign align = engine::TextAlign::Center) {
+engine::Text& label(engine::SceneObject& o, const std::string& text,
+                    engine::TextAlign align = engine::TextAlign::Center) {
     auto& t = o.addComponent<engine::Text>();
     t.text = text;
     t.fontSize = 30.0f;
@@ -49,8 +50,9 @@ engine::Text& label(engine::SceneObject& o, const std::string& text, engine::Tex
 }
 
 // A button whose click runs `op` of `target` (a component of the list's making).
-engine::Button& button(engine::World& world, engine::SceneObject& parent, const char* name, const engine::ScreenRect& box,
-            const std::string& text, engine::Component& target, const char* op) {
+engine::Button& button(engine::World& world, engine::SceneObject& parent, const char* name,
+                       const engine::ScreenRect& box, const std::string& text, engine::Component& target,
+                       const char* op) {
     engine::SceneObject& o = world.createObject(name, &parent);
     place(o, box);
     label(o, text);
@@ -74,7 +76,7 @@ std::string valueText(const engine::Setting& s, int value) {
     return std::to_string(value);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<SettingsList::Place> SettingsList::controlPlaces() {
     std::vector<Place> places;
@@ -158,11 +160,13 @@ void SettingRow::set(int value) {
 }
 
 void SettingRow::Less() {
-    if (const engine::Setting* s = engine::findSetting(key)) set(engine::readSetting(world().prefs(), key) - engine::settingStep(*s));
+    if (const engine::Setting* s = engine::findSetting(key))
+        set(engine::readSetting(world().prefs(), key) - engine::settingStep(*s));
 }
 
 void SettingRow::More() {
-    if (const engine::Setting* s = engine::findSetting(key)) set(engine::readSetting(world().prefs(), key) + engine::settingStep(*s));
+    if (const engine::Setting* s = engine::findSetting(key))
+        set(engine::readSetting(world().prefs(), key) + engine::settingStep(*s));
 }
 
 void SettingRow::Flip() { set(engine::readSetting(world().prefs(), key) == 1 ? 0 : 1); }
@@ -177,5 +181,8 @@ void SettingRow::refresh() {
 }
 
 void SettingRow::describe(engine::TypeBuilder<SettingRow>& t) {
-    t.field("key", &SettingRow::key).op("Less", &SettingRow::Less).op("More", &SettingRow::More).op("Flip", &SettingRow::Flip);
+    t.field("key", &SettingRow::key)
+        .op("Less", &SettingRow::Less)
+        .op("More", &SettingRow::More)
+        .op("Flip", &SettingRow::Flip);
 }

@@ -21,7 +21,7 @@ namespace engine {
 struct Setting;
 template <class T>
 class TypeBuilder;
-} // namespace engine
+}  // namespace engine
 
 class SettingRow;
 

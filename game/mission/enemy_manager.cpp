@@ -40,7 +40,8 @@ void EnemyManager::EnemySpawner(int waypointNum) {
         engine::SceneObject& point = *wave.SpawnPoints.at(j);
         engine::SceneObject& enemy = world().spawn(wave.Enemies[j], point.worldPosition(), point.worldRotation());
         // Either bound may be the larger: the draw stays between them.
-        enemy.requireComponent<kit::AIFiring>().burstWait = wave.minWait + (wave.maxWait - wave.minWait) * unit(world().random());
+        enemy.requireComponent<kit::AIFiring>().burstWait =
+            wave.minWait + (wave.maxWait - wave.minWait) * unit(world().random());
         MissionActor& actor = enemy.requireComponent<MissionActor>();
         actor._enemyManager = this;
         actor.playerData = PlayerBehaviourController::instance->playerData;

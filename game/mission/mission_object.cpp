@@ -16,10 +16,8 @@ void EnemyManager::ObjectInteraction() {
     // A mission without a mission object sets no useBtn: the press is only logged.
     if (!useBtn) return;
     const int info = useBtn->objectInfo;
-    if (info == 0)
-        DestroyMissionObject();
-    else if (info == 1)
-        startRoutine("ExplodeObject", ExplodeObject());
+    if (info == 0) DestroyMissionObject();
+    else if (info == 1) startRoutine("ExplodeObject", ExplodeObject());
 }
 
 void EnemyManager::DestroyMissionObject() {

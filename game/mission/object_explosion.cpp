@@ -12,7 +12,7 @@
 namespace {
 // Bomb and blast stand upright whatever the marker's rotation.
 glm::quat upright() { return engine::fromEulerDegrees({-90.0f, 0.0f, 0.0f}); }
-} // namespace
+}  // namespace
 
 void ObjectExplosion::describe(engine::TypeBuilder<ObjectExplosion>& t) {
     t.field("bombPrefab", &ObjectExplosion::bombPrefab)

@@ -15,8 +15,8 @@ public:
     engine::Ref<engine::SceneObject> GObject;  // the target
     engine::Template destroyedObject;          // the wreck
     engine::Template ExplosionFX;
-    float timer = 0.0f;                        // seconds of scaled game time to detonation
-    engine::Ref<engine::Text> timerText;       // not read: the mission's news shows the countdown
+    float timer = 0.0f;                   // seconds of scaled game time to detonation
+    engine::Ref<engine::Text> timerText;  // not read: the mission's news shows the countdown
 
     // Planted and counting down; the seconds of game time left to the blast.
     bool planted() const { return plantedAt_ >= 0.0; }

@@ -26,15 +26,18 @@ namespace {
 // the camera follows the player that stays.
 kit::CharacterMotor* firstMotor(const engine::World& world) { return world.findFirstLive<kit::CharacterMotor>(); }
 
-} // namespace
+}  // namespace
 
 void PlayerBehaviourController::describe(engine::TypeBuilder<PlayerBehaviourController>& t) {
     t.field("fadeScreen", &PlayerBehaviourController::fadeScreen)
         .field("PlayerHealthBar", &PlayerBehaviourController::PlayerHealthBar)
         .field("EnemyHealthBar", &PlayerBehaviourController::EnemyHealthBar)
-        .field("playerObject", &PlayerBehaviourController::playerObject).required()
-        .field("playerCamera", &PlayerBehaviourController::playerCamera).required()
-        .field("playerData", &PlayerBehaviourController::playerData).required()
+        .field("playerObject", &PlayerBehaviourController::playerObject)
+        .required()
+        .field("playerCamera", &PlayerBehaviourController::playerCamera)
+        .required()
+        .field("playerData", &PlayerBehaviourController::playerData)
+        .required()
         .field("scopeUI", &PlayerBehaviourController::scopeUI)
         .field("levels", &PlayerBehaviourController::levels)
         .field("waitTime", &PlayerBehaviourController::waitTime)
@@ -72,7 +75,8 @@ void PlayerBehaviourController::levelStart(int lvl) {
     _tempCamera = &w.spawn(camera, glm::vec3(0.0f), identity);
 
     PlayerHealthBar->requireComponent<kit::HealthDisplay>().target = _tempplayer;
-    EnemyHealthBar->requireComponent<kit::EnemyHealthDisplay>().motor = &_tempplayer->requireComponent<kit::CharacterMotor>();
+    EnemyHealthBar->requireComponent<kit::EnemyHealthDisplay>().motor =
+        &_tempplayer->requireComponent<kit::CharacterMotor>();
     _tempplayer->requireComponent<kit::PlayerController>().scope = scopeUI;
     _tempCamera->requireComponent<engine::AudioListener>().setEnabled(AudioManager::IsSoundOn);
     // The fight's sounds follow the effects switch too.
@@ -82,7 +86,8 @@ void PlayerBehaviourController::levelStart(int lvl) {
 
     entry.level->setActive(true);
     entry.enemyManagers->setActive(true);
-    _tempplayer->requireComponent<MissionActor>()._enemyManager = &entry.enemyManagers->requireComponent<EnemyManager>();
+    _tempplayer->requireComponent<MissionActor>()._enemyManager =
+        &entry.enemyManagers->requireComponent<EnemyManager>();
 }
 
 void PlayerBehaviourController::levelComplete() {

@@ -9,8 +9,8 @@
 #include <string>
 
 struct PlayerData {
-    std::int32_t levelChosen = 0;        // mission to play, 0-based
-    std::int32_t levelUnlocked = 1;      // open missions, counting mission 0
+    std::int32_t levelChosen = 0;    // mission to play, 0-based
+    std::int32_t levelUnlocked = 1;  // open missions, counting mission 0
     // Part of the record's data, and set from its file, but the game keeps
     // these choices in the preference store instead (progress_weaponSkin,
     // progress_character: the selection panels write them, PlayerProgress

@@ -37,9 +37,9 @@ void PlayerProgress::onCreate() {
     const int stored = prefs.getInt(kProgressLevelUnlocked, record.levelUnlocked);
     record.levelUnlocked = prefs.hasKey(kProgressLevelUnlocked) ? std::clamp(stored, lowest, kMissions) : stored;
     if (record.levelUnlocked != stored)
-        world().log().warning(std::string("progress: the stored ") + kProgressLevelUnlocked + " " + std::to_string(stored) +
-                              " is outside " + std::to_string(lowest) + " to " + std::to_string(kMissions) +
-                              "; read as " + std::to_string(record.levelUnlocked));
+        world().log().warning(std::string("progress: the stored ") + kProgressLevelUnlocked + " " +
+                              std::to_string(stored) + " is outside " + std::to_string(lowest) + " to " +
+                              std::to_string(kMissions) + "; read as " + std::to_string(record.levelUnlocked));
     savedUnlocked_ = record.levelUnlocked;
     // Nothing kept: the material keeps the skin of its file.
     const int skin = prefs.getInt(kProgressWeaponSkin, -1);

@@ -26,8 +26,8 @@ inline constexpr const char* kProgressWeaponSkin = "progress_weaponSkin";
 class PlayerProgress : public engine::Component {
 public:
     engine::AssetRef<PlayerData> playerData;
-    engine::AssetRef<engine::Material> weaponsMat;             // the skins' material
-    std::vector<engine::AssetRef<engine::Sprite>> textures;    // the skins, as the menu offers them
+    engine::AssetRef<engine::Material> weaponsMat;           // the skins' material
+    std::vector<engine::AssetRef<engine::Sprite>> textures;  // the skins, as the menu offers them
 
     // The live keeper; a copy arriving with a reloaded first scene removes itself.
     static engine::Ref<PlayerProgress> Instance;

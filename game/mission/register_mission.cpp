@@ -27,4 +27,4 @@ void registerMissionTypes(engine::Registry& registry) {
     registry.component<PlayerProgress>("PlayerProgress");
 }
 
-} // namespace game
+}  // namespace game

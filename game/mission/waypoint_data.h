@@ -10,7 +10,7 @@ struct WaypointData {
     int enemyHealth = 0;
     float minWait = 0.0f;
     float maxWait = 0.0f;
-    std::vector<engine::Template> Enemies;                  // one entry per enemy
+    std::vector<engine::Template> Enemies;                      // one entry per enemy
     std::vector<engine::Ref<engine::SceneObject>> SpawnPoints;  // entry j for Enemies[j]
 
     static void describe(engine::RecordBuilder<WaypointData>& r) {

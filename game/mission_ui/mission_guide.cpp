@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int kGoalCheckFrames = 15;  // the goal changes rarely: no scene walk every frame
-} // namespace
+}  // namespace
 
 void MissionGuide::describe(engine::TypeBuilder<MissionGuide>& t) {
     t.field("kills", &MissionGuide::kills).field("markerHeight", &MissionGuide::markerHeight);

@@ -33,7 +33,7 @@ private:
     engine::SceneObject* nextGoal(const EnemyManager& manager) const;
     void showFightDisplay(bool shown);
     engine::Ref<engine::SceneObject> goal_;
-    int goalCheck_ = 0;          // frames until the goal is chosen again
+    int goalCheck_ = 0;  // frames until the goal is chosen again
     int shownDead_ = -1;
     int shownTotal_ = -1;
 };

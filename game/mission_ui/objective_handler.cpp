@@ -38,14 +38,17 @@ struct BriefedMissions : engine::WorldPart {
     std::vector<int> missions;
 };
 
-} // namespace
+}  // namespace
 
 void ObjectiveHandler::describe(engine::TypeBuilder<ObjectiveHandler>& t) {
-    t.field("playerdata", &ObjectiveHandler::playerdata).required()
+    t.field("playerdata", &ObjectiveHandler::playerdata)
+        .required()
         .field("ObjectiveDescriptions", &ObjectiveHandler::ObjectiveDescriptions)
-        .field("_text", &ObjectiveHandler::_text).required()
+        .field("_text", &ObjectiveHandler::_text)
+        .required()
         .field("letterPause", &ObjectiveHandler::letterPause)
-        .field("OkButton", &ObjectiveHandler::OkButton).required()
+        .field("OkButton", &ObjectiveHandler::OkButton)
+        .required()
         .op("WriteText", &ObjectiveHandler::WriteText)
         .op("ObjText", &ObjectiveHandler::ObjText)
         .op("SkipTyping", &ObjectiveHandler::SkipTyping);

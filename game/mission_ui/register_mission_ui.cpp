@@ -16,4 +16,4 @@ void registerMissionUiTypes(engine::Registry& registry) {
     registry.component<MissionResults>("MissionResults");
 }
 
-} // namespace game
+}  // namespace game

@@ -14,25 +14,41 @@
 engine::Ref<UIManager> UIManager::Instance;
 
 void UIManager::describe(engine::TypeBuilder<UIManager>& t) {
-    t.field("playerData", &UIManager::playerData).required()
-        .field("ObjectivePannel", &UIManager::ObjectivePannel).required()
-        .field("LevelCompletePannel", &UIManager::LevelCompletePannel).required()
-        .field("LevelFailedPannel", &UIManager::LevelFailedPannel).required()
-        .field("PausePannel", &UIManager::PausePannel).required()
+    t.field("playerData", &UIManager::playerData)
+        .required()
+        .field("ObjectivePannel", &UIManager::ObjectivePannel)
+        .required()
+        .field("LevelCompletePannel", &UIManager::LevelCompletePannel)
+        .required()
+        .field("LevelFailedPannel", &UIManager::LevelFailedPannel)
+        .required()
+        .field("PausePannel", &UIManager::PausePannel)
+        .required()
         .field("AchivementPannel", &UIManager::AchivementPannel)
         .field("InventoryPannel", &UIManager::InventoryPannel)
         .field("WatchVideoPannel", &UIManager::WatchVideoPannel)
-        .field("cf", &UIManager::cf).required()
-        .field("intro1", &UIManager::intro1).required("Skip hides all ten")
-        .field("intro2", &UIManager::intro2).required("Skip hides all ten")
-        .field("intro3", &UIManager::intro3).required("Skip hides all ten")
-        .field("intro4", &UIManager::intro4).required("Skip hides all ten")
-        .field("intro5", &UIManager::intro5).required("Skip hides all ten")
-        .field("intro6", &UIManager::intro6).required("Skip hides all ten")
-        .field("intro7", &UIManager::intro7).required("Skip hides all ten")
-        .field("intro8", &UIManager::intro8).required("Skip hides all ten")
-        .field("intro9", &UIManager::intro9).required("Skip hides all ten")
-        .field("intro10", &UIManager::intro10).required("Skip hides all ten")
+        .field("cf", &UIManager::cf)
+        .required()
+        .field("intro1", &UIManager::intro1)
+        .required("Skip hides all ten")
+        .field("intro2", &UIManager::intro2)
+        .required("Skip hides all ten")
+        .field("intro3", &UIManager::intro3)
+        .required("Skip hides all ten")
+        .field("intro4", &UIManager::intro4)
+        .required("Skip hides all ten")
+        .field("intro5", &UIManager::intro5)
+        .required("Skip hides all ten")
+        .field("intro6", &UIManager::intro6)
+        .required("Skip hides all ten")
+        .field("intro7", &UIManager::intro7)
+        .required("Skip hides all ten")
+        .field("intro8", &UIManager::intro8)
+        .required("Skip hides all ten")
+        .field("intro9", &UIManager::intro9)
+        .required("Skip hides all ten")
+        .field("intro10", &UIManager::intro10)
+        .required("Skip hides all ten")
         .op("OnObjectivePannelShow", &UIManager::OnObjectivePannelShow)
         .op("ObjectPannelOKBtnClick", &UIManager::ObjectPannelOKBtnClick)
         .op("PauseMenu", &UIManager::PauseMenu)
@@ -75,7 +91,8 @@ void UIManager::reloadMissionScene() { world().loadScene(world().activeSceneName
 void UIManager::OnObjectivePannelShow() {
     ObjectivePannel->setActive(true);
     auto& label = ObjectivePannel->child(1).requireComponent<engine::Text>();
-    label.text = ObjectiveHandler::Instance->ObjectiveDescriptions.at(static_cast<std::size_t>(playerData->levelChosen));
+    label.text =
+        ObjectiveHandler::Instance->ObjectiveDescriptions.at(static_cast<std::size_t>(playerData->levelChosen));
 }
 
 void UIManager::ObjectPannelOKBtnClick() {
@@ -88,7 +105,8 @@ void UIManager::showObjectiveOnPause() {
     engine::SceneObject* label = PausePannel->find("Objective");
     engine::Text* text = label ? label->getComponent<engine::Text>() : nullptr;
     if (!text || !ObjectiveHandler::Instance) return;
-    text->text = ObjectiveHandler::Instance->ObjectiveDescriptions.at(static_cast<std::size_t>(playerData->levelChosen));
+    text->text =
+        ObjectiveHandler::Instance->ObjectiveDescriptions.at(static_cast<std::size_t>(playerData->levelChosen));
     // Where the mission has got to, as the fight's objective line says.
     if (const MissionNews* news = world().findFirst<MissionNews>()) {
         const std::string& now = news->currentObjective();
@@ -99,10 +117,8 @@ void UIManager::showObjectiveOnPause() {
 void UIManager::PauseMenu() {
     MorlendAds::Instance->ShowInterstitial();
     log().info("Clicked");
-    if (!pause)
-        enterPause();
-    else
-        leavePause();
+    if (!pause) enterPause();
+    else leavePause();
 }
 
 void UIManager::enterPause() {

@@ -62,4 +62,4 @@ public:
 
 class AdnetTest : public ::testing::Test, public AdnetWorld {};
 
-} // namespace test
+}  // namespace test

@@ -32,14 +32,14 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(BannerViewTest, AnswersComeFromTheScriptThenTheSettingsAfterTheirDelaysInRealTime) {
-    settings.banner.answers = {Answer::filled(0.5)};     // scripted in the file
+    settings.banner.answers = {Answer::filled(0.5)};  // scripted in the file
     settings.banner.answer = Answer::failed("No fill", 0.25);
     start();
     banner->queueBannerAnswer(Answer::failed("Timeout"));  // scripted by the test, after the file's
-    h.world().time().timeScale = 0.0f;                   // paused: ads still run on real time
+    h.world().time().timeScale = 0.0f;                     // paused: ads still run on real time
     auto view = makeView();
     for (int i = 0; i < 4; ++i) view->loadAd();
     EXPECT_TRUE(arrivals.empty()) << "callbacks never run inside the call";
@@ -49,8 +49,8 @@ TEST_F(BannerViewTest, AnswersComeFromTheScriptThenTheSettingsAfterTheirDelaysIn
         const char* what;
         double earliest;
     };
-    const Expected expected[] = {{"failed: Timeout", 0.0}, {"failed: No fill", 0.25}, {"failed: No fill", 0.25},
-                                 {"loaded", 0.5}};
+    const Expected expected[] = {
+        {"failed: Timeout", 0.0}, {"failed: No fill", 0.25}, {"failed: No fill", 0.25}, {"loaded", 0.5}};
     // Arrivals in time order: the zero-delay answer first, the file's slow fill last.
     ASSERT_EQ(arrivals.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {

@@ -26,7 +26,7 @@ std::shared_ptr<adnet::Interstitial> makeLoaded(AdnetWorld& w) {
 
 using InterstitialTest = AdnetTest;
 
-} // namespace
+}  // namespace
 
 TEST_F(InterstitialTest, ShowsOnlyALoadedAdAndOnlyOnce) {
     settings.interstitial.answer = Answer::filled(0.5);
@@ -45,18 +45,24 @@ TEST_F(InterstitialTest, ShowsOnlyALoadedAdAndOnlyOnce) {
 TEST_F(InterstitialTest, EndingsDeliverTheirCallbacksInOrder) {
     struct Case {
         const char* name;
-        InterstitialEnding scripted;                       // how it ends by itself
+        InterstitialEnding scripted;                               // how it ends by itself
         std::function<bool(adnet::OfflineBannerNetwork&)> player;  // what happens at 1 s, if anything
-        std::vector<std::string> after;                    // callbacks after "impression"
-        double endsAt;                                     // real seconds after the show
+        std::vector<std::string> after;                            // callbacks after "impression"
+        double endsAt;                                             // real seconds after the show
     };
     const std::vector<Case> cases = {
         {"closes by itself headless", InterstitialEnding::Closed, nullptr, {"closing", "closed", "destroyed"}, 3.0},
         {"screen destroyed by itself", InterstitialEnding::ScreenDestroyed, nullptr, {"destroyed"}, 3.0},
-        {"player closes early", InterstitialEnding::ScreenDestroyed,
-         [](adnet::OfflineBannerNetwork& n) { return n.closeInterstitial(); }, {"closing", "closed", "destroyed"}, 1.0},
-        {"system destroys the screen", InterstitialEnding::Closed,
-         [](adnet::OfflineBannerNetwork& n) { return n.destroyInterstitialScreen(); }, {"destroyed"}, 1.0},
+        {"player closes early",
+         InterstitialEnding::ScreenDestroyed,
+         [](adnet::OfflineBannerNetwork& n) { return n.closeInterstitial(); },
+         {"closing", "closed", "destroyed"},
+         1.0},
+        {"system destroys the screen",
+         InterstitialEnding::Closed,
+         [](adnet::OfflineBannerNetwork& n) { return n.destroyInterstitialScreen(); },
+         {"destroyed"},
+         1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,7 @@ namespace {
 
 using NetworksTest = AdnetTest;
 
-} // namespace
+}  // namespace
 
 TEST_F(NetworksTest, AdvancesOncePerFrameByRealTimeWhateverThePumps) {
     start();

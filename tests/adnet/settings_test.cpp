@@ -59,7 +59,8 @@ TEST(AdnetSettings, ReadsEveryKeyAndAnswersInheritTheirSection) {
     EXPECT_EQ(s.video.length, 9.0);
     ASSERT_EQ(s.video.placements.size(), 1u);
     EXPECT_FALSE(s.video.placements[0].fill);
-    EXPECT_EQ(s.video.outcomes, (std::vector<ShowResult>{ShowResult::Skipped, ShowResult::Failed, ShowResult::Finished}));
+    EXPECT_EQ(s.video.outcomes,
+              (std::vector<ShowResult>{ShowResult::Skipped, ShowResult::Failed, ShowResult::Finished}));
 
     adnet::Settings defaults;
     ASSERT_TRUE(adnet::parseSettings("{}", "empty.json", defaults, &error)) << error;
@@ -82,11 +83,14 @@ TEST(AdnetSettings, BadInputNamesTheFileTheObjectAndTheField) {
         {R"({"banner": {"ending": "closed"}})", "my.json: banner: field \"ending\": unknown field"},
         {R"({"interstitial": {"answers": [{}, {"ending": "later"}]}})",
          "my.json: interstitial.answers[1]: field \"ending\": expected \"closed\" or \"screenDestroyed\""},
-        {R"({"interstitial": {"answers": {"fill": true}}})", "my.json: interstitial: field \"answers\": expected an array"},
+        {R"({"interstitial": {"answers": {"fill": true}}})",
+         "my.json: interstitial: field \"answers\": expected an array"},
         {R"({"video": {"supported": 1}})", "my.json: video: field \"supported\": expected true or false"},
-        {R"({"interstitial": {"frequencyCap": -60}})", "my.json: interstitial: field \"frequencyCap\": expected seconds"},
+        {R"({"interstitial": {"frequencyCap": -60}})",
+         "my.json: interstitial: field \"frequencyCap\": expected seconds"},
         {R"({"video": {"frequencyCap": "90 s"}})", "my.json: video: field \"frequencyCap\": expected seconds"},
-        {R"({"video": {"placements": [{"skippable": true}]}})", "my.json: video.placements[0]: field \"name\": missing"},
+        {R"({"video": {"placements": [{"skippable": true}]}})",
+         "my.json: video.placements[0]: field \"name\": missing"},
         {R"({"video": {"placements": [{"name": "a"}, {"name": "a"}]}})",
          "my.json: video.placements[1]: field \"name\": placement \"a\" is listed twice"},
         {R"({"video": {"outcomes": ["won"]}})", "my.json: video: field \"outcomes\": [0] expected"},

@@ -70,4 +70,4 @@ public:
 
 class AdsTest : public ::testing::Test, public AdsWorld {};
 
-} // namespace test
+}  // namespace test

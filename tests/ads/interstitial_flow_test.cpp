@@ -10,27 +10,38 @@ using adnet::InterstitialEnding;
 TEST(OrchestratorInterstitial, StateTable) {
     struct Case {
         const char* name;
-        std::vector<Answer> answers;        // for the interstitial requests, in order
+        std::vector<Answer> answers;  // for the interstitial requests, in order
         std::function<void(AdsWorld&)> play;
-        std::vector<std::string> log;       // everything logged after start-up
-        int created;                        // interstitials made, the first activation's included
+        std::vector<std::string> log;  // everything logged after start-up
+        int created;                   // interstitials made, the first activation's included
         bool isLoaded;
         bool didClose;
         bool firstDisposed;
     };
     const auto show = [](AdsWorld& w) { w.ads().ShowInterstitial(); };
     const std::vector<Case> cases = {
-        {"first activation requests one", {Answer::filled(0.5)}, [](AdsWorld& w) { w.h.runSeconds(0.6); },
-         {"Interstitial ad loaded."}, 1, true, false, false},
-        {"show while loading requests a further one", {Answer::filled(1.0), Answer::filled(1.0)},
+        {"first activation requests one",
+         {Answer::filled(0.5)},
+         [](AdsWorld& w) { w.h.runSeconds(0.6); },
+         {"Interstitial ad loaded."},
+         1,
+         true,
+         false,
+         false},
+        {"show while loading requests a further one",
+         {Answer::filled(1.0), Answer::filled(1.0)},
          [&](AdsWorld& w) {
              show(w);
              w.h.runSeconds(1.2);
          },
          {"Ad not loaded. Trying to load it.", "Loading interstitial ad...", "Interstitial ad loaded.",
           "Interstitial ad loaded."},
-         2, true, false, false},
-        {"failed load is retried only at the next show", {Answer::failed("No fill", 0.5), Answer::filled()},
+         2,
+         true,
+         false,
+         false},
+        {"failed load is retried only at the next show",
+         {Answer::failed("No fill", 0.5), Answer::filled()},
          [&](AdsWorld& w) {
              w.h.runSeconds(3.0);
              show(w);
@@ -38,8 +49,12 @@ TEST(OrchestratorInterstitial, StateTable) {
          },
          {"Interstitial ad failed to load with error: No fill", "Ad not loaded. Trying to load it.",
           "Loading interstitial ad...", "Interstitial ad loaded."},
-         2, true, false, false},
-        {"closing it requests the next at once", {Answer::filled(), Answer::filled()},
+         2,
+         true,
+         false,
+         false},
+        {"closing it requests the next at once",
+         {Answer::filled(), Answer::filled()},
          [&](AdsWorld& w) {
              w.h.step();
              show(w);
@@ -47,9 +62,12 @@ TEST(OrchestratorInterstitial, StateTable) {
              EXPECT_TRUE(w.banner->closeInterstitial());
              w.h.step(2);
          },
-         {"Interstitial ad logged impression.", "Interstitial ad did close.",
-          "Loading interstitial ad...", "Interstitial ad loaded."},
-         2, true, false, true},
+         {"Interstitial ad logged impression.", "Interstitial ad did close.", "Loading interstitial ad...",
+          "Interstitial ad loaded."},
+         2,
+         true,
+         false,
+         true},
         {"pause and resume: the second call comes before the next one loaded",
          {Answer::filled(), Answer::filled(1.0), Answer::filled(1.0)},
          [&](AdsWorld& w) {
@@ -61,28 +79,39 @@ TEST(OrchestratorInterstitial, StateTable) {
              show(w);  // resume
              w.h.step();
          },
-         {"Interstitial ad logged impression.", "Interstitial ad did close.",
-          "Loading interstitial ad...", "Ad not loaded. Trying to load it.", "Loading interstitial ad..."},
-         3, false, true, true},
-        {"closes by itself headless after its time", {Answer::filled(), Answer::filled(5.0)},
+         {"Interstitial ad logged impression.", "Interstitial ad did close.", "Loading interstitial ad...",
+          "Ad not loaded. Trying to load it.", "Loading interstitial ad..."},
+         3,
+         false,
+         true,
+         true},
+        {"closes by itself headless after its time",
+         {Answer::filled(), Answer::filled(5.0)},
          [&](AdsWorld& w) {
              w.h.step();
              show(w);
              w.h.runSeconds(1.2);
          },
-         {"Interstitial ad logged impression.", "Interstitial ad did close.",
-          "Loading interstitial ad..."},
-         2, false, true, true},
-        {"screen destroyed without being closed", {Answer::filled().endingWith(InterstitialEnding::ScreenDestroyed)},
+         {"Interstitial ad logged impression.", "Interstitial ad did close.", "Loading interstitial ad..."},
+         2,
+         false,
+         true,
+         true},
+        {"screen destroyed without being closed",
+         {Answer::filled().endingWith(InterstitialEnding::ScreenDestroyed)},
          [&](AdsWorld& w) {
              w.h.step();
              show(w);
              w.h.runSeconds(3.0);
          },
-         {"Interstitial ad logged impression.",
-          "Interstitial activity destroyed without being closed first.", "Game should resume."},
-         1, false, false, false},
-        {"clicked while showing", {Answer::filled()},
+         {"Interstitial ad logged impression.", "Interstitial activity destroyed without being closed first.",
+          "Game should resume."},
+         1,
+         false,
+         false,
+         false},
+        {"clicked while showing",
+         {Answer::filled()},
          [&](AdsWorld& w) {
              w.h.step();
              show(w);
@@ -90,8 +119,11 @@ TEST(OrchestratorInterstitial, StateTable) {
              w.banner->clickInterstitial();
              w.h.step();
          },
-         {"Interstitial ad logged impression.", "Interstitial ad clicked."}, 1, false,
-         false, false},
+         {"Interstitial ad logged impression.", "Interstitial ad clicked."},
+         1,
+         false,
+         false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

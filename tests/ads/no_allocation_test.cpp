@@ -30,7 +30,7 @@ long allocationsOf(F&& work) {
     return allocations.load();
 }
 
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }

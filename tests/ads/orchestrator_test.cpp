@@ -28,8 +28,7 @@ TEST(Orchestrator, FirstActivationPreparesAdsKeepsTheScreenOnAndStartsTheVideoNe
     ASSERT_EQ(w.video->metaData().size(), 1u);
     EXPECT_EQ(w.video->metaDataBeforeInitialize(), 1u);
     EXPECT_EQ(w.video->metaData()[0].category, "gdpr");
-    EXPECT_EQ(w.video->metaData()[0].entries,
-              (std::vector<std::pair<std::string, std::string>>{{"consent", "true"}}));
+    EXPECT_EQ(w.video->metaData()[0].entries, (std::vector<std::pair<std::string, std::string>>{{"consent", "true"}}));
     EXPECT_TRUE(w.video->isInitialized());
     EXPECT_EQ(w.video->gameId(), "game-1");
     EXPECT_FALSE(w.video->testMode());
@@ -142,8 +141,8 @@ TEST(Orchestrator, DevelopmentBuildUsesThePlaceholderPlacement) {
         w.h.device().devBuild = dev;
         w.settings.interstitial.answer = Answer::filled(1.0);
         w.start();
-        w.ads().HideBanner();          // a second view
-        w.ads().ShowInterstitial();    // a second interstitial (the first is still loading)
+        w.ads().HideBanner();        // a second view
+        w.ads().ShowInterstitial();  // a second interstitial (the first is still loading)
         const std::string banner = dev ? "YOUR_PLACEMENT_ID" : "banner-1";
         const std::string interstitial = dev ? "YOUR_PLACEMENT_ID" : "inter-1";
         for (const auto& v : w.banner->bannerViews()) EXPECT_EQ(v.placement, banner);

@@ -34,8 +34,9 @@ TEST(OrchestratorVideo, ChoosesByReadiness) {
         w.h.runSeconds(1.5);
         EXPECT_EQ(w.video->shown(), c.shown);
         // A finished video, rewarded or not, only logs; nothing is granted or requested.
-        EXPECT_EQ(w.messages(), c.shown.empty() ? std::vector<std::string>{}
-                                                : std::vector<std::string>{"Video completed - Offer a reward to the player"});
+        EXPECT_EQ(w.messages(), c.shown.empty()
+                                    ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"Video completed - Offer a reward to the player"});
         EXPECT_EQ(w.banner->interstitials().size(), 1u);
         EXPECT_EQ(w.banner->bannerViews().size(), 1u);
     }

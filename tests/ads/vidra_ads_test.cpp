@@ -24,7 +24,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(VidraAdsTest, FirstActivationStartsTheNetworkWithConsentAndNothingElse) {
     h.device().screenSleepTimeout = 30;
@@ -79,7 +79,7 @@ TEST_F(VidraAdsTest, APlacementThatIsNotReadyIsSkippedSilently) {
     video->setFill("video", false);
     controller().ShowVidraAd();
     controller().ShowVidraRewardedAd();  // ready, shows
-    controller().ShowVidraAd();           // busy with the rewarded one
+    controller().ShowVidraAd();          // busy with the rewarded one
     h.runSeconds(1.5);
     EXPECT_EQ(video->shown(), std::vector<std::string>{"rewardedVideo"});
     EXPECT_EQ(messages(), std::vector<std::string>{"Video completed - Offer a reward to the player"});

@@ -80,4 +80,4 @@ TEST(Autoplay, TheNoviceTakesItsReactionTimeBeforeActingOnAnEnemyItHasJustSeenAn
     EXPECT_LE(novice, 30) << "and then it aims";
 }
 
-} // namespace
+}  // namespace

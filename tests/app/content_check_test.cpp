@@ -55,9 +55,12 @@ struct BrokenCopy {
     }
     Json scene(const std::string& name) {
         const std::string label = "scenes/" + name + ".json";
-        return engine::parseJsonText(engine::readContentFile(test::contentDir(), label, engine::ContentKind::Scene), label);
+        return engine::parseJsonText(engine::readContentFile(test::contentDir(), label, engine::ContentKind::Scene),
+                                     label);
     }
-    void write(const std::string& name, const Json& doc) { std::ofstream(dir.path() / "scenes" / (name + ".json")) << doc.dump(1); }
+    void write(const std::string& name, const Json& doc) {
+        std::ofstream(dir.path() / "scenes" / (name + ".json")) << doc.dump(1);
+    }
     std::vector<std::string> check() {
         for (const char* s : {"Consent", "MainMenu", "Mission"})
             if (!std::filesystem::exists(dir.path() / "scenes" / (std::string(s) + ".json"))) write(s, scene(s));
@@ -65,7 +68,7 @@ struct BrokenCopy {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ContentCheck, TheGamesContentIsSound) {
     const auto findings = app::checkContent(test::contentDir());
@@ -80,47 +83,71 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         const char* expected;
     };
     const Case cases[] = {
-        {"an objective text short", "Mission", [](Json& s) {
-             component(child(object(s, "Canvas"), "ObjectivePanel"), "ObjectiveHandler")["ObjectiveDescriptions"].erase(9);
-         }, "field 'ObjectiveDescriptions': 9 texts"},
-        {"a mission short", "Mission", [](Json& s) { component(object(s, "Setup"), "PlayerBehaviourController")["levels"].erase(9); },
+        {"an objective text short", "Mission",
+         [](Json& s) {
+             component(child(object(s, "Canvas"), "ObjectivePanel"), "ObjectiveHandler")["ObjectiveDescriptions"].erase(
+                 9);
+         },
+         "field 'ObjectiveDescriptions': 9 texts"},
+        {"a mission short", "Mission",
+         [](Json& s) { component(object(s, "Setup"), "PlayerBehaviourController")["levels"].erase(9); },
          "field 'levels': 9 entries"},
-        {"spawn points short", "Mission", [](Json& s) {
-             component(child(object(s, "Mission0"), "EnemyManager"), "EnemyManager")["waypoints"][0]["SpawnPoints"].erase(0);
-         }, "waypoints[0].SpawnPoints'"},
-        {"a trigger without its wave", "Mission", [](Json& s) {
+        {"spawn points short", "Mission",
+         [](Json& s) {
+             component(child(object(s, "Mission0"), "EnemyManager"), "EnemyManager")["waypoints"][0]["SpawnPoints"]
+                 .erase(0);
+         },
+         "waypoints[0].SpawnPoints'"},
+        {"a trigger without its wave", "Mission",
+         [](Json& s) {
              for (Json& c : child(object(s, "Mission2"), "Level")["children"])
                  if (c.contains("components"))
                      for (Json& comp : c["components"])
                          if (comp["type"] == "WaypointTrigger") comp["WaypointNumber"] = 7;
-         }, "field 'WaypointNumber': wave 7"},
-        {"a wrong enemy total", "Mission", [](Json& s) {
+         },
+         "field 'WaypointNumber': wave 7"},
+        {"a wrong enemy total", "Mission",
+         [](Json& s) {
              Json& m = component(child(object(s, "Mission5"), "EnemyManager"), "EnemyManager");
              m["TotalEnemies"] = m["TotalEnemies"].get<int>() + 1;
-         }, "field 'TotalEnemies'"},
-        {"a player template without the tag", "Mission", [](Json& s) {
+         },
+         "field 'TotalEnemies'"},
+        {"a player template without the tag", "Mission",
+         [](Json& s) {
              component(object(s, "Setup"), "PlayerBehaviourController")["playerObject"] = "templates/wreck.json";
-         }, "must be tagged \"Player\""},
-        {"a pickup without its object", "Mission", [](Json& s) {
+         },
+         "must be tagged \"Player\""},
+        {"a pickup without its object", "Mission",
+         [](Json& s) {
              component(child(object(s, "Mission1"), "EnemyManager"), "EnemyManager")["missionObject"] = nullptr;
-         }, "field 'missionObject': must be set for win condition 1"},
-        {"a protect mission without its character", "Mission", [](Json& s) {
+         },
+         "field 'missionObject': must be set for win condition 1"},
+        {"a protect mission without its character", "Mission",
+         [](Json& s) {
              component(child(object(s, "Mission4"), "EnemyManager"), "EnemyManager")["playerToProtect"] = nullptr;
-         }, "field 'playerToProtect'"},
-        {"two enemy managers active", "Mission", [](Json& s) {
+         },
+         "field 'playerToProtect'"},
+        {"two enemy managers active", "Mission",
+         [](Json& s) {
              child(object(s, "Mission0"), "EnemyManager")["active"] = true;
              child(object(s, "Mission1"), "EnemyManager")["active"] = true;
-         }, "2 enemy-manager objects are active at load"},
-        {"lock markers short", "MainMenu", [](Json& s) {
+         },
+         "2 enemy-manager objects are active at load"},
+        {"lock markers short", "MainMenu",
+         [](Json& s) {
              Json& locks = component(child(object(s, "Canvas"), "LevelSelection"), "LevelSelectionHandler")["LockObjs"];
              locks.erase(9);
              locks.erase(8);
-         }, "field 'LockObjs': 8 entries"},
-        {"a mission scene that is not there", "MainMenu", [](Json& s) { component(object(s, "Menu"), "MenuMaster")["gameSceneName"] = "Mision"; },
+         },
+         "field 'LockObjs': 8 entries"},
+        {"a mission scene that is not there", "MainMenu",
+         [](Json& s) { component(object(s, "Menu"), "MenuMaster")["gameSceneName"] = "Mision"; },
          "field 'gameSceneName': 'Mision' is not a scene"},
-        {"a link to a local file", "MainMenu", [](Json& s) { component(object(s, "Menu"), "MenuMaster")["RateUsAndriod"] = "file:///etc/passwd"; },
+        {"a link to a local file", "MainMenu",
+         [](Json& s) { component(object(s, "Menu"), "MenuMaster")["RateUsAndriod"] = "file:///etc/passwd"; },
          "field 'RateUsAndriod': \"file:///etc/passwd\" would be refused"},
-        {"a link that is an option", "Consent", [](Json& s) {
+        {"a link that is an option", "Consent",
+         [](Json& s) {
              std::function<void(Json&)> visit = [&](Json& o) {
                  if (o.contains("components"))
                      for (Json& c : o["components"])
@@ -129,71 +156,118 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
                      for (Json& child : o["children"]) visit(child);
              };
              for (Json& o : s["objects"]) visit(o);
-         }, "field 'PrivacyPolicyLink': \"--help\" would be refused"},
-        {"a link that forges a log line", "MainMenu", [](Json& s) {
-             component(object(s, "Menu"), "MenuMaster")["MoreAppAndriod"] = "javascript:x\nERROR forged";
-         }, "\"javascript:x\\x0aERROR forged\" would be refused"},
-        {"a button bound to an operation that does not exist", "MainMenu", [](Json& s) {
-             component(child(child(object(s, "Canvas"), "StartMenu"), "Play"), "Button")["onClick"][1]["op"] = "SelectLevelPannel";
-         }, "unknown operation 'SelectLevelPannel' of MenuMaster"},
-        {"a mission button pushed off a wide screen", "MainMenu", [](Json& s) {
-             component(child(child(object(s, "Canvas"), "LevelSelection"), "Mission9"), "UiRect")["anchorMax"] = {1.2, 0.8};
-         }, "object 'Canvas/LevelSelection/Mission9', component 'UiRect': the control lies (partly) off the screen on a 4:3 screen"},
-        {"a skin button over Back", "MainMenu", [](Json& s) {
+         },
+         "field 'PrivacyPolicyLink': \"--help\" would be refused"},
+        {"a link that forges a log line", "MainMenu",
+         [](Json& s) { component(object(s, "Menu"), "MenuMaster")["MoreAppAndriod"] = "javascript:x\nERROR forged"; },
+         "\"javascript:x\\x0aERROR forged\" would be refused"},
+        {"a button bound to an operation that does not exist", "MainMenu",
+         [](Json& s) {
+             component(child(child(object(s, "Canvas"), "StartMenu"), "Play"), "Button")["onClick"][1]["op"] =
+                 "SelectLevelPannel";
+         },
+         "unknown operation 'SelectLevelPannel' of MenuMaster"},
+        {"a mission button pushed off a wide screen", "MainMenu",
+         [](Json& s) {
+             component(child(child(object(s, "Canvas"), "LevelSelection"), "Mission9"), "UiRect")["anchorMax"] = {1.2,
+                                                                                                                  0.8};
+         },
+         "object 'Canvas/LevelSelection/Mission9', component 'UiRect': the control lies (partly) off the screen on a "
+         "4:3 screen"},
+        {"a skin button over Back", "MainMenu",
+         [](Json& s) {
              Json& r = component(child(child(object(s, "Canvas"), "WeaponSkins"), "Skin0"), "UiRect");
              r["offsetMin"] = {40, 560};
              r["offsetMax"] = {270, 650};
-         }, "the control overlaps 'Canvas/WeaponSkins/Back' on a 21:9 phone"},
-        {"a menu button under 7 mm", "MainMenu", [](Json& s) {
+         },
+         "the control overlaps 'Canvas/WeaponSkins/Back' on a 21:9 phone"},
+        {"a menu button under 7 mm", "MainMenu",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "StartMenu"), "Play"), "UiRect")["offsetMax"] = {345, 200};
-         }, "object 'Canvas/StartMenu/Play', component 'UiRect': the control is 6.0 mm on its short side on a phone's browser "
-            "(915x412 CSS px at 2.6), under the 7.0 mm a finger needs"},
-        {"two menu buttons closer than 2 mm", "MainMenu", [](Json& s) {
+         },
+         "object 'Canvas/StartMenu/Play', component 'UiRect': the control is 6.0 mm on its short side on a phone's "
+         "browser "
+         "(915x412 CSS px at 2.6), under the 7.0 mm a finger needs"},
+        {"two menu buttons closer than 2 mm", "MainMenu",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "StartMenu"), "Characters"), "UiRect")["offsetMin"] = {30, 240};
-         }, "object 'Canvas/StartMenu/Play', component 'UiRect': the control is 0.9 mm from 'Canvas/StartMenu/Characters' on a "
-            "phone's browser"},
-        {"a consent button inside the cut-out margin", "Consent", [](Json& s) {
+         },
+         "object 'Canvas/StartMenu/Play', component 'UiRect': the control is 0.9 mm from 'Canvas/StartMenu/Characters' "
+         "on a "
+         "phone's browser"},
+        {"a consent button inside the cut-out margin", "Consent",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "ConsentScreen"), "Quit"), "UiRect")["offsetMax"] = {1320, 570};
-         }, "object 'Canvas/ConsentScreen/Quit', component 'UiRect': the control lies outside the safe area, where a cut-out or a "
-            "bar may cover it on a 21:9 phone"},
-        {"the settings list's rows pushed down over the sound switch", "MainMenu", [](Json& s) {
+         },
+         "object 'Canvas/ConsentScreen/Quit', component 'UiRect': the control lies outside the safe area, where a "
+         "cut-out or a "
+         "bar may cover it on a 21:9 phone"},
+        {"the settings list's rows pushed down over the sound switch", "MainMenu",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "Settings"), "List"), "UiRect")["offsetMin"] = {30, 300};
-         }, "object 'Canvas/Settings/List/controls_invertLook/Switch', component 'UiRect': the control overlaps "
-            "'Canvas/Settings/Sound'"},
-        {"the fire button over the aim button", "Mission", [](Json& s) {
+         },
+         "object 'Canvas/Settings/List/controls_invertLook/Switch', component 'UiRect': the control overlaps "
+         "'Canvas/Settings/Sound'"},
+        {"the fire button over the aim button", "Mission",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Fire"), "UiRect")["offsetMin"] = {-400, -170};
-         }, "overlaps 'Canvas/Controls/Aim'"},
-        {"the use button too small for a thumb", "Mission", [](Json& s) {
+         },
+         "overlaps 'Canvas/Controls/Aim'"},
+        {"the use button too small for a thumb", "Mission",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect")["offsetMin"] = {-260, -290};
-         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 6.9 mm on its short side on a phone's browser "
-            "(915x412 CSS px at 2.6), under the 9.0 mm a thumb needs"},
-        {"the use button wide but too thin for a thumb", "Mission", [](Json& s) {
+         },
+         "object 'Canvas/Controls/Use', component 'UiRect': the control is 6.9 mm on its short side on a phone's "
+         "browser "
+         "(915x412 CSS px at 2.6), under the 9.0 mm a thumb needs"},
+        {"the use button wide but too thin for a thumb", "Mission",
+         [](Json& s) {
              Json& r = component(child(child(object(s, "Canvas"), "Controls"), "Use"), "UiRect");
              r["offsetMin"] = {-400, -260};
              r["offsetMax"] = {-180, -200};
-         }, "object 'Canvas/Controls/Use', component 'UiRect': the control is 5.7 mm on its short side"},
-        {"the crouch button over the use button", "Mission", [](Json& s) {
+         },
+         "object 'Canvas/Controls/Use', component 'UiRect': the control is 5.7 mm on its short side"},
+        {"the crouch button over the use button", "Mission",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Crouch"), "UiRect")["offsetMin"] = {-200, -320};
-         }, "object 'Canvas/Controls/Crouch', component 'UiRect': the control overlaps 'Canvas/Controls/Use'"},
-        {"the crouch button too close to fire", "Mission", [](Json& s) {
+         },
+         "object 'Canvas/Controls/Crouch', component 'UiRect': the control overlaps 'Canvas/Controls/Use'"},
+        {"the crouch button too close to fire", "Mission",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Crouch"), "UiRect")["offsetMax"] = {-10, -180};
-         }, "object 'Canvas/Controls/Fire', component 'UiRect': the control is 1.0 mm from 'Canvas/Controls/Crouch'"},
-        {"the stick's area over the aim button", "Mission", [](Json& s) {
+         },
+         "object 'Canvas/Controls/Fire', component 'UiRect': the control is 1.0 mm from 'Canvas/Controls/Crouch'"},
+        {"the stick's area over the aim button", "Mission",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Stick"), "UiRect")["anchorMax"] = {0.9, 1};
-         }, "object 'Canvas/Controls/Stick', component 'UiRect': the control overlaps 'Canvas/Controls/Aim'"},
-        {"aim toggled by a setting that does not exist", "Mission", [](Json& s) {
-             component(child(child(object(s, "Canvas"), "Controls"), "Aim"), "TouchButton")["toggleSetting"] = "controls_aimToogle";
-         }, "object 'Canvas/Controls/Aim', component 'TouchButton', field 'toggleSetting': 'controls_aimToogle' is no entry"},
-        {"a level too large for its walking mesh", "Mission", [](Json& s) {
+         },
+         "object 'Canvas/Controls/Stick', component 'UiRect': the control overlaps 'Canvas/Controls/Aim'"},
+        {"aim toggled by a setting that does not exist", "Mission",
+         [](Json& s) {
+             component(child(child(object(s, "Canvas"), "Controls"), "Aim"), "TouchButton")["toggleSetting"] =
+                 "controls_aimToogle";
+         },
+         "object 'Canvas/Controls/Aim', component 'TouchButton', field 'toggleSetting': 'controls_aimToogle' is no "
+         "entry"},
+        {"a level too large for its walking mesh", "Mission",
+         [](Json& s) {
              Json& ground = child(child(object(s, "Mission3"), "Level"), "Ground");
              component(ground, "BoxCollider")["size"] = {3000, 1, 3000};
-         }, "object 'Mission3/Level', component 'BoxCollider': no walking mesh can be baked: the level's solid boxes span 3000 by 3000 m"},
-        {"a crate scaled past any level", "Mission", [](Json& s) { child(child(object(s, "Mission3"), "Level"), "Ground")["scale"] = {1, 1, 3e38}; },
+         },
+         "object 'Mission3/Level', component 'BoxCollider': no walking mesh can be baked: the level's solid boxes span "
+         "3000 by 3000 m"},
+        {"a crate scaled past any level", "Mission",
+         [](Json& s) {
+             child(child(object(s, "Mission3"), "Level"), "Ground")["scale"] = {1, 1, 3e38};
+         },
          "object 'Mission3/Level/Ground', field 'scale[2]': 3e+38 is outside the plausible range"},
-        {"the pause button under a cut-out", "Mission", [](Json& s) {
+        {"the pause button under a cut-out", "Mission",
+         [](Json& s) {
              component(child(child(object(s, "Canvas"), "Controls"), "Pause"), "UiRect")["offsetMax"] = {100, 110};
-         }, "object 'Canvas/Controls/Pause', component 'UiRect': the control lies outside the safe area, where a cut-out or a "
-            "bar may cover it on a 21:9 phone"},
+         },
+         "object 'Canvas/Controls/Pause', component 'UiRect': the control lies outside the safe area, where a cut-out "
+         "or a "
+         "bar may cover it on a 21:9 phone"},
     };
     for (const Case& c : cases) {
         BrokenCopy copy;
@@ -203,8 +277,8 @@ TEST(ContentCheck, CatchesEachKindOfFault) {
         const auto findings = copy.check();
         bool found = false;
         for (const auto& f : findings) found = found || f.find(c.expected) != std::string::npos;
-        EXPECT_TRUE(found) << c.fault << ": no finding with \"" << c.expected << "\" in " << findings.size() << " findings"
-                           << (findings.empty() ? "" : ", first: " + findings.front());
+        EXPECT_TRUE(found) << c.fault << ": no finding with \"" << c.expected << "\" in " << findings.size()
+                           << " findings" << (findings.empty() ? "" : ", first: " + findings.front());
     }
 }
 
@@ -224,7 +298,8 @@ TEST(ContentCheck, ReportsFilesThatLeaveTheFolderOrAreNotPlainFiles) {
     std::ofstream(root / "assets" / "huge.json") << std::string(2 * 1024 * 1024, ' ');
     std::ofstream(root / "assets" / "player_data.json") << R"({"type": "PlayerData", "levelChosen": 12})";
     fs::create_symlink("/etc/passwd", root / "models" / "passwd.glb");
-    std::ofstream(root / "models" / "spare.glb") << std::string("glTF\x02\0\0\0\xe8\x03\0\0", 12);  // 1000 bytes, it says; named by no scene
+    std::ofstream(root / "models" / "spare.glb")
+        << std::string("glTF\x02\0\0\0\xe8\x03\0\0", 12);  // 1000 bytes, it says; named by no scene
     // Links that stay inside are fine.
     fs::create_symlink("wreck.json", root / "templates" / "alias.json");
 

@@ -27,9 +27,14 @@ TEST(Lifecycle, EventsSendAwayBringBackAndSave) {
         {"background then foreground",
          {SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND,
           SDL_APP_DIDENTERFOREGROUND},
-         false, false, true},
+         false,
+         false,
+         true},
         {"not back until it did enter the foreground",
-         {SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND}, true, false, false},
+         {SDL_APP_DIDENTERBACKGROUND, SDL_APP_WILLENTERFOREGROUND},
+         true,
+         false,
+         false},
         {"low memory", {SDL_APP_LOWMEMORY}, false, false, true},
         {"terminating", {SDL_APP_TERMINATING}, false, true, true},
     };
@@ -54,4 +59,4 @@ TEST(Lifecycle, LeavesOtherEventsToTheWindow) {
     EXPECT_FALSE(lifecycle.away());
 }
 
-} // namespace
+}  // namespace

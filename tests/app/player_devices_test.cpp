@@ -118,7 +118,8 @@ TEST(PlayerDevices, ACapturedLeftClickFiresAndNeverPressesTheControlUnderThePoin
     const engine::UiLayout& layout = fight.devices().layout();
     std::optional<glm::vec2> stick;
     for (const engine::UiNode& node : layout.nodes())
-        if (node.object->getComponent<touch::TouchStick>()) stick = node.rect.centre() / glm::vec2(fight.devices().screen());
+        if (node.object->getComponent<touch::TouchStick>())
+            stick = node.rect.centre() / glm::vec2(fight.devices().screen());
     ASSERT_TRUE(stick) << "the stick is on screen";
     engine::Input& input = fight.runtime.world().input();
     fight.devices().mouseMove(*stick + glm::vec2(0.0f, -0.01f));
@@ -227,4 +228,4 @@ TEST(PlayerDevices, ARumbleShakesThePadOnceUnlessVibrationIsOff) {
     EXPECT_EQ(error, "no pad is connected");
 }
 
-} // namespace
+}  // namespace

@@ -130,7 +130,8 @@ TEST(PlayerSettings, LookSpeedsAndInvertChangeWhatADragOrTheMouseTurns) {
     Fight fastMouse({{"controls_lookMouse", 300}, {"controls_lookTouch", 25}}, false);
     EXPECT_NEAR(fastMouse.mouseTurn(nudge).x, 3.0f * mouseTurn.x, 0.05f * mouseTurn.x) << "the mouse's own speed";
     Fight invertedMouse({{"controls_invertLook", 1}}, false);
-    EXPECT_NEAR(invertedMouse.mouseTurn(nudgeUp).y, -mouseUp.y, 0.05f * std::abs(mouseUp.y)) << "the mouse moved up looks down";
+    EXPECT_NEAR(invertedMouse.mouseTurn(nudgeUp).y, -mouseUp.y, 0.05f * std::abs(mouseUp.y))
+        << "the mouse moved up looks down";
 }
 
 // Aim assist: with a rifleman stood on the crosshair, a thumb's drag across
@@ -155,7 +156,8 @@ TEST(PlayerSettings, AimAssistSlowsAThumbsDragOverAnEnemyUnlessSwitchedOff) {
     EXPECT_LT(assisted.drag(sideways).x, 0.7f * plain) << "aim assist slows the look over an enemy";
     Fight unassisted({{"controls_aimAssist", 0}});
     ASSERT_TRUE(enemyOnTheCrosshair(unassisted));
-    EXPECT_NEAR(unassisted.drag(sideways).x, plain, 0.05f * plain) << "switched off, the drag turns as with nobody there";
+    EXPECT_NEAR(unassisted.drag(sideways).x, plain, 0.05f * plain)
+        << "switched off, the drag turns as with nobody there";
 }
 
 // Left-handed: the stick's area, the look area and the buttons swap sides,
@@ -168,14 +170,15 @@ TEST(PlayerSettings, LeftHandedMirrorsTheFightsControlsAndTheyWorkThere) {
     };
     Fight right({});
     Fight left({{"controls_leftHanded", 1}});
-    for (const char* path : {"Canvas/Controls/Fire", "Canvas/Controls/Aim", "Canvas/Controls/Crouch", "Canvas/Controls/Stick",
-                             "Canvas/Controls/Stick/Base", "Canvas/Controls/Look"}) {
+    for (const char* path : {"Canvas/Controls/Fire", "Canvas/Controls/Aim", "Canvas/Controls/Crouch",
+                             "Canvas/Controls/Stick", "Canvas/Controls/Stick/Base", "Canvas/Controls/Look"}) {
         SCOPED_TRACE(path);
         const glm::vec2 r = centreOf(right, path), l = centreOf(left, path);
         EXPECT_NEAR(l.x, 1.0f - r.x, 0.002f) << "mirrored across";
         EXPECT_NEAR(l.y, r.y, 0.002f) << "at the same height";
     }
-    EXPECT_EQ(centreOf(left, "Canvas/Controls/Pause"), centreOf(right, "Canvas/Controls/Pause")) << "pause stays, clear of the health bar";
+    EXPECT_EQ(centreOf(left, "Canvas/Controls/Pause"), centreOf(right, "Canvas/Controls/Pause"))
+        << "pause stays, clear of the health bar";
     // Fire, now at the lower left, fires; a thumb landing at the lower right moves.
     const glm::vec2 fire = centreOf(left, "Canvas/Controls/Fire");
     ASSERT_LT(fire.x, 0.5f);
@@ -191,4 +194,4 @@ TEST(PlayerSettings, LeftHandedMirrorsTheFightsControlsAndTheyWorkThere) {
     EXPECT_GT(input.axis(touch::kMoveY), 0.2f) << "and forward";
 }
 
-} // namespace
+}  // namespace

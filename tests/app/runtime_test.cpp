@@ -108,9 +108,8 @@ TEST(Runtime, ARestartKeepsOpenMissionsTheCharacterAndTheSkin) {
     world.step(1.0 / 60.0);
     EXPECT_TRUE(world.findPath("Canvas/Characters/Previews/Heavy")->activeSelf()) << "the chosen character";
     EXPECT_FALSE(world.findPath("Canvas/Characters/Previews/Ranger")->activeSelf());
-    const auto* material = world.findPath("Canvas/WeaponSkins/WeaponPreview")
-                               ->requireComponent<engine::MeshRenderer>()
-                               .material.get();
+    const auto* material =
+        world.findPath("Canvas/WeaponSkins/WeaponPreview")->requireComponent<engine::MeshRenderer>().material.get();
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->GetTexture("_BaseMap").path(), "textures/skin_crimson.png") << "the chosen skin";
     // The panels mark what is chosen.
@@ -128,14 +127,12 @@ TEST(Runtime, ARestartKeepsOpenMissionsTheCharacterAndTheSkin) {
     runtime.world().shutdown();
 }
 
-} // namespace
+}  // namespace
 
 // Stored progress is read as what it can mean, whatever the file holds: a
 // count of open missions from 1 to 10, so a win on top of it cannot overflow.
 TEST(Runtime, StoredProgressIsHeldToItsMeaning) {
-    const struct {
-        int stored, read;
-    } cases[] = {{2147483647, 10}, {-5, 1}, {3, 3}, {1, 1}};
+    const struct { int stored, read; } cases[] = {{2147483647, 10}, {-5, 1}, {3, 3}, {1, 1}};
     for (const auto& c : cases) {
         const test::TempDir folder;
         std::ofstream(folder.path() / "prefs.json") << "{\"progress_levelUnlocked\": " << c.stored << "}";

@@ -19,9 +19,8 @@ constexpr const char* kToMenu = "frames 1\nclick Canvas/ConsentScreen/Continue\n
 // A mission started on its own: the player and camera rig are spawned.
 constexpr const char* kMissionStarted = "frames 1\n";
 // A click sound asked for with a catalogue that lost its clip: a logged fault.
-constexpr const char* kFault =
-    "frames 1\nset Catalogue AudioClipsSource GenericButtonClip null\n"
-    "call AudioManager AudioManager PlayBtnSFX \"Catalogue\"\n";
+constexpr const char* kFault = "frames 1\nset Catalogue AudioClipsSource GenericButtonClip null\n"
+                               "call AudioManager AudioManager PlayBtnSFX \"Catalogue\"\n";
 
 struct ScriptRun {
     int code = -1;
@@ -56,11 +55,11 @@ ScriptRun runScript(const std::string& scene, const std::string& script) {
 
 struct Case {
     const char* name;
-    const char* scene;   // empty: the first scene (consent)
-    const char* prefix;  // run first
-    const char* script;  // its last line is the one under test
-    int code;            // 0 met, 1 unmet, 2 a bad command
-    const char* message; // in the failure: expected and seen
+    const char* scene;    // empty: the first scene (consent)
+    const char* prefix;   // run first
+    const char* script;   // its last line is the one under test
+    int code;             // 0 met, 1 unmet, 2 a bad command
+    const char* message;  // in the failure: expected and seen
 };
 
 const Case kCases[] = {
@@ -110,15 +109,18 @@ const Case kCases[] = {
      "expected levelUnlocked = 5, saw 1"},
     {"asset not loaded", "Mission", kMissionStarted, "expect asset assets/other.json levelUnlocked 5", 1,
      "asset 'assets/other.json' loaded, saw not loaded"},
-    {"asset bad field", "Mission", kMissionStarted, "expect asset assets/player_data.json level 5", 2, "no field 'level'"},
+    {"asset bad field", "Mission", kMissionStarted, "expect asset assets/player_data.json level 5", 2,
+     "no field 'level'"},
     // The log since the script started or the mark. A click sound from a
     // catalogue without its clip faults, and the fault is logged as an error.
     {"log count", "Mission", kMissionStarted, "expect log-count False 1", 0, ""},
     {"log count wrong", "Mission", kMissionStarted, "expect log-count False 2", 1,
      "expected 2 log lines containing \"False\", saw 1"},
     {"log count since the mark", "Mission", kMissionStarted, "log mark\nexpect log-count False 0", 0, ""},
-    {"log order", "Mission", kMissionStarted, "press Fire1\nframes 1\nclick Canvas/ObjectivePanel/OK\nexpect log-order False || click", 0, ""},
-    {"log order wrong", "Mission", kMissionStarted, "press Fire1\nframes 1\nclick Canvas/ObjectivePanel/OK\nexpect log-order click || False", 1,
+    {"log order", "Mission", kMissionStarted,
+     "press Fire1\nframes 1\nclick Canvas/ObjectivePanel/OK\nexpect log-order False || click", 0, ""},
+    {"log order wrong", "Mission", kMissionStarted,
+     "press Fire1\nframes 1\nclick Canvas/ObjectivePanel/OK\nexpect log-order click || False", 1,
      "expected \"False\" logged after \"click\", saw it only before"},
     {"log order missing", "Mission", kMissionStarted, "expect log-order False || Nothing like this", 1,
      "saw it not at all"},
@@ -173,7 +175,8 @@ TEST(ScenarioCommands, HoldWhenTrueAndFailWithLineExpectedAndSeen) {
         // The failure names the last line of the script, by number and text.
         const int lastLine = static_cast<int>(std::count(script.begin(), script.end(), '\n'));
         const std::string lastText = script.substr(script.rfind('\n', script.size() - 2) + 1, std::string::npos);
-        const std::string where = "case.scenario:" + std::to_string(lastLine) + ": " + lastText.substr(0, lastText.size() - 1);
+        const std::string where =
+            "case.scenario:" + std::to_string(lastLine) + ": " + lastText.substr(0, lastText.size() - 1);
         EXPECT_NE(run.errors.find(where), std::string::npos) << "want " << where << " in\n" << run.errors;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << "want " << c.message << " in\n" << run.errors;
     }
@@ -195,4 +198,4 @@ TEST(ScenarioCommands, ReadmeTableIsTheCommandTable) {
            "  build/test/app/nightjar --script-help\nprints";
 }
 
-} // namespace
+}  // namespace

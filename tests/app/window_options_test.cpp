@@ -9,9 +9,9 @@ namespace {
 TEST(WindowOptions, ScreenshotFrameApiAndSize) {
     app::Options o;
     std::string error;
-    ASSERT_TRUE(app::parseOptions({"--screenshot", "out.png", "--at-frame=120", "--gl", "es", "--size", "640x360",
-                                   "--scene-scale", "0.75"},
-                                  o, &error))
+    ASSERT_TRUE(app::parseOptions(
+        {"--screenshot", "out.png", "--at-frame=120", "--gl", "es", "--size", "640x360", "--scene-scale", "0.75"}, o,
+        &error))
         << error;
     EXPECT_EQ(o.screenshot, "out.png");
     EXPECT_EQ(o.atFrame, 120);
@@ -35,7 +35,8 @@ TEST(WindowOptions, RefusesWhatCannotWork) {
     };
     const Case cases[] = {
         {{"--screenshot"}, "--screenshot needs a file"},
-        {{"--screenshot", "a.png", "--at-frame", "0"}, "--at-frame needs a whole number of frames (1 or more), got '0'"},
+        {{"--screenshot", "a.png", "--at-frame", "0"},
+         "--at-frame needs a whole number of frames (1 or more), got '0'"},
         {{"--screenshot", "a.png", "--at-frame", "soon"}, "got 'soon'"},
         {{"--at-frame", "5"}, "--at-frame goes with --screenshot"},
         {{"--screenshot", "a.png", "--headless"}, "--screenshot needs the window"},
@@ -56,4 +57,4 @@ TEST(WindowOptions, RefusesWhatCannotWork) {
     }
 }
 
-} // namespace
+}  // namespace

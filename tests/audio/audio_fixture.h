@@ -34,9 +34,7 @@ inline const engine::VoiceState& voiceOf(Harness& h, const engine::Ref<engine::A
 }
 
 // A clip's name, or "<none>", so a missing clip fails a check instead of the program.
-inline std::string nameOf(const std::shared_ptr<const engine::AudioClip>& clip) {
-    return clip ? clip->name : "<none>";
-}
+inline std::string nameOf(const std::shared_ptr<const engine::AudioClip>& clip) { return clip ? clip->name : "<none>"; }
 inline std::string nameOf(const engine::AssetRef<engine::AudioClip>& clip) { return clip ? clip->name : "<none>"; }
 
-} // namespace test
+}  // namespace test

@@ -39,7 +39,7 @@ struct Menu {
 
 struct AudioManagerTest : ::testing::Test, Menu {};
 
-} // namespace
+}  // namespace
 
 TEST_F(AudioManagerTest, SourcesAreMadeOnFirstUseAsFlatChildrenNamedAfterTheirClip) {
     EXPECT_FALSE(manager->SoundSource);
@@ -56,8 +56,8 @@ TEST_F(AudioManagerTest, SourcesAreMadeOnFirstUseAsFlatChildrenNamedAfterTheirCl
         const char* clip;
         bool loop;
     };
-    for (const Expect& e : {Expect{&music(), &musicVoice(), "main_menu", true},
-                            Expect{&sfx(), &sfxVoice(), "generic_button", false}}) {
+    for (const Expect& e :
+         {Expect{&music(), &musicVoice(), "main_menu", true}, Expect{&sfx(), &sfxVoice(), "generic_button", false}}) {
         SCOPED_TRACE(e.clip);
         EXPECT_EQ(e.source->object().parent(), &manager->object());
         EXPECT_EQ(e.source->object().name, e.clip);

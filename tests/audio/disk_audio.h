@@ -27,10 +27,8 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (previous)
-            ::setenv(name, previous->c_str(), 1);
-        else
-            ::unsetenv(name);
+        if (previous) ::setenv(name, previous->c_str(), 1);
+        else ::unsetenv(name);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -70,7 +68,7 @@ inline std::vector<int16_t> inDeviceFormat(const engine::AudioClip& clip, int ra
 
 // Where `clip` starts in `heard` at or after `from`, found by a stretch 10 ms into the clip.
 inline std::optional<std::size_t> findClipStart(const std::vector<int16_t>& heard, const std::vector<int16_t>& clip,
-                                         std::size_t from, std::size_t lead, std::size_t window) {
+                                                std::size_t from, std::size_t lead, std::size_t window) {
     for (std::size_t at = std::max(from, lead); at + window <= heard.size(); ++at)
         if (std::equal(clip.begin() + static_cast<std::ptrdiff_t>(lead),
                        clip.begin() + static_cast<std::ptrdiff_t>(lead + window),
@@ -90,4 +88,4 @@ inline std::vector<int16_t> readRecording(const std::string& file) {
     return heard;
 }
 
-} // namespace test
+}  // namespace test

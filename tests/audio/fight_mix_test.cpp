@@ -37,7 +37,7 @@ void endless(engine::SceneObject& o) {
     h.maxHealth = h.health = 1e9f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FightMix, ThirtySecondsOfAFullWaveNeverReachFullScale) {
     resetAudioClassState();
@@ -61,12 +61,15 @@ TEST(FightMix, ThirtySecondsOfAFullWaveNeverReachFullScale) {
     endless(player);
     engine::SceneObject& rig = world.spawn(world.loadTemplate("templates/camera_rig.json"), {0, 0, 0}, identity);
     rig.requireComponent<kit::CameraController>().target = &player.requireComponent<kit::CharacterMotor>();
-    for (float x : {-3.0f, 3.0f}) endless(world.spawn(world.loadTemplate("templates/companion.json"), {x, 0, -11}, identity));
-    const char* kinds[] = {"templates/enemy_rifleman.json", "templates/enemy_gunner.json", "templates/enemy_marksman.json"};
+    for (float x : {-3.0f, 3.0f})
+        endless(world.spawn(world.loadTemplate("templates/companion.json"), {x, 0, -11}, identity));
+    const char* kinds[] = {"templates/enemy_rifleman.json", "templates/enemy_gunner.json",
+                           "templates/enemy_marksman.json"};
     std::vector<kit::AIFiring*> wave;
     for (int i = 0; i < 9; ++i) {
         const glm::vec3 at{-8.0f + 2.0f * static_cast<float>(i), 0.0f, static_cast<float>(i % 3) * 10.0f};
-        engine::SceneObject& e = world.spawn(world.loadTemplate(kinds[i % 3]), at, engine::fromEulerDegrees({0, 180, 0}));
+        engine::SceneObject& e =
+            world.spawn(world.loadTemplate(kinds[i % 3]), at, engine::fromEulerDegrees({0, 180, 0}));
         endless(e);
         wave.push_back(&e.requireComponent<kit::AIFiring>());
     }
@@ -99,9 +102,10 @@ TEST(FightMix, ThirtySecondsOfAFullWaveNeverReachFullScale) {
     RecordProperty("loudest", loudest);
     RecordProperty("peak_before_limit_x1000", static_cast<int>(mixer.meter().peakIn * 1000.0f));
     RecordProperty("samples_over_before_limit", static_cast<int>(mixer.meter().samplesOver));
-    std::printf("fight mix: %d player shots, %d enemy shots; loudest sample %d; before the limiter: peak %.2f of full "
-                "scale, %llu samples at or past it; lowest gain %.2f, turned down in %.0f%% of the frames\n",
-                playerShots, enemyShots, loudest, static_cast<double>(mixer.meter().peakIn),
-                static_cast<unsigned long long>(mixer.meter().samplesOver), static_cast<double>(mixer.meter().lowestGain),
-                100.0 * static_cast<double>(mixer.meter().framesLimited) / static_cast<double>(mixer.meter().framesMixed));
+    std::printf(
+        "fight mix: %d player shots, %d enemy shots; loudest sample %d; before the limiter: peak %.2f of full "
+        "scale, %llu samples at or past it; lowest gain %.2f, turned down in %.0f%% of the frames\n",
+        playerShots, enemyShots, loudest, static_cast<double>(mixer.meter().peakIn),
+        static_cast<unsigned long long>(mixer.meter().samplesOver), static_cast<double>(mixer.meter().lowestGain),
+        100.0 * static_cast<double>(mixer.meter().framesLimited) / static_cast<double>(mixer.meter().framesMixed));
 }

@@ -76,7 +76,7 @@ Recorded record(int shots, bool effectsOn) {
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GunshotSound, EachShotPlaysTheGunshotOnTheDeviceAndNoneWithEffectsOff) {
     resetAudioClassState();

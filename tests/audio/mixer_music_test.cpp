@@ -29,7 +29,7 @@ std::size_t silentRun(const std::vector<int16_t>& heard, std::size_t at) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MixerMusic, MenuMusicReachesTheDeviceAndStopsWhenSwitchedOffOrPaused) {
     TempDir dir;

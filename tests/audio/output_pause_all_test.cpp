@@ -39,4 +39,4 @@ TEST(SilentOutputPauseAll, HoldsEveryVoiceAndLeavesTheirOwnPauseAlone) {
     EXPECT_DOUBLE_EQ(out.voice(held)->position, 0.0);
 }
 
-} // namespace
+}  // namespace

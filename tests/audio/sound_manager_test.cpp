@@ -44,7 +44,7 @@ struct SoundManagerTest : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SoundManagerTest, FirstLookUpCreatesOneThatSurvivesLoadsLaterOnesAreSilent) {
     const engine::Ref<SoundManager> first = Sounds::Instance(h.world());
@@ -112,9 +112,10 @@ TEST(SoundManagerSavedSetting, ReadsTrueOrFalseInAnyCaseAndKeepsSoundsOnOtherwis
         bool error;
     };
     const std::vector<Case> cases = {
-        {nullptr, true, false}, {"True", true, false},    {"False", false, false}, {"FALSE", false, false},
-        {"false", false, false}, {"  fAlSe \t", false, false}, {"\ttrue\n", true, false}, {"0", true, true},
-        {"no", true, true},      {"", true, true},            {"False!", true, true},
+        {nullptr, true, false},    {"True", true, false},   {"False", false, false},
+        {"FALSE", false, false},   {"false", false, false}, {"  fAlSe \t", false, false},
+        {"\ttrue\n", true, false}, {"0", true, true},       {"no", true, true},
+        {"", true, true},          {"False!", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved ? std::string("\"").append(c.saved).append("\"") : std::string("no entry"));
@@ -128,7 +129,8 @@ TEST(SoundManagerSavedSetting, ReadsTrueOrFalseInAnyCaseAndKeepsSoundsOnOtherwis
         EXPECT_EQ(h.captured().containsSubstring(LogLevel::Error, "sounds_settings_key"), c.error);
         if (c.error) {
             EXPECT_TRUE(h.captured().containsSubstring(LogLevel::Error, h.prefs().file().string()));
-            EXPECT_TRUE(h.captured().containsSubstring(LogLevel::Error, std::string("\"").append(c.saved).append("\"")));
+            EXPECT_TRUE(
+                h.captured().containsSubstring(LogLevel::Error, std::string("\"").append(c.saved).append("\"")));
         }
         EXPECT_TRUE(s->_FGAudioSource->enabled()) << "a saved setting never disables the sources";
         EXPECT_TRUE(s->_BGAudioSource->enabled());
@@ -240,7 +242,8 @@ TEST_F(SoundManagerTest, TheSettingsSwitchIsSavedAndReadBackAtTheNextStart) {
     engine::RecordingBrowser browser;
     engine::SilentAudioOutput audio;
     engine::Device device;
-    engine::World next(std::make_unique<engine::ContentLoader>(registry, contentDir()), {&log, &prefs, &browser, &audio, &device});
+    engine::World next(std::make_unique<engine::ContentLoader>(registry, contentDir()),
+                       {&log, &prefs, &browser, &audio, &device});
     const engine::Ref<SoundManager> again = Sounds::Instance(next);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->EnableSounds());
@@ -287,7 +290,8 @@ TEST_F(SoundManagerTest, VolumesAreStoredNeverBelowZeroAndPlayedUpToFull) {
         float stored;
         float played;
     };
-    const std::vector<Case> cases = {{-0.5f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.25f}, {1.5f, 1.5f, 1.0f}, {100.0f, 100.0f, 1.0f}};
+    const std::vector<Case> cases = {
+        {-0.5f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.25f}, {1.5f, 1.5f, 1.0f}, {100.0f, 100.0f, 1.0f}};
     SoundManager& s = sounds();
     s.PlayEffect(clips().PlayButtonClick, true);
     s.PlayBackgroundMusic(clips().backgroundMusic);

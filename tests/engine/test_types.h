@@ -38,10 +38,8 @@ public:
     std::vector<int> numbers;
     bool useIndex = false;
     void onUpdate() override {
-        if (useIndex)
-            numbers.at(5) = 1;
-        else
-            target->setActive(false);
+        if (useIndex) numbers.at(5) = 1;
+        else target->setActive(false);
     }
     static void describe(engine::TypeBuilder<Faulty>& t) {
         t.field("target", &Faulty::target).field("numbers", &Faulty::numbers).field("useIndex", &Faulty::useIndex);
@@ -94,4 +92,4 @@ public:
     EngineHarness() : Harness(registerTestTypes, testDataDir() / "content") { Recorder::journal().clear(); }
 };
 
-} // namespace test
+}  // namespace test

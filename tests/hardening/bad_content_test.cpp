@@ -66,7 +66,7 @@ long inChild(int seconds, const std::function<bool()>& body) {
     return usage.ru_maxrss / 1024;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BadContent, IsRefusedWithItsMessageInBoundedTimeAndMemory) {
     TempDir content;
@@ -74,11 +74,13 @@ TEST(BadContent, IsRefusedWithItsMessageInBoundedTimeAndMemory) {
     const auto tmpl = [&](const char* name, const std::string& object) {
         std::ofstream(content.path() / "templates" / name) << R"({"object": )" << object << "}";
     };
-    tmpl("self.json", R"({"name": "Bomb", "components": [{"type": "ObjectExplosion", "bombPrefab": "templates/self.json"}]})");
+    tmpl("self.json",
+         R"({"name": "Bomb", "components": [{"type": "ObjectExplosion", "bombPrefab": "templates/self.json"}]})");
     tmpl("a.json", R"({"name": "A", "components": [{"type": "ObjectExplosion", "ExplosionFX": "templates/b.json"}]})");
     tmpl("b.json", R"({"name": "B", "children": [{"name": "Fx", "components": [
         {"type": "ObjectExplosion", "bombPrefab": "templates/a.json"}]}]})");
-    tmpl("replicator.json", R"({"name": "Copy", "components": [{"type": "Replicator", "path": "templates/replicator.json"}]})");
+    tmpl("replicator.json",
+         R"({"name": "Copy", "components": [{"type": "Replicator", "path": "templates/replicator.json"}]})");
 
     const Case cases[] = {
         {"a template that spawns itself",
@@ -92,8 +94,10 @@ TEST(BadContent, IsRefusedWithItsMessageInBoundedTimeAndMemory) {
         {"a spawn chain the loader cannot see",
          R"({"objects": [{"name": "Start", "components": [{"type": "Replicator", "path": "templates/replicator.json"}]}]})",
          "a chain of 32 copies each spawned by the one before", true},
-        {"a 2,000 m floor", floorScene("[2000, 1, 2000]"), "navigation: no walking mesh for this level: the level's solid boxes span 2000 by 2000 m", true},
-        {"a 9,000 m strip", floorScene("[9000, 1, 1]"), "navigation: no walking mesh for this level: the level's solid boxes span 9000 by 1 m", true},
+        {"a 2,000 m floor", floorScene("[2000, 1, 2000]"),
+         "navigation: no walking mesh for this level: the level's solid boxes span 2000 by 2000 m", true},
+        {"a 9,000 m strip", floorScene("[9000, 1, 1]"),
+         "navigation: no walking mesh for this level: the level's solid boxes span 9000 by 1 m", true},
         {"a 1,000 m floor (baked with coarser cells)", floorScene("[1000, 1, 1000]"), "", true, true},
         {"a 1e6 m strip", floorScene("[1e6, 1, 1]"),
          "object 'Floor', component 'BoxCollider', field 'size[0]': 1000000.0 is outside the plausible range"},

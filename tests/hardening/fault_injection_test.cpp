@@ -29,20 +29,23 @@ bool isReference(const engine::FieldInfo& f) {
 }
 
 // Every (component JSON, field name) whose field is a reference, in file order.
-void collectReferences(Json& object, const engine::Registry& registry, std::vector<std::pair<Json*, std::string>>& out) {
+void collectReferences(Json& object, const engine::Registry& registry,
+                       std::vector<std::pair<Json*, std::string>>& out) {
     if (auto components = object.find("components"); components != object.end())
         for (Json& c : *components) {
             const engine::TypeInfo* type = registry.findType(c.at("type").get<std::string>());
             if (!type) continue;
             for (auto it = c.begin(); it != c.end(); ++it)
-                if (const engine::FieldInfo* f = type->field(it.key()); f && isReference(*f)) out.emplace_back(&c, it.key());
+                if (const engine::FieldInfo* f = type->field(it.key()); f && isReference(*f))
+                    out.emplace_back(&c, it.key());
         }
     if (auto children = object.find("children"); children != object.end())
         for (Json& child : *children) collectReferences(child, registry, out);
 }
 
 void collectPaths(const Json& object, const std::string& parent, std::vector<std::string>& out) {
-    const std::string path = parent.empty() ? object.at("name").get<std::string>() : parent + "/" + object.at("name").get<std::string>();
+    const std::string path =
+        parent.empty() ? object.at("name").get<std::string>() : parent + "/" + object.at("name").get<std::string>();
     out.push_back(path);
     if (auto children = object.find("children"); children != object.end())
         for (const Json& child : *children) collectPaths(child, path, out);
@@ -68,7 +71,8 @@ void exercise(Harness& h) {
 void expectFaultsNamed(Harness& h, const std::string& variant) {
     for (const auto& e : h.captured().entries())
         if (e.level == engine::LogLevel::Error) {
-            const bool named = e.message.find(" on '") != std::string::npos && e.message.find(" in ") != std::string::npos;
+            const bool named =
+                e.message.find(" on '") != std::string::npos && e.message.find(" in ") != std::string::npos;
             const bool loader = e.message.find(".json") != std::string::npos;
             EXPECT_TRUE(named || loader) << variant << ": " << e.message;
         }
@@ -90,7 +94,7 @@ void startWithServices(Harness& h, const std::string& scene) {
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST_P(FaultInjection, EveryReferenceLeftEmpty) {
     int variants = 0;
@@ -103,12 +107,12 @@ TEST_P(FaultInjection, EveryReferenceLeftEmpty) {
             if (!mine(variants++)) continue;
             Json variant = sceneJson(scene);
             std::vector<std::pair<Json*, std::string>> vrefs;
-            for (Json& o : variant["objects"]) collectReferences(o, engine::ContentLoader::of(probe.world()).registry(), vrefs);
+            for (Json& o : variant["objects"])
+                collectReferences(o, engine::ContentLoader::of(probe.world()).registry(), vrefs);
             Json& value = (*vrefs[i].first)[vrefs[i].second];
             if (value.is_array())
                 for (Json& element : value) element = nullptr;
-            else
-                value = nullptr;
+            else value = nullptr;
             const std::string what = std::string(scene) + ": " + vrefs[i].first->at("type").get<std::string>() + "." +
                                      vrefs[i].second + " empty";
             Harness h;

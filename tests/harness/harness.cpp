@@ -91,4 +91,4 @@ std::string Harness::text(const std::string& path) {
     return t ? t->text : std::string("<no Text>");
 }
 
-} // namespace test
+}  // namespace test

@@ -67,4 +67,4 @@ private:
     std::unique_ptr<engine::HeadlessWorld> headless_;
 };
 
-} // namespace test
+}  // namespace test

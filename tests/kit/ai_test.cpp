@@ -35,7 +35,7 @@ std::vector<std::vector<double>> bursts(const std::vector<double>& times, double
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class AITest : public KitTest {
 protected:
@@ -65,7 +65,7 @@ TEST_F(AITest, TakesCoverFacingThePlayerAndFiresBurstsWithItsWaitBetween) {
     engine::SceneObject& crate = object("Crate", {0, 0.55f, 8});
     box(crate, {2, 1.1f, 0.6f});
     engine::SceneObject& facing = coverPoint({0, 0, 8.8f}, 180);  // behind the crate, facing the player
-    coverPoint({3, 0, 10.5f}, 0);                                  // nearer, but facing away
+    coverPoint({3, 0, 10.5f}, 0);                                 // nearer, but facing away
     AIFiring& ai = enemyAt({2, 0, 11}, 1.0f);
     auto& motor = ai.object().requireComponent<kit::CharacterMotor>();
 
@@ -118,7 +118,8 @@ TEST_F(AITest, WithoutCoverItClosesInAndFiresFromTheOpen) {
     EXPECT_NEAR(ai.object().worldPosition().z, 12.0f, 0.1f);
     const auto groups = bursts(times, 0.2);
     ASSERT_GE(groups.size(), 3u);
-    EXPECT_NEAR(groups[2].front() - groups[1].back(), 0.8 + 0.3, kStep + 1e-6);  // the open wait and the aim, not the cover wait
+    EXPECT_NEAR(groups[2].front() - groups[1].back(), 0.8 + 0.3,
+                kStep + 1e-6);  // the open wait and the aim, not the cover wait
 }
 
 // Closing in from the open, the AI keeps its route while the player stays
@@ -258,8 +259,8 @@ TEST_F(AITest, AimWorsensWithDistanceAndWithTheTargetsMovement) {
         float walk;  // share of the target's full speed
         float spread;
     };
-    const Case cases[] = {{2.0f, 0.0f, 1.2f}, {10.0f, 0.0f, 2.0f}, {30.0f, 0.0f, 4.0f},
-                          {10.0f, 1.0f, 5.0f}, {10.0f, 0.5f, 3.5f}};
+    const Case cases[] = {
+        {2.0f, 0.0f, 1.2f}, {10.0f, 0.0f, 2.0f}, {30.0f, 0.0f, 4.0f}, {10.0f, 1.0f, 5.0f}, {10.0f, 0.5f, 3.5f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.distance) + " m, walking " + std::to_string(c.walk));
         engine::SceneObject& target = character("Player", {0, 0, c.distance}, 0);
@@ -272,7 +273,10 @@ TEST_F(AITest, AimWorsensWithDistanceAndWithTheTargetsMovement) {
         m.move({c.walk, 0, 0});
         EXPECT_NEAR(ai.spreadAt(m), c.spread, 0.02f);
         h.step(2);
-        EXPECT_NEAR(ai.spreadAt(m), 1.0f + 0.1f * glm::distance(ai.object().requireComponent<kit::CharacterMotor>().eyePosition(), m.aimPoint()), 0.02f)
+        EXPECT_NEAR(ai.spreadAt(m),
+                    1.0f + 0.1f * glm::distance(ai.object().requireComponent<kit::CharacterMotor>().eyePosition(),
+                                                m.aimPoint()),
+                    0.02f)
             << "a frame without a step is standing";
         h.world().remove(&target);
         h.step();
@@ -310,7 +314,7 @@ TEST_F(AITest, FindsALoneTargetAnywhereWithinSightAndNoneBeyond) {
         glm::vec3 at;
         bool found;
     };
-    const Case cases[] = {{{39.5f, 0, 0}, true},     {{-39.0f, 0, 0.2f}, true}, {{0.3f, 0, 39.9f}, true},
+    const Case cases[] = {{{39.5f, 0, 0}, true},       {{-39.0f, 0, 0.2f}, true}, {{0.3f, 0, 39.9f}, true},
                           {{-27.0f, 0, -27.5f}, true}, {{8.0f, 0, 8.0f}, true},   {{0.3f, 0, -41.0f}, false},
                           {{30.0f, 0, 30.0f}, false}};
     for (const Case& c : cases) {

@@ -98,7 +98,7 @@ TEST_F(AimTest, TheCrosshairOnADrawnFigureHitsItAndBesideItMisses) {
         float shoulder;  // the camera's offset to the right
         float distance;  // metres to the enemy
         Pose pose;
-        bool aiming;     // the player aims (the camera comes in and farther out)
+        bool aiming;  // the player aims (the camera comes in and farther out)
     };
     const Case cases[] = {
         {"standing at 10 m", 0.6f, 10.0f, Pose::Standing, false},
@@ -177,4 +177,4 @@ TEST_F(AimTest, ADeadBodyTakesNoShotTheCrosshairOverItStaysWhite) {
         << "the shot passes through the body";
 }
 
-} // namespace
+}  // namespace

@@ -28,13 +28,13 @@ TEST(CombatSounds, AShotFartherAwayIsQuieterAndDuller) {
 
     struct Case {
         glm::vec3 at;
-        float volume, pan;       // as the output is told (shotVolume 0.5 included)
-        float lowMin, lowMax;    // the low-pass cut-off's range; 0: none
+        float volume, pan;     // as the output is told (shotVolume 0.5 included)
+        float lowMin, lowMax;  // the low-pass cut-off's range; 0: none
     };
     const Case cases[] = {
-        {{0, 0, 3}, 0.5f, 0.0f, 0.0f, 0.0f},            // within nearDistance: full and bright
-        {{0, 0, 32}, 0.125f, 0.0f, 2800.0f, 3200.0f},    // half way: a quarter as loud, an octave and a half duller
-        {{58, 0, 0}, 0.0006f, 1.0f, 900.0f, 1000.0f},    // near the far edge, on the right: dull and faint
+        {{0, 0, 3}, 0.5f, 0.0f, 0.0f, 0.0f},           // within nearDistance: full and bright
+        {{0, 0, 32}, 0.125f, 0.0f, 2800.0f, 3200.0f},  // half way: a quarter as loud, an octave and a half duller
+        {{58, 0, 0}, 0.0006f, 1.0f, 900.0f, 1000.0f},  // near the far edge, on the right: dull and faint
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shot at " << c.at.x << ", " << c.at.z);
@@ -59,4 +59,4 @@ TEST(CombatSounds, AShotFartherAwayIsQuieterAndDuller) {
     EXPECT_FLOAT_EQ(v.lastOneShotLowpass, 0.0f);
 }
 
-} // namespace
+}  // namespace

@@ -34,8 +34,8 @@ protected:
     // at `eye` looking along +Z, built the way the renderer builds its view.
     static float screenX(glm::vec3 eye, glm::vec3 point) {
         const glm::mat4 view = glm::lookAtLH(eye - engine::kForward * 3.0f, eye, engine::kUp);
-        const glm::vec4 clip = glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f) * view *
-                               glm::vec4(point, 1.0f);
+        const glm::vec4 clip =
+            glm::perspectiveLH_NO(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f) * view * glm::vec4(point, 1.0f);
         return clip.x / clip.w;
     }
 

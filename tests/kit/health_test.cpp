@@ -10,7 +10,7 @@ using namespace test;
 TEST_F(KitTest, HealthIsHeldBetweenZeroAndTheMaximumFromTheNextFrameOn) {
     struct Case {
         const char* what;
-        float maxHealth, health;   // set after the first frame
+        float maxHealth, health;  // set after the first frame
         float sameFrame, nextFrame;
         bool dead;
     };

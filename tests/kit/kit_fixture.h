@@ -45,4 +45,4 @@ protected:
     }
 };
 
-} // namespace test
+}  // namespace test

@@ -33,7 +33,7 @@ const Layout kLayouts[] = {
     {"row of crates with one gap", {{{-7, 1, 0}, {12, 2, 1}}, {{7, 1, 0}, {12, 2, 1}}}, {-8, 0, -4}, {8, 0, 4}},
 };
 
-} // namespace
+}  // namespace
 
 class NavigationTest : public KitTest {
 protected:
@@ -47,7 +47,9 @@ protected:
         count = 0;
         return nav().findRoute(from, to, corners.data(), corners.size(), count);
     }
-    std::vector<glm::vec3> routeCorners() const { return {corners.begin(), corners.begin() + static_cast<long>(count)}; }
+    std::vector<glm::vec3> routeCorners() const {
+        return {corners.begin(), corners.begin() + static_cast<long>(count)};
+    }
     // True when a body of `radius` (a little under the mesh's margin, which
     // the outline's simplification may shave at corners) anywhere on the route's segments (sampled
     // every 5 cm, from knee to head height) overlaps no solid collider.
@@ -92,16 +94,18 @@ TEST_P(NavigationLayoutTest, RouteGoesAroundTheWallsAndAWalkerArrives) {
     EXPECT_LT(glm::distance(motor.object().worldPosition(), l.to), 0.25f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, NavigationLayoutTest, ::testing::ValuesIn(kLayouts),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* c = info.param.name; *c; ++c) n += std::isalnum(*c) ? *c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Layouts, NavigationLayoutTest, ::testing::ValuesIn(kLayouts), [](const auto& info) {
+    std::string n;
+    for (const char* c = info.param.name; *c; ++c) n += std::isalnum(*c) ? *c : '_';
+    return n;
+});
 
 TEST_F(NavigationTest, AnUnreachableGoalEndsNearestOrNowhere) {
     // A closed room in the middle of the ground.
-    level({{{0, 1, 3}, {6.5f, 2, 0.5f}}, {{0, 1, -3}, {6.5f, 2, 0.5f}}, {{3, 1, 0}, {0.5f, 2, 6}}, {{-3, 1, 0}, {0.5f, 2, 6}}});
+    level({{{0, 1, 3}, {6.5f, 2, 0.5f}},
+           {{0, 1, -3}, {6.5f, 2, 0.5f}},
+           {{3, 1, 0}, {0.5f, 2, 6}},
+           {{-3, 1, 0}, {0.5f, 2, 6}}});
     const glm::vec3 start{0, 0, -9}, inRoom{0, 0, 0};
 
     EXPECT_EQ(route(start, inRoom), Route::Partial);
@@ -179,7 +183,8 @@ TEST_F(NavigationTest, BoxesThinnerThanACellGiveNoMesh) {
 TEST_F(NavigationTest, ALevelSwitchedOnIsBakedAheadToTheSameMesh) {
     const Layout& l = kLayouts[2];
     struct Alone : NavigationTest {
-        using NavigationTest::level, NavigationTest::nav, NavigationTest::route, NavigationTest::routeCorners, PhysicsTest::h;
+        using NavigationTest::level, NavigationTest::nav, NavigationTest::route, NavigationTest::routeCorners,
+            PhysicsTest::h;
         void TestBody() override {}
     } alone;  // no character: the first route bakes
     alone.level(l.walls);

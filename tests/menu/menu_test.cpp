@@ -41,7 +41,7 @@ struct Menu {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MenuNavigation, EachSelectShowsOnePanel) {
     using Panels = std::vector<std::string>;
@@ -50,9 +50,9 @@ TEST(MenuNavigation, EachSelectShowsOnePanel) {
         Panels visible;
     };
     const Case cases[] = {
-        {&MenuMaster::SelectMainPanel, {"StartMenu"}},         {&MenuMaster::SelectCharacterPanel, {"Characters"}},
-        {&MenuMaster::SelectLevelPanel, {"LevelSelection"}},   {&MenuMaster::SelectSkinPanel, {"WeaponSkins"}},
-        {&MenuMaster::SelectSettingPanel, {"Settings"}},       {&MenuMaster::Reset, {}},
+        {&MenuMaster::SelectMainPanel, {"StartMenu"}},       {&MenuMaster::SelectCharacterPanel, {"Characters"}},
+        {&MenuMaster::SelectLevelPanel, {"LevelSelection"}}, {&MenuMaster::SelectSkinPanel, {"WeaponSkins"}},
+        {&MenuMaster::SelectSettingPanel, {"Settings"}},     {&MenuMaster::Reset, {}},
     };
     Menu m;
     for (const Case& c : cases) {
@@ -128,8 +128,8 @@ TEST(MenuNavigation, ReturningToTheMenuMakesAFreshMenuAndStartsItsMusic) {
 TEST(MenuSelection, UnlocksMissionsByTheCountOfOpenMissions) {
     struct Case {
         int unlocked;
-        int open;      // missions 0..open-1 can be pressed
-        int stored;    // levelUnlocked after the panel's first activation
+        int open;    // missions 0..open-1 can be pressed
+        int stored;  // levelUnlocked after the panel's first activation
     };
     for (const Case& c : {Case{0, 1, 0}, Case{1, 1, 1}, Case{4, 4, 4}, Case{12, 9, 9}}) {
         Menu m(c.unlocked);
@@ -139,7 +139,8 @@ TEST(MenuSelection, UnlocksMissionsByTheCountOfOpenMissions) {
         for (int i = 0; i < 10; ++i) {
             const std::string button = "Canvas/LevelSelection/Mission" + std::to_string(i);
             const bool open = i < c.open;
-            EXPECT_EQ(m.h.object(button).requireComponent<engine::Button>().interactable, open) << c.unlocked << " " << i;
+            EXPECT_EQ(m.h.object(button).requireComponent<engine::Button>().interactable, open)
+                << c.unlocked << " " << i;
             EXPECT_EQ(m.h.object(button + "/Lock").activeSelf(), !open) << c.unlocked << " " << i;
         }
     }

@@ -75,4 +75,4 @@ int MissionWorld::count(const std::string& message) {
     return n;
 }
 
-} // namespace test
+}  // namespace test

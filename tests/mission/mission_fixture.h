@@ -91,4 +91,4 @@ private:
 
 class MissionTest : public ::testing::Test, public MissionWorld {};
 
-} // namespace test
+}  // namespace test

@@ -8,7 +8,8 @@ using namespace test;
 
 namespace {
 
-const std::string kLevel = R"({"level": "Mission/Level", "enemyManagers": "Mission/Enemies", "spawnPoint": "Mission/Level/Spawn"})";
+const std::string kLevel =
+    R"({"level": "Mission/Level", "enemyManagers": "Mission/Enemies", "spawnPoint": "Mission/Level/Spawn"})";
 
 // A target with a bomb marker and a zone around both; `objectInfo` picks the
 // interaction, `timer` the bomb's delay; one enemy is placed in the level.
@@ -29,11 +30,11 @@ std::string mission(int objectInfo, float timer, const std::string& managerExtra
     {"name": "Guard", "position": [20, 0, 20], "components": [{"type": "CapsuleCollider", "center": [0, 0.9, 0]},
       {"type": "CharacterMotor"}, {"type": "Health"}, {"type": "MissionActor", "team": 1, "_enemyManager": "Mission/Enemies"}]}]},
   {"name": "Enemies", "active": false, "components": [{"type": "EnemyManager", "TotalEnemies": 1, "winCondition": 1,
-    "missionObject": "Mission/Level/Depot", )" + useBtn + R"("objExplosion": "Mission/Level/Marker")" +
-           managerExtra + "}]}]}";
+    "missionObject": "Mission/Level/Depot", )" +
+           useBtn + R"("objExplosion": "Mission/Level/Marker")" + managerExtra + "}]}]}";
 }
 
-} // namespace
+}  // namespace
 
 class ObjectTest : public MissionTest {
 protected:
@@ -89,10 +90,8 @@ TEST_F(ObjectTest, APickupWithEnemiesLeftWinsAtTheLastKill) {
 
 TEST_F(ObjectTest, UseWithNothingToOfferOnlyWritesItsMessage) {
     for (const bool withObject : {true, false}) {
-        if (withObject)
-            begin(2);  // an interaction the object does not offer
-        else
-            beginWithoutObject();
+        if (withObject) begin(2);  // an interaction the object does not offer
+        else beginWithoutObject();
         h.captured().clear();
         use();
         EXPECT_EQ(count("INterafactifadsfa"), 1);

@@ -14,11 +14,9 @@ const char* kTwoReaders = R"({"objects": [
   {"name": "A", "components": [{"type": "ObjectiveHandler", "playerdata": "assets/player_data.json", "_text": null}]},
   {"name": "B", "components": [{"type": "ObjectiveHandler", "playerdata": "assets/player_data.json", "_text": null}]}]})";
 
-PlayerData& shared(Harness& h) {
-    return *h.object("A").getComponent<ObjectiveHandler>()->playerdata;
-}
+PlayerData& shared(Harness& h) { return *h.object("A").getComponent<ObjectiveHandler>()->playerdata; }
 
-} // namespace
+}  // namespace
 
 TEST(PlayerDataRecord, EveryReaderHoldsTheSameInstanceAcrossSceneLoads) {
     Harness h;

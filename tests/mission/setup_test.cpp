@@ -29,15 +29,17 @@ std::string missions() {
     for (int i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
         out += std::string(i ? "," : "") + R"(
-  {"name": "Mission)" + n + R"(", "position": [10, 0, 0], "children": [
+  {"name": "Mission)" +
+               n + R"(", "position": [10, 0, 0], "children": [
     {"name": "Level", "active": false, "children": [
-      {"name": "Spawn", "position": [)" + n + R"(, 0, 2], "rotation": [10, 70, 5]}]},
+      {"name": "Spawn", "position": [)" +
+               n + R"(, 0, 2], "rotation": [10, 70, 5]}]},
     {"name": "Enemies", "active": false, "components": [{"type": "EnemyManager", "TotalEnemies": 3}]}]})";
     }
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MissionTest, OnlyTheChosenMissionIsBuilt) {
     for (int chosen = 0; chosen < 3; ++chosen) {

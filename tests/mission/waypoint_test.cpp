@@ -8,7 +8,8 @@ using namespace test;
 
 namespace {
 
-const std::string kLevel = R"({"level": "Mission/Level", "enemyManagers": "Mission/Enemies", "spawnPoint": "Mission/Level/Spawn"})";
+const std::string kLevel =
+    R"({"level": "Mission/Level", "enemyManagers": "Mission/Enemies", "spawnPoint": "Mission/Level/Spawn"})";
 
 // Trigger A releases wave 0, B wave 1 and C (beside B) wave 1 again.
 const std::string kMission = R"({"name": "Mission", "children": [
@@ -35,7 +36,7 @@ const std::string kMission = R"({"name": "Mission", "children": [
 const std::string kStranger = R"({"name": "Stranger", "tag": "Enemy", "position": [50, 0, 0], "components": [
     {"type": "CapsuleCollider", "center": [0, 0.9, 0]}, {"type": "CharacterMotor"}]})";
 
-} // namespace
+}  // namespace
 
 class WaveTest : public MissionTest {
 protected:

@@ -7,7 +7,8 @@ using namespace test;
 
 namespace {
 
-const std::string kLevel = R"({"level": "Mission/Level", "enemyManagers": "Mission/Enemies", "spawnPoint": "Mission/Level/Spawn"})";
+const std::string kLevel =
+    R"({"level": "Mission/Level", "enemyManagers": "Mission/Enemies", "spawnPoint": "Mission/Level/Spawn"})";
 
 struct Mission {
     int total = 5;
@@ -33,7 +34,8 @@ std::string mission(const Mission& m) {
     };
     return R"({"name": "Mission", "children": [
       {"name": "Level", "active": false, "children": [{"name": "Spawn"}, )" +
-           spawns + "," + character("Protected", m.protectedTag, 5) + "," + character("Companion", "Companion", -5) + R"(]},
+           spawns + "," + character("Protected", m.protectedTag, 5) + "," + character("Companion", "Companion", -5) +
+           R"(]},
       {"name": "Enemies", "active": false, "components": [{"type": "EnemyManager", "TotalEnemies": )" +
            std::to_string(m.total) + R"(, "winCondition": )" + std::to_string(m.condition) +
            R"(, "playerToProtect": "Mission/Level/Protected",
@@ -41,7 +43,7 @@ std::string mission(const Mission& m) {
            templates + "], \"SpawnPoints\": [" + points + "]}]}]}]}";
 }
 
-} // namespace
+}  // namespace
 
 class WinWorld : public MissionWorld {
 public:

@@ -47,7 +47,7 @@ std::vector<kit::AIFiring*> fighters(Harness& h) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EnemyCover, EveryMissionsFirstWaveReachesTheCoverItMakesFor) {
     for (int mission = 0; mission < 10; ++mission) {

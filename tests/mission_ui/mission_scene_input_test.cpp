@@ -127,10 +127,8 @@ TEST_F(MissionSceneInput, ResultPanelsShowAboveTheFadeAndTheirButtonsWork) {
         SCOPED_TRACE(c.button);
         start(2);
         frames(60);
-        if (c.win)
-            setup().levelComplete();
-        else
-            setup().levelFailed();
+        if (c.win) setup().levelComplete();
+        else setup().levelFailed();
         frames(240);  // well past the fade-out
         const std::string panel = c.win ? "Canvas/LevelCompletePanel" : "Canvas/LevelFailedPanel";
         ASSERT_TRUE(h.object(panel).activeInHierarchy());
@@ -167,7 +165,8 @@ TEST_F(MissionSceneInput, TheMarkerPointsAtTheNextWaveThenTheNearestStandingEnem
     const auto& kills = h.object("Canvas/Hud/Kills").requireComponent<engine::Text>();
     const auto above = [&](const engine::SceneObject& o) { return o.worldPosition() + glm::vec3(0, 1.2f, 0); };
     const int total = h.object("Mission0/EnemyManager").requireComponent<EnemyManager>().TotalEnemies;
-    const int waves = static_cast<int>(h.object("Mission0/EnemyManager").requireComponent<EnemyManager>().waypoints.size());
+    const int waves =
+        static_cast<int>(h.object("Mission0/EnemyManager").requireComponent<EnemyManager>().waypoints.size());
     ASSERT_GE(waves, 2);
     EXPECT_EQ(kills.text, "Kills 0/" + std::to_string(total));
 
@@ -198,7 +197,8 @@ TEST_F(MissionSceneInput, TheMarkerPointsAtTheNextWaveThenTheNearestStandingEnem
     frames(16);
     EXPECT_EQ(kills.text, "Kills " + std::to_string(total - 2) + "/" + std::to_string(total));
     ASSERT_TRUE(marker.shown);
-    EXPECT_LT(glm::distance(marker.target, above(enemies[2]->object())), 0.25f) << "the nearest standing enemy (moved since the marker was set)";
+    EXPECT_LT(glm::distance(marker.target, above(enemies[2]->object())), 0.25f)
+        << "the nearest standing enemy (moved since the marker was set)";
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
@@ -211,8 +211,10 @@ TEST_F(MissionSceneInput, UseByKeyOrTapReachesTheMissionObject) {
         bool tap;
     };
     const Case cases[] = {
-        {1, "Mission1/Level/RadioZone", false}, {3, "Mission3/Level/DepotZone", true},
-        {6, "Mission6/Level/RadioZone", true},  {8, "Mission8/Level/DepotZone", false},
+        {1, "Mission1/Level/RadioZone", false},
+        {3, "Mission3/Level/DepotZone", true},
+        {6, "Mission6/Level/RadioZone", true},
+        {8, "Mission8/Level/DepotZone", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zone);
@@ -341,7 +343,8 @@ TEST_F(MissionSceneInput, TouchControlsSitWhereAThumbFindsThemOnEveryPhoneShape)
         EXPECT_LT(stick.centre().x, w / 4);
         EXPECT_GT(stick.centre().y, hgt / 2);
         EXPECT_TRUE(stick.x >= area.x && stick.y >= area.y && stick.x + stick.w <= area.x + area.w + 0.5f &&
-                    stick.y + stick.h <= area.y + area.h + 0.5f) << "the drawn stick lies in its area";
+                    stick.y + stick.h <= area.y + area.h + 0.5f)
+            << "the drawn stick lies in its area";
         EXPECT_GT(area.x + area.w, 0.4f * w) << "a thumb may land well inside the screen";
         EXPECT_LE(at("Crouch").y + at("Crouch").h, at("Fire").y) << "crouch above fire";
         EXPECT_NEAR(at("Look").x, w / 2, 0.05f * w);
@@ -389,4 +392,4 @@ TEST_F(MissionSceneInput, TouchControlsSitWhereAThumbFindsThemOnEveryPhoneShape)
     }
 }
 
-} // namespace
+}  // namespace

@@ -39,7 +39,7 @@ struct Briefing {
     bool ok() { return h.object("Panel/OK").activeSelf(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ObjectiveBriefing, TypesOneLetterPerPauseAndShowsOkAtTheEnd) {
     Briefing b(R"(["0123456789"])", 0.5f);

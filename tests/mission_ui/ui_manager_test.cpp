@@ -44,7 +44,8 @@ struct Screens {
         adnet::Settings settings;
         settings.interstitial.answer = adnet::Answer::filled(1e6);  // requested, never loaded
         settings.video.readyDelay = 0.0;
-        auto video = std::make_shared<LoggingVideo>(std::make_shared<adnet::OfflineVideoNetwork>(settings.video), h.log());
+        auto video =
+            std::make_shared<LoggingVideo>(std::make_shared<adnet::OfflineVideoNetwork>(settings.video), h.log());
         adnet::installNetworks(
             std::make_shared<adnet::Networks>(std::make_shared<adnet::OfflineBannerNetwork>(settings), video));
         h.loadScene("Boot");
@@ -79,8 +80,13 @@ struct State {
 };
 
 State stateOf(Screens& s) {
-    return {s.shown("Canvas/ObjectivePanel"), s.shown("Canvas/Pause"), s.shown("Canvas/LevelComplete"),
-            s.shown("Canvas/LevelFailed"), s.shown("Canvas/Controls"), s.timeScale(), s.ui().paused()};
+    return {s.shown("Canvas/ObjectivePanel"),
+            s.shown("Canvas/Pause"),
+            s.shown("Canvas/LevelComplete"),
+            s.shown("Canvas/LevelFailed"),
+            s.shown("Canvas/Controls"),
+            s.timeScale(),
+            s.ui().paused()};
 }
 
 void expectState(Screens& s, const State& want, const std::string& where) {
@@ -94,7 +100,7 @@ void expectState(Screens& s, const State& want, const std::string& where) {
     EXPECT_EQ(got.pause, want.pause) << where << ": pause flag";
 }
 
-} // namespace
+}  // namespace
 
 TEST(MissionScreens, ScreenStates) {
     struct Case {
@@ -104,16 +110,39 @@ TEST(MissionScreens, ScreenStates) {
     };
     const Case cases[] = {
         {"briefing", [](Screens&) {}, {true, false, false, false, true, 1.0f, false}},
-        {"playing", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); }, {false, false, false, false, true, 1.0f, false}},
-        {"paused by back key", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.back(); },
+        {"playing",
+         [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); },
+         {false, false, false, false, true, 1.0f, false}},
+        {"paused by back key",
+         [](Screens& s) {
+             s.ui().ObjectPannelOKBtnClick();
+             s.back();
+         },
          {false, true, false, false, false, 0.0f, true}},
-        {"paused by button", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.ui().PauseButton(); },
+        {"paused by button",
+         [](Screens& s) {
+             s.ui().ObjectPannelOKBtnClick();
+             s.ui().PauseButton();
+         },
          {false, true, false, false, true, 0.0f, false}},
-        {"complete", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.ui().OnLevelCompletePannelShow(); s.h.step(); },
+        {"complete",
+         [](Screens& s) {
+             s.ui().ObjectPannelOKBtnClick();
+             s.ui().OnLevelCompletePannelShow();
+             s.h.step();
+         },
          {false, true, true, false, false, 0.0f, true}},
-        {"failed", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.ui().OnLevelFailedPannelShow(); },
+        {"failed",
+         [](Screens& s) {
+             s.ui().ObjectPannelOKBtnClick();
+             s.ui().OnLevelFailedPannelShow();
+         },
          {false, true, false, true, false, 0.0f, true}},
-        {"complete from briefing", [](Screens& s) { s.ui().OnLevelCompletePannelShow(); s.h.step(); },
+        {"complete from briefing",
+         [](Screens& s) {
+             s.ui().OnLevelCompletePannelShow();
+             s.h.step();
+         },
          {true, true, true, false, false, 0.0f, true}},
     };
     for (const Case& c : cases) {
@@ -169,8 +198,16 @@ TEST(MissionScreens, ResumeEndsAnyPauseAsTheBackKeyDoes) {
     const std::pair<const char*, std::function<void(Screens&)>> pauses[] = {
         {"back key", [](Screens& s) { s.back(); }},
         {"pause button", [](Screens& s) { s.ui().PauseButton(); }},
-        {"back key after pause button", [](Screens& s) { s.ui().PauseButton(); s.back(); }},
-        {"app switch", [](Screens& s) { s.h.world().setApplicationPaused(true); s.h.world().setApplicationPaused(false); }},
+        {"back key after pause button",
+         [](Screens& s) {
+             s.ui().PauseButton();
+             s.back();
+         }},
+        {"app switch",
+         [](Screens& s) {
+             s.h.world().setApplicationPaused(true);
+             s.h.world().setApplicationPaused(false);
+         }},
     };
     for (const auto& [how, pause] : pauses) {
         Screens s;
@@ -253,12 +290,15 @@ TEST(MissionScreens, AdsAskedForAtEachEvent) {
         {"restart", [](Screens& s) { s.ui().OnRestartLevel(); }, {"video"}, {}},
         {"restart without music", [](Screens& s) { s.ui().RestartLevel(); }, {"video"}, {}},
         {"next mission", [](Screens& s) { s.ui().OnNextLevel(); }, {}, {}},
-        {"pause button, resume, OK, skip", [](Screens& s) {
+        {"pause button, resume, OK, skip",
+         [](Screens& s) {
              s.ui().PauseButton();
              s.ui().OnGameResume();
              s.ui().ObjectPannelOKBtnClick();
              s.ui().Skip();
-         }, {}, {}},
+         },
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         Screens s;
@@ -304,9 +344,18 @@ TEST(MissionScreens, LeavingTheAppPausesWithoutAnAd) {
     const std::pair<const char*, std::function<void(Screens&)>> before[] = {
         {"briefing", [](Screens&) {}},
         {"playing", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); }},
-        {"paused by back key", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.back(); }},
-        {"paused by button", [](Screens& s) { s.ui().ObjectPannelOKBtnClick(); s.ui().PauseButton(); }},
-        {"resumed behind a result panel", [](Screens& s) {
+        {"paused by back key",
+         [](Screens& s) {
+             s.ui().ObjectPannelOKBtnClick();
+             s.back();
+         }},
+        {"paused by button",
+         [](Screens& s) {
+             s.ui().ObjectPannelOKBtnClick();
+             s.ui().PauseButton();
+         }},
+        {"resumed behind a result panel",
+         [](Screens& s) {
              s.ui().ObjectPannelOKBtnClick();
              s.ui().OnLevelFailedPannelShow();
              s.back();

@@ -131,8 +131,11 @@ TEST_F(TouchControlsTest, TheStickSetsTheMoveAxesAndMovesItsKnob) {
         float x, y;
         float h, v;
     };
-    const Case cases[] = {{270, 540, 1, 0}, {180, 495, 0, 0.5f}, {135, 540, -0.5f, 0},
-                          {180, 900, 0, -1}, {180 + 300, 540 - 300, 0.70710678f, 0.70710678f}};
+    const Case cases[] = {{270, 540, 1, 0},
+                          {180, 495, 0, 0.5f},
+                          {135, 540, -0.5f, 0},
+                          {180, 900, 0, -1},
+                          {180 + 300, 540 - 300, 0.70710678f, 0.70710678f}};
     for (const Case& c : cases) {
         send(finger(SDL_FINGERMOTION, 7, c.x, c.y));
         EXPECT_NEAR(axis(touch::kMoveX), c.h, 1e-4f) << c.x << "," << c.y;
@@ -416,4 +419,4 @@ TEST_F(TouchControlsTest, LosingFocusLetsGoOfEverythingHeld) {
     EXPECT_FALSE(input.pointer().holds(1));
 }
 
-} // namespace
+}  // namespace

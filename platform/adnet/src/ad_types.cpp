@@ -5,18 +5,24 @@ namespace adnet {
 
 int heightOf(AdSize size) {
     switch (size) {
-        case AdSize::BannerHeight50: return 50;
-        case AdSize::BannerHeight90: return 90;
-        case AdSize::Rectangle250: return 250;
+    case AdSize::BannerHeight50:
+        return 50;
+    case AdSize::BannerHeight90:
+        return 90;
+    case AdSize::Rectangle250:
+        return 250;
     }
     return 0;
 }
 
 const char* toString(ShowResult result) {
     switch (result) {
-        case ShowResult::Failed: return "failed";
-        case ShowResult::Skipped: return "skipped";
-        case ShowResult::Finished: return "finished";
+    case ShowResult::Failed:
+        return "failed";
+    case ShowResult::Skipped:
+        return "skipped";
+    case ShowResult::Finished:
+        return "finished";
     }
     return "unknown";
 }
@@ -36,4 +42,4 @@ const std::string* MetaData::get(const std::string& key) const {
     return nullptr;
 }
 
-} // namespace adnet
+}  // namespace adnet

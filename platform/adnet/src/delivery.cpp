@@ -10,4 +10,4 @@ void deliver(const engine::Ref<AdNetworkPump>& host, std::string what, std::func
     pump->world().post(*pump, std::move(what), std::move(callback));
 }
 
-} // namespace adnet
+}  // namespace adnet

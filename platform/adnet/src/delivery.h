@@ -13,4 +13,4 @@ namespace adnet {
 
 void deliver(const engine::Ref<AdNetworkPump>& host, std::string what, std::function<void()> callback);
 
-} // namespace adnet
+}  // namespace adnet

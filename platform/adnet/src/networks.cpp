@@ -21,7 +21,7 @@ std::shared_ptr<Networks>& slot() {
     return installed;
 }
 
-} // namespace
+}  // namespace
 
 Networks::Networks(std::shared_ptr<BannerNetwork> banner, std::shared_ptr<VideoNetwork> video)
     : banner_(std::move(banner)), video_(std::move(video)) {
@@ -83,4 +83,4 @@ Networks& connect(engine::SceneObject& object) {
     return n;
 }
 
-} // namespace adnet
+}  // namespace adnet

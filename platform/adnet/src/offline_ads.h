@@ -66,7 +66,7 @@ private:
     bool shown_ = false;
     bool showing_ = false;
     bool disposed_ = false;
-    Answer answer_;               // the answer it loaded with
+    Answer answer_;  // the answer it loaded with
 };
 
 // Runs a callback member if it is set; a copy, so the callback may replace itself.
@@ -75,4 +75,4 @@ void fire(const F& callback, Args&&... args) {
     if (F copy = callback) copy(std::forward<Args>(args)...);
 }
 
-} // namespace adnet
+}  // namespace adnet

@@ -9,8 +9,7 @@
 namespace adnet {
 
 OfflineBannerNetwork::OfflineBannerNetwork(const Settings& settings)
-    : bannerSettings_(settings.banner),
-      interstitialSettings_(settings.interstitial),
+    : bannerSettings_(settings.banner), interstitialSettings_(settings.interstitial),
       bannerAnswers_(settings.banner.answers.begin(), settings.banner.answers.end()),
       interstitialAnswers_(settings.interstitial.answers.begin(), settings.interstitial.answers.end()),
       timeline_(std::make_unique<Timeline>()) {}
@@ -95,4 +94,4 @@ bool OfflineBannerNetwork::destroyInterstitialScreen() {
     return true;
 }
 
-} // namespace adnet
+}  // namespace adnet

@@ -69,4 +69,4 @@ void OfflineBannerView::emit(std::string what, std::function<void(OfflineBannerV
     });
 }
 
-} // namespace adnet
+}  // namespace adnet

@@ -84,4 +84,4 @@ void OfflineInterstitial::emit(std::string what, std::function<void(OfflineInter
     });
 }
 
-} // namespace adnet
+}  // namespace adnet

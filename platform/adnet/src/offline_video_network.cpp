@@ -11,8 +11,7 @@
 namespace adnet {
 
 OfflineVideoNetwork::OfflineVideoNetwork(VideoSettings settings)
-    : settings_(std::move(settings)),
-      outcomes_(settings_.outcomes.begin(), settings_.outcomes.end()),
+    : settings_(std::move(settings)), outcomes_(settings_.outcomes.begin(), settings_.outcomes.end()),
       timeline_(std::make_unique<Timeline>()) {
     for (const auto& p : settings_.placements) placements_.push_back({p, 0.0});
 }
@@ -83,9 +82,15 @@ void OfflineVideoNetwork::show(const std::string& placement, ShowOptions options
         });
     };
     switch (outcome) {
-        case ShowResult::Skipped: endLater(settings_.skippableAfter, ShowResult::Skipped); break;
-        case ShowResult::Failed: end(ShowResult::Failed); break;
-        default: endLater(settings_.length, ShowResult::Finished); break;
+    case ShowResult::Skipped:
+        endLater(settings_.skippableAfter, ShowResult::Skipped);
+        break;
+    case ShowResult::Failed:
+        end(ShowResult::Failed);
+        break;
+    default:
+        endLater(settings_.length, ShowResult::Finished);
+        break;
     }
 }
 
@@ -129,4 +134,4 @@ bool OfflineVideoNetwork::skip() {
     return true;
 }
 
-} // namespace adnet
+}  // namespace adnet

@@ -15,4 +15,4 @@ void AdNetworkPump::onUpdate() {
     if (Networks* n = installedNetworks()) n->pump(*this);
 }
 
-} // namespace adnet
+}  // namespace adnet

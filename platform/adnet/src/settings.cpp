@@ -105,12 +105,9 @@ private:
 void readEnding(const Section& s, InterstitialEnding& out) {
     if (!s.has("ending")) return;
     const Json& j = s.at("ending");
-    if (j == "closed")
-        out = InterstitialEnding::Closed;
-    else if (j == "screenDestroyed")
-        out = InterstitialEnding::ScreenDestroyed;
-    else
-        s.fail("ending", "expected \"closed\" or \"screenDestroyed\", got " + j.dump());
+    if (j == "closed") out = InterstitialEnding::Closed;
+    else if (j == "screenDestroyed") out = InterstitialEnding::ScreenDestroyed;
+    else s.fail("ending", "expected \"closed\" or \"screenDestroyed\", got " + j.dump());
 }
 
 // The section's own answer: fill, error, loadDelay, impression (and ending).
@@ -128,10 +125,8 @@ void readAnswers(const Section& s, const Answer& base, bool withEnding, std::vec
     out.clear();
     for (std::size_t i = 0; i < list.size(); ++i) {
         Section item(list[i], s.where() + ".answers[" + std::to_string(i) + "]");
-        if (withEnding)
-            item.allowOnly({"fill", "error", "delay", "impression", "ending"});
-        else
-            item.allowOnly({"fill", "error", "delay", "impression"});
+        if (withEnding) item.allowOnly({"fill", "error", "delay", "impression", "ending"});
+        else item.allowOnly({"fill", "error", "delay", "impression"});
         Answer a = base;
         item.flag("fill", a.fill);
         item.text("error", a.error, true);
@@ -185,20 +180,17 @@ void readVideo(const Section& s, VideoSettings& out) {
         out.outcomes.clear();
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& j = list[i];
-            if (j == "failed")
-                out.outcomes.push_back(ShowResult::Failed);
-            else if (j == "skipped")
-                out.outcomes.push_back(ShowResult::Skipped);
-            else if (j == "finished")
-                out.outcomes.push_back(ShowResult::Finished);
+            if (j == "failed") out.outcomes.push_back(ShowResult::Failed);
+            else if (j == "skipped") out.outcomes.push_back(ShowResult::Skipped);
+            else if (j == "finished") out.outcomes.push_back(ShowResult::Finished);
             else
-                s.fail("outcomes", "[" + std::to_string(i) + "] expected \"failed\", \"skipped\" or \"finished\", got " +
-                                       j.dump());
+                s.fail("outcomes",
+                       "[" + std::to_string(i) + "] expected \"failed\", \"skipped\" or \"finished\", got " + j.dump());
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 bool parseSettings(const std::string& text, const std::string& label, Settings& out, std::string* error) {
     try {
@@ -207,7 +199,8 @@ bool parseSettings(const std::string& text, const std::string& label, Settings& 
         Section top(root, "settings");
         top.allowOnly({"banner", "interstitial", "video"});
         if (top.has("banner")) readBanner(Section(top.at("banner"), "banner"), settings.banner);
-        if (top.has("interstitial")) readInterstitial(Section(top.at("interstitial"), "interstitial"), settings.interstitial);
+        if (top.has("interstitial"))
+            readInterstitial(Section(top.at("interstitial"), "interstitial"), settings.interstitial);
         if (top.has("video")) readVideo(Section(top.at("video"), "video"), settings.video);
         out = std::move(settings);
         return true;
@@ -229,4 +222,4 @@ bool loadSettings(const std::filesystem::path& contentRoot, Settings& out, std::
     }
 }
 
-} // namespace adnet
+}  // namespace adnet

@@ -28,4 +28,4 @@ void Timeline::advance(double seconds) {
     }
 }
 
-} // namespace adnet
+}  // namespace adnet

@@ -19,4 +19,4 @@ void Actor::onCreate() {
 
 void Actor::onDestroy() { world().part<Roster<Actor>>().remove(this); }
 
-} // namespace kit
+}  // namespace kit

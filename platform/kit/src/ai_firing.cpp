@@ -38,7 +38,7 @@ float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x 
 
 float yawTowards(glm::vec3 from, glm::vec3 to) { return glm::degrees(std::atan2(to.x - from.x, to.z - from.z)); }
 
-} // namespace
+}  // namespace
 
 void AIFiring::describe(engine::TypeBuilder<AIFiring>& t) {
     t.field("burstWait", &AIFiring::burstWait)
@@ -335,4 +335,4 @@ void AIFiring::onUpdate() {
     }
 }
 
-} // namespace kit
+}  // namespace kit

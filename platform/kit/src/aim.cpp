@@ -18,7 +18,7 @@ constexpr float kBlockedMargin = 0.25f;
 // An aim point nearer than this ahead of the muzzle (the camera sees something
 // beside the rifle) is shot at along the crosshair's ray instead.
 constexpr float kNearestAim = 0.3f;
-} // namespace
+}  // namespace
 
 engine::Camera* viewCamera(engine::World& world) { return world.findFirst<engine::Camera>(); }
 
@@ -76,4 +76,4 @@ Aim aimQuery(const CharacterMotor& shooter, float range) {
     return aim;
 }
 
-} // namespace kit
+}  // namespace kit

@@ -57,10 +57,11 @@ void CameraController::follow() {
     if (physics.raycast(head, right, side + padding, &hit, &m->object())) side = std::max(0.0f, hit.distance - padding);
     const glm::vec3 pivot = head + right * side;
     // Pulled in front of whatever would stand between the pivot and the camera.
-    if (physics.raycast(pivot, -forward, back + padding, &hit, &m->object())) back = std::max(0.0f, hit.distance - padding);
+    if (physics.raycast(pivot, -forward, back + padding, &hit, &m->object()))
+        back = std::max(0.0f, hit.distance - padding);
 
     object().setWorldPosition(pivot - forward * back);
     object().setWorldRotation(look);
 }
 
-} // namespace kit
+}  // namespace kit

@@ -14,16 +14,9 @@
 namespace kit {
 
 CharacterMotor::CharacterMotor(const CharacterMotor& other)
-    : Component(other),
-      moveSpeed(other.moveSpeed),
-      crouchSpeed(other.crouchSpeed),
-      eyeHeight(other.eyeHeight),
-      crouchEyeHeight(other.crouchEyeHeight),
-      crouchHeight(other.crouchHeight),
-      stepHeight(other.stepHeight),
-      arriveDistance(other.arriveDistance),
-      fallSeconds(other.fallSeconds),
-      flinchDegrees(other.flinchDegrees),
+    : Component(other), moveSpeed(other.moveSpeed), crouchSpeed(other.crouchSpeed), eyeHeight(other.eyeHeight),
+      crouchEyeHeight(other.crouchEyeHeight), crouchHeight(other.crouchHeight), stepHeight(other.stepHeight),
+      arriveDistance(other.arriveDistance), fallSeconds(other.fallSeconds), flinchDegrees(other.flinchDegrees),
       flinchSeconds(other.flinchSeconds) {}
 
 void CharacterMotor::describe(engine::TypeBuilder<CharacterMotor>& t) {
@@ -118,7 +111,8 @@ Navigation::Route CharacterMotor::moveTo(glm::vec3 point) {
     arrived_ = false;
     routeNext_ = 0;
     Navigation& nav = world().part<Navigation>();
-    const Navigation::Route r = nav.findRoute(object().worldPosition(), point, route_.data(), route_.size(), routeLength_);
+    const Navigation::Route r =
+        nav.findRoute(object().worldPosition(), point, route_.data(), route_.size(), routeLength_);
     if (r == Navigation::Route::None) {
         if (nav.ready()) {  // a mesh without a way from here
             hasDestination_ = false;
@@ -260,4 +254,4 @@ void CharacterMotor::resolveCollisions(glm::vec3& position) const {
     }
 }
 
-} // namespace kit
+}  // namespace kit

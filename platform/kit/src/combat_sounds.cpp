@@ -90,4 +90,4 @@ void CombatSounds::explosionAt(glm::vec3 at) {
     play(explosion, h);
 }
 
-} // namespace kit
+}  // namespace kit

@@ -9,7 +9,7 @@ namespace kit {
 namespace {
 // A point shields against threats within about 70 degrees of where it faces.
 constexpr float kFacing = 0.35f;
-} // namespace
+}  // namespace
 
 bool CoverPoint::isFree() const {
     const Actor* h = holder_.get();
@@ -38,4 +38,4 @@ void CoverPoint::onCreate() { world().part<Roster<CoverPoint>>().add(this); }
 
 void CoverPoint::onDestroy() { world().part<Roster<CoverPoint>>().remove(this); }
 
-} // namespace kit
+}  // namespace kit

@@ -85,4 +85,4 @@ void Health::revive() {
     if (CharacterMotor* m = motor()) m->setAlive(true);
 }
 
-} // namespace kit
+}  // namespace kit

@@ -18,7 +18,7 @@ engine::Image* imageOf(const engine::Ref<engine::Image>& fill, const engine::Sce
     return self.getComponent<engine::Image>();
 }
 
-} // namespace
+}  // namespace
 
 void HealthDisplay::describe(engine::TypeBuilder<HealthDisplay>& t) {
     t.field("target", &HealthDisplay::target).field("fill", &HealthDisplay::fill);
@@ -55,4 +55,4 @@ void EnemyHealthDisplay::onUpdate() {
     if (engine::Image* image = imageOf(fill, object())) image->fillAmount = found ? found->fraction() : 0.0f;
 }
 
-} // namespace kit
+}  // namespace kit

@@ -29,4 +29,4 @@ void registerKitTypes(engine::Registry& registry) {
     registry.component<CombatSounds>("CombatSounds");
 }
 
-} // namespace kit
+}  // namespace kit

@@ -35,7 +35,7 @@ Navigation::BakePlan Navigation::planBake(glm::vec3 min, glm::vec3 max) {
     return plan;
 }
 
-} // namespace kit
+}  // namespace kit
 
 #include "engine/physics/physics.h"
 #include "engine/services/log.h"
@@ -99,9 +99,12 @@ void addBox(const engine::WorldShape& s, std::vector<float>& verts, std::vector<
         const glm::vec3 p = s.center + s.axes * (sign * s.halfExtents);
         verts.insert(verts.end(), {p.x, p.y, p.z});
     }
-    auto corner = [&](int i) { return glm::vec3(verts[3 * (base + i)], verts[3 * (base + i) + 1], verts[3 * (base + i) + 2]); };
+    auto corner = [&](int i) {
+        return glm::vec3(verts[3 * (base + i)], verts[3 * (base + i) + 1], verts[3 * (base + i) + 2]);
+    };
     // Faces as corner quads (bit 0: x, bit 1: y, bit 2: z) with their outward axis.
-    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
     for (int f = 0; f < 6; ++f) {
         const glm::vec3 out = s.axes[f / 2] * ((f % 2) ? 1.0f : -1.0f);
         int q[4];
@@ -112,7 +115,7 @@ void addBox(const engine::WorldShape& s, std::vector<float>& verts, std::vector<
     }
 }
 
-} // namespace
+}  // namespace
 
 struct Navigation::Baked {
     dtNavMesh* mesh = nullptr;
@@ -402,21 +405,21 @@ Navigation::Route Navigation::findRoute(glm::vec3 from, glm::vec3 to, glm::vec3*
             std::memcpy(goal, clamped, sizeof goal);
     }
     int ncorners = 0;
-    if (dtStatusFailed(b.query->findStraightPath(start, goal, b.polys.data(), npolys, b.corners.data(), nullptr, nullptr,
-                                                 &ncorners, kMaxCorners)) ||
+    if (dtStatusFailed(b.query->findStraightPath(start, goal, b.polys.data(), npolys, b.corners.data(), nullptr,
+                                                 nullptr, &ncorners, kMaxCorners)) ||
         ncorners == 0)
         return Route::None;
     count = std::min(static_cast<std::size_t>(ncorners), capacity);
     // A route longer than the buffer keeps its first corners; the caller asks again on the way.
-    for (std::size_t i = 0; i < count; ++i)
-        corners[i] = {b.corners[3 * i], b.corners[3 * i + 1], b.corners[3 * i + 2]};
+    for (std::size_t i = 0; i < count; ++i) corners[i] = {b.corners[3 * i], b.corners[3 * i + 1], b.corners[3 * i + 2]};
     // A full route ends at the goal asked for rather than its copy on the mesh
     // (a cover point may sit a hand's width nearer its crate than the mesh
     // reaches), unless the buffer cut it short or the goal lies far off.
     glm::vec3& last = corners[count - 1];
-    if (full && count == static_cast<std::size_t>(ncorners) && glm::length(glm::vec2(to.x - last.x, to.z - last.z)) < kAgentRadius * 1.5f)
+    if (full && count == static_cast<std::size_t>(ncorners) &&
+        glm::length(glm::vec2(to.x - last.x, to.z - last.z)) < kAgentRadius * 1.5f)
         last = {to.x, last.y, to.z};
     return full ? Route::Full : Route::Partial;
 }
 
-} // namespace kit
+}  // namespace kit

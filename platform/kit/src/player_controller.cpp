@@ -28,7 +28,7 @@ float approachAngle(float from, float to, float step) {
     const float d = std::remainder(to - from, 360.0f);
     return from + std::clamp(d, -step, step);
 }
-} // namespace
+}  // namespace
 
 void PlayerController::describe(engine::TypeBuilder<PlayerController>& t) {
     t.field("moveAxisX", &PlayerController::moveAxisX)
@@ -210,4 +210,4 @@ void PlayerController::onUpdate() {
     }
 }
 
-} // namespace kit
+}  // namespace kit

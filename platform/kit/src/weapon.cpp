@@ -50,19 +50,21 @@ glm::vec3 muzzleOf(const engine::SceneObject& shooter, glm::vec3 origin, glm::ve
 namespace {
 
 // What the shot leaves to see and hear.
-void showShot(engine::World& world, const engine::SceneObject& shooter, const Shot& shot, glm::vec3 aim, bool byPlayer) {
+void showShot(engine::World& world, const engine::SceneObject& shooter, const Shot& shot, glm::vec3 aim,
+              bool byPlayer) {
     const glm::vec3 muzzle = muzzleOf(shooter, shot.origin, aim);
-    if (auto* fx = world.findFirst<engine::ShotEffects>()) fx->shot(muzzle, shot.end, shot.hit != nullptr, shot.damaged);
+    if (auto* fx = world.findFirst<engine::ShotEffects>())
+        fx->shot(muzzle, shot.end, shot.hit != nullptr, shot.damaged);
     if (CombatSounds* sounds = CombatSounds::find(world)) {
         sounds->shot(muzzle, byPlayer);
         if (shot.hit) sounds->impactAt(shot.end);
     }
 }
 
-} // namespace
+}  // namespace
 
-Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team, glm::vec3 origin,
-              glm::vec3 direction, const ShotProfile& profile) {
+Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team, glm::vec3 origin, glm::vec3 direction,
+              const ShotProfile& profile) {
     Shot shot;
     shot.origin = origin;
     if (auto* motor = shooter.getComponent<CharacterMotor>(); motor && motor->rig()) motor->rig()->Fire();
@@ -90,4 +92,4 @@ Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team
     return shot;
 }
 
-} // namespace kit
+}  // namespace kit

@@ -41,4 +41,4 @@ bool readContentFile(const std::filesystem::path& file, std::string& bytes, std:
     return true;
 }
 
-} // namespace port
+}  // namespace port

@@ -61,4 +61,4 @@ DisplayShape displayShape(SDL_Window* window) {
 #endif
 }
 
-} // namespace port
+}  // namespace port

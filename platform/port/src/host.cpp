@@ -12,4 +12,4 @@ void setHostHints() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
-} // namespace port
+}  // namespace port

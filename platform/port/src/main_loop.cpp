@@ -16,7 +16,7 @@ void browserStep() {
     if (!browserFrame()) emscripten_cancel_main_loop();
 }
 
-} // namespace
+}  // namespace
 
 void runMainLoop(const std::function<bool()>& frame) {
     browserFrame = frame;  // a copy: the caller's stack does not stay
@@ -33,4 +33,4 @@ void runMainLoop(const std::function<bool()>& frame) {
 
 #endif
 
-} // namespace port
+}  // namespace port

@@ -36,4 +36,4 @@ MemoryFigures memoryFigures() {
     return m;
 }
 
-} // namespace port
+}  // namespace port

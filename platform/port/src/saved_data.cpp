@@ -5,7 +5,9 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
-EM_JS(void, flushSavedData, (), { if (Module.nightjarSaves) Module.nightjarSaves.flush(); });
+EM_JS(void, flushSavedData, (), {
+    if (Module.nightjarSaves) Module.nightjarSaves.flush();
+});
 #endif
 
 namespace port {
@@ -32,4 +34,4 @@ void savedDataWritten() {}
 
 #endif
 
-} // namespace port
+}  // namespace port

@@ -14,4 +14,4 @@ void writeSystemLog(LogPriority priority, std::string_view message) {
     SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, p, "%s", std::string(message).c_str());
 }
 
-} // namespace port
+}  // namespace port

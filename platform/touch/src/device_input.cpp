@@ -93,7 +93,8 @@ bool DeviceInput::handle(const SDL_Event& e, const engine::UiLayout& layout, glm
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
     case SDL_CONTROLLERDEVICEADDED:
-    case SDL_CONTROLLERDEVICEREMOVED: return padEvent(e, layout);
+    case SDL_CONTROLLERDEVICEREMOVED:
+        return padEvent(e, layout);
 
     default:
         return false;
@@ -124,13 +125,21 @@ bool DeviceInput::menuKey(const SDL_Event& e, const engine::UiLayout& layout) {
 bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
     switch (key) {
     case SDLK_a:
-    case SDLK_LEFT: left_ = down; break;
+    case SDLK_LEFT:
+        left_ = down;
+        break;
     case SDLK_d:
-    case SDLK_RIGHT: right_ = down; break;
+    case SDLK_RIGHT:
+        right_ = down;
+        break;
     case SDLK_w:
-    case SDLK_UP: up_ = down; break;
+    case SDLK_UP:
+        up_ = down;
+        break;
     case SDLK_s:
-    case SDLK_DOWN: down_ = down; break;
+    case SDLK_DOWN:
+        down_ = down;
+        break;
     case SDLK_SPACE:
         keyFire_ = down;
         setFire(mouseFire_ || keyFire_ || padFire_);
@@ -150,7 +159,8 @@ bool DeviceInput::key(SDL_Keycode key, bool down, bool repeat) {
     case SDLK_AC_BACK:
         if (down && !repeat) world_.input().press(kBackKey);
         return true;
-    default: return false;
+    default:
+        return false;
     }
     updateMoveAxes();
     return true;
@@ -205,7 +215,7 @@ bool under(const engine::SceneObject* object, const engine::SceneObject* root) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool DeviceInput::fightHasInput(const engine::UiLayout& layout) {
     const engine::SceneObject* controls = nullptr;
@@ -214,8 +224,8 @@ bool DeviceInput::fightHasInput(const engine::UiLayout& layout) {
         if (look && look->isActiveAndEnabled() && n.rect.w > 0.0f && n.rect.h > 0.0f) {
             // A panel drawn over the look area (a briefing still typing, with
             // no button yet) has the screen even though it asks for no click.
-            const engine::Pointer probe{0, engine::PointerKind::Touch,
-                                        {n.rect.x + n.rect.w * 0.5f, n.rect.y + n.rect.h * 0.5f}};
+            const engine::Pointer probe{
+                0, engine::PointerKind::Touch, {n.rect.x + n.rect.w * 0.5f, n.rect.y + n.rect.h * 0.5f}};
             if (engine::UiPointer::controlAt(layout, probe) != look) return false;
             controls = n.object->parent() ? n.object->parent() : n.object;
             break;
@@ -229,4 +239,4 @@ bool DeviceInput::fightHasInput(const engine::UiLayout& layout) {
     return true;
 }
 
-} // namespace touch
+}  // namespace touch

@@ -72,7 +72,7 @@ void shift(engine::SceneObject* object, Rest& rest, glm::vec2 by) {
     r->offsetMax = {rest.max.x + by.x, rest.max.y + by.y};
 }
 
-} // namespace
+}  // namespace
 
 void TouchStick::moveBase(glm::vec2 offsetPixels, float scale) {
     shift(base.get(), baseRest_, offsetPixels / std::max(scale, 1e-6f));
@@ -221,7 +221,7 @@ void mirror(engine::SceneObject& o) {
     for (engine::SceneObject* c : o.children()) mirror(*c);
 }
 
-} // namespace
+}  // namespace
 
 void HandedLayout::onCreate() {
     if (setting.empty() || mirrored_ || engine::readSetting(world().prefs(), setting) != 1) return;
@@ -244,4 +244,4 @@ void registerTouchTypes(engine::Registry& registry) {
     registry.component<HandedLayout>("HandedLayout");
 }
 
-} // namespace touch
+}  // namespace touch

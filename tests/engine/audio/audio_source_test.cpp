@@ -43,7 +43,7 @@ struct AudioSourceTest : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AudioSourceTest, SceneDataSetsTheFieldsAndPlayOnAwakeStartsAtLoad) {
     ASSERT_NE(music->clip.get(), nullptr);
@@ -299,7 +299,7 @@ TEST(AudioAssets, BadClipsAndSpritesNameTheFileObjectAndField) {
         std::string error;
         EXPECT_FALSE(h.world().loadSceneFromText(scene, "sounds.json", &error));
         for (const std::string& part : {std::string("sounds.json"), std::string("'Holder'"), std::string(c.type),
-                                       std::string("'").append(c.field).append("'"), std::string(c.problem)})
+                                        std::string("'").append(c.field).append("'"), std::string(c.problem)})
             EXPECT_NE(error.find(part), std::string::npos) << "'" << part << "' not in: " << error;
         EXPECT_EQ(h.world().findPath("Holder"), nullptr) << "nothing of a bad file is loaded";
     }

@@ -44,7 +44,7 @@ std::string readFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
-} // namespace
+}  // namespace
 
 TEST(Frame, PhasesRunInTheirStatedOrder) {
     EngineHarness h;

@@ -20,15 +20,15 @@ const char* kTree = R"({"objects": [
   {"name": "B", "components": [{"type": "Recorder", "label": "b"}]}
 ]})";
 
-} // namespace
+}  // namespace
 
 TEST(Lifecycle, CreatesParentsFirstThenStartsAllBeforeAnyUpdate) {
     EngineHarness h;
     h.loadText(kTree);
     EXPECT_EQ(journal(), (std::vector<std::string>{"create a", "create a1", "create b"}));
     h.step();
-    EXPECT_EQ(journal(), (std::vector<std::string>{"create a", "create a1", "create b", "start a", "start a1", "start b",
-                                                   "update a", "update a1", "update b"}));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"create a", "create a1", "create b", "start a", "start a1",
+                                                   "start b", "update a", "update a1", "update b"}));
 }
 
 TEST(Lifecycle, ShowingAHiddenObjectCreatesItsSubtreeInsideTheCall) {
@@ -39,8 +39,9 @@ TEST(Lifecycle, ShowingAHiddenObjectCreatesItsSubtreeInsideTheCall) {
     h.object("A/Hidden").setActive(true);
     EXPECT_EQ(journal(), (std::vector<std::string>{"create hidden", "create deep"}));
     h.step();
-    EXPECT_EQ(journal(), (std::vector<std::string>{"create hidden", "create deep", "start hidden", "start deep",
-                                                   "update a", "update a1", "update b", "update hidden", "update deep"}));
+    EXPECT_EQ(journal(),
+              (std::vector<std::string>{"create hidden", "create deep", "start hidden", "start deep", "update a",
+                                        "update a1", "update b", "update hidden", "update deep"}));
     // Creation and first activation run once per component, whatever the toggling.
     Recorder::journal().clear();
     h.object("A/Hidden").setActive(false);
@@ -222,7 +223,8 @@ TEST(Lifecycle, FaultInOneCallbackIsLoggedAndTheFrameGoesOn) {
                           Case{R"({"type": "Faulty", "useIndex": true, "numbers": [1]})", "vector"}}) {
         EngineHarness h;
         h.loadText(std::string(R"({"objects": [
-          {"name": "Bad", "components": [)") + c.fault + R"(]},
+          {"name": "Bad", "components": [)") +
+                   c.fault + R"(]},
           {"name": "Good", "components": [{"type": "Recorder", "label": "good"}]}]})");
         h.step(2);
         EXPECT_EQ(std::count(journal().begin(), journal().end(), "update good"), 2) << c.fault;

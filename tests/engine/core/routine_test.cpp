@@ -91,7 +91,7 @@ void expectDueOrder(const std::vector<Resume>& log) {
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(RoutineTest, TimedWaitsOfManyLengthsResumeInTheFrameTheyAreDueEarliestFirst) {
     auto& w = h.object("T").addComponent<Waits>();
@@ -116,10 +116,14 @@ TEST_F(RoutineTest, EveryRoutineItsOwnLengthResumesInTheFrameItIsDueEarliestFirs
     auto& w = h.object("T").addComponent<Waits>();
     w.length = [](int id, int i) {
         switch (id % 4) {
-        case 0: return 0.0005 * (1 + id % 7);                  // next frame
-        case 1: return 0.3 + 0.0137 * id + 0.01 * i;           // a second or so
-        case 2: return 16.0 + 0.031 * id;                      // beyond the near slots
-        default: return 2.0 + 0.00001 * id;                    // many alike, not equal
+        case 0:
+            return 0.0005 * (1 + id % 7);  // next frame
+        case 1:
+            return 0.3 + 0.0137 * id + 0.01 * i;  // a second or so
+        case 2:
+            return 16.0 + 0.031 * id;  // beyond the near slots
+        default:
+            return 2.0 + 0.00001 * id;  // many alike, not equal
         }
     };
     for (int id = 0; id < 400; ++id) w.startRoutine(id % 3 ? "stopped" : "kept", w.run(id, 6));
@@ -188,7 +192,7 @@ TEST_F(RoutineTest, WaitsCountScaledGameTime) {
     ticker->startRoutine("run", ticker->run(0.5, 10));
     h.step(29);  // 0.483 s
     EXPECT_EQ(ticker->ticks, 1);
-    h.step(1);   // 0.5 s
+    h.step(1);  // 0.5 s
     EXPECT_EQ(ticker->ticks, 2);
     h.world().time().timeScale = 2.0f;
     h.step(15);  // 0.5 s more of game time in 0.25 s of real time
@@ -222,7 +226,8 @@ TEST(Routine, EndsWhenItsObjectIsHiddenOrRemovedOrItIsStopped) {
     };
     const Case cases[] = {
         {"hide", [](Rig& t) { t.h.object("T").setActive(false); }},
-        {"hide parent", [](Rig& t) {
+        {"hide parent",
+         [](Rig& t) {
              auto& parent = t.h.world().createObject("P");
              t.h.object("T").setParent(&parent);
              parent.setActive(false);
@@ -297,9 +302,9 @@ TEST_F(RoutineTest, RoutinesMovedByAnotherEndingAreStillFoundAndStopped) {
         }
     };
     auto& c = h.object("T").addComponent<Counters>();
-    c.startRoutine("a", c.run("a", 1));    // ends first: "d" moves into its place
+    c.startRoutine("a", c.run("a", 1));  // ends first: "d" moves into its place
     c.startRoutine("b", c.run("b", 100));
-    c.startRoutine("c", c.run("c", 3));    // ends next, from the place before the last
+    c.startRoutine("c", c.run("c", 3));  // ends next, from the place before the last
     c.startRoutine("d", c.run("d", 100));
     h.step(4);
     ASSERT_EQ(c.routineCount(), 2u);

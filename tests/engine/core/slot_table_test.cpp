@@ -12,7 +12,7 @@ struct Slot {
     std::uint32_t generation = 1;
     int value = 0;
 };
-} // namespace
+}  // namespace
 
 TEST(SlotTable, ASlotIsReusedUnderANewGenerationUntilItsGenerationWouldWrap) {
     engine::SlotTable<Slot> table(1);  // slot 0 kept back, as a handle's "empty"

@@ -105,7 +105,8 @@ TEST(ContentFile, EveryReaderRefusesALinkOutOfTheFolder) {
     writeFile(root / "build_order.json", R"({"scenes": ["Zero", "Main"]})");
     fs::create_directories(root / "scenes");
     fs::create_symlink("/dev/zero", root / "scenes" / "Zero.json");
-    writeFile(root / "scenes" / "Main.json", R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "sprites/x.png"}]}]})");
+    writeFile(root / "scenes" / "Main.json",
+              R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "sprites/x.png"}]}]})");
     fs::create_directories(root / "sprites");
     fs::create_symlink("/etc/passwd", root / "sprites" / "x.png");
     fs::create_directories(root / "audio");
@@ -127,4 +128,4 @@ TEST(ContentFile, EveryReaderRefusesALinkOutOfTheFolder) {
     EXPECT_NE(error.find("sprites/x.png: leads outside"), std::string::npos) << error;
 }
 
-} // namespace
+}  // namespace

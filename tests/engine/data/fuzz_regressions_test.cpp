@@ -12,9 +12,11 @@ using namespace test;
 
 namespace {
 
-bool logged(Harness& h, const std::string& part) { return h.captured().containsSubstring(engine::LogLevel::Error, part); }
+bool logged(Harness& h, const std::string& part) {
+    return h.captured().containsSubstring(engine::LogLevel::Error, part);
+}
 
-} // namespace
+}  // namespace
 
 // A button whose bindings lead back to its own click (directly or through
 // another button) used to recurse until the stack overflowed. The repeated

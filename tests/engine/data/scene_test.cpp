@@ -12,8 +12,10 @@ using engine::SceneObject;
 
 namespace {
 const std::vector<std::string>& journal() { return Recorder::journal(); }
-bool journaled(const std::string& call) { return std::find(journal().begin(), journal().end(), call) != journal().end(); }
-} // namespace
+bool journaled(const std::string& call) {
+    return std::find(journal().begin(), journal().end(), call) != journal().end();
+}
+}  // namespace
 
 TEST(SceneData, FieldsOfEveryKindAreSet) {
     EngineHarness h;
@@ -66,21 +68,27 @@ TEST(SceneData, BadFilesDoNotLoadAndTheErrorNamesFileObjectAndField) {
          "object 'A', component 'Holder', field 'number': expected int, got string"},
         {"float for int", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "number": 1.5}]}]})",
          "field 'number': expected int, got number"},
-        {"int out of range", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "number": 99999999999}]}]})",
+        {"int out of range",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "number": 99999999999}]}]})",
          "field 'number': int out of range"},
         {"wrong element type", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "list": ["a", 2]}]}]})",
          "field 'list[1]': expected string"},
-        {"nested record field", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "waves": [{"cont": 1}]}]}]})",
+        {"nested record field",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "waves": [{"cont": 1}]}]}]})",
          "field 'waves[0].cont': unknown field"},
         {"dangling reference", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "target": "B/C"}]}]})",
          "field 'target': no object 'B/C' in this file"},
-        {"reference without component", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "recorder": "A"}]}]})",
+        {"reference without component",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "recorder": "A"}]}]})",
          "field 'recorder': object 'A' has no Recorder"},
-        {"missing template", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefab": "templates/none.json"}]}]})",
+        {"missing template",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefab": "templates/none.json"}]}]})",
          "field 'prefab': templates/none.json: file does not exist"},
-        {"template path escaping content", R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefab": "../x.json"}]}]})",
+        {"template path escaping content",
+         R"({"objects": [{"name": "A", "components": [{"type": "Holder", "prefab": "../x.json"}]}]})",
          "field 'prefab': content path '../x.json' must not have"},
-        {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", "object 'A', field 'colour': unknown object key"},
+        {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
+         "object 'A', field 'colour': unknown object key"},
         {"object without name", R"({"objects": [{"components": []}]})", "object 'objects[0]', field 'name': required"},
         {"bad position", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "object 'A', field 'position'"},
         {"child nesting too deep", deep, "nesting deeper than 32 levels"},
@@ -175,8 +183,8 @@ TEST(Scenes, ABrokenSceneKeepsTheSceneThatWasThere) {
     ASSERT_TRUE(h.world().loadScene("Broken"));
     h.step();
     EXPECT_EQ(h.world().activeSceneName(), "First");
-    EXPECT_TRUE(h.captured().containsSubstring(engine::LogLevel::Error,
-                                               "scenes/Broken.json: object 'Local', component 'Holder', field 'number'"));
+    EXPECT_TRUE(h.captured().containsSubstring(
+        engine::LogLevel::Error, "scenes/Broken.json: object 'Local', component 'Holder', field 'number'"));
 }
 
 TEST(Scenes, SurvivorsAndTheTimeScaleOutliveLoads) {

@@ -32,7 +32,7 @@ struct RandomScene {
     // Held by reference: removed ones read as gone.
     std::vector<engine::Ref<SceneObject>> objects;
     std::vector<engine::Ref<SceneObject>> movers;  // objects with capsules
-    std::vector<std::string> log;  // trigger events in the order heard
+    std::vector<std::string> log;                  // trigger events in the order heard
 
     RandomScene(engine::World& w, unsigned seed) : rng(seed), world(w) {
         SceneObject& ground = w.createObject("Ground");
@@ -84,14 +84,22 @@ struct RandomScene {
     // Characters walk a little; now and then one is hidden, shown, made or removed.
     void shuffle(int frame) {
         for (auto& ref : movers)
-            if (SceneObject* m = ref.get()) m->transform.position += glm::vec3(uniform(-0.2f, 0.2f), 0, uniform(-0.2f, 0.2f));
+            if (SceneObject* m = ref.get())
+                m->transform.position += glm::vec3(uniform(-0.2f, 0.2f), 0, uniform(-0.2f, 0.2f));
         SceneObject* o = live(1 + pick(int(objects.size()) - 1));
         if (!o) return;
         switch (pick(4)) {
-        case 0: o->setActive(!o->activeSelf()); break;
-        case 1: add(1000 + frame); break;
-        case 2: world.remove(o); break;
-        default: break;
+        case 0:
+            o->setActive(!o->activeSelf());
+            break;
+        case 1:
+            add(1000 + frame);
+            break;
+        case 2:
+            world.remove(o);
+            break;
+        default:
+            break;
         }
     }
 
@@ -108,7 +116,7 @@ std::string describe(bool hit, const engine::RaycastHit& h) {
     return s.str();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(PhysicsTest, TheBroadPhaseAnswersEveryQueryAsAScanOfEveryColliderDoes) {
     for (unsigned seed : {1u, 2u, 3u}) {

@@ -12,7 +12,7 @@ namespace {
 using Events = std::vector<std::string>;
 enum class Shape { Box, Sphere, Capsule };
 
-} // namespace
+}  // namespace
 
 TEST_F(PhysicsTest, EachCrossingOfATriggerEntersAndExitsOnceOnBothSides) {
     // Every trigger shape with every solid shape, each pair far from the others.
@@ -120,13 +120,25 @@ TEST_F(PhysicsTest, ShapesOverlapByTheirTrueShapeNotTheirBounds) {
     };
     const Case cases[] = {
         {"capsule 5 cm from a box side",
-         [&](SceneObject& a, SceneObject& b) { capsule(a); b.transform.position = {0.9f, 1, 0}; box(b, {1, 2, 1}); },
+         [&](SceneObject& a, SceneObject& b) {
+             capsule(a);
+             b.transform.position = {0.9f, 1, 0};
+             box(b, {1, 2, 1});
+         },
          false},
         {"capsule touching a box side",
-         [&](SceneObject& a, SceneObject& b) { capsule(a); b.transform.position = {0.8f, 1, 0}; box(b, {1, 2, 1}); },
+         [&](SceneObject& a, SceneObject& b) {
+             capsule(a);
+             b.transform.position = {0.8f, 1, 0};
+             box(b, {1, 2, 1});
+         },
          true},
         {"capsule standing above a box",
-         [&](SceneObject& a, SceneObject& b) { a.transform.position = {0, 1.05f, 0}; capsule(a); box(b, {2, 2, 2}); },
+         [&](SceneObject& a, SceneObject& b) {
+             a.transform.position = {0, 1.05f, 0};
+             capsule(a);
+             box(b, {2, 2, 2});
+         },
          false},
         {"sphere inside the bounds of a box turned 45 degrees, clear of its face",
          [&](SceneObject& a, SceneObject& b) {
@@ -162,10 +174,18 @@ TEST_F(PhysicsTest, ShapesOverlapByTheirTrueShapeNotTheirBounds) {
          },
          true},
         {"capsule and sphere apart",
-         [&](SceneObject& a, SceneObject& b) { capsule(a); b.transform.position = {0.9f, 1, 0}; sphere(b, 0.5f); },
+         [&](SceneObject& a, SceneObject& b) {
+             capsule(a);
+             b.transform.position = {0.9f, 1, 0};
+             sphere(b, 0.5f);
+         },
          false},
         {"capsule and sphere touching",
-         [&](SceneObject& a, SceneObject& b) { capsule(a); b.transform.position = {0.8f, 1, 0}; sphere(b, 0.5f); },
+         [&](SceneObject& a, SceneObject& b) {
+             capsule(a);
+             b.transform.position = {0.8f, 1, 0};
+             sphere(b, 0.5f);
+         },
          true},
         {"sphere grown by its object's scale",
          [&](SceneObject& a, SceneObject& b) {
@@ -181,9 +201,7 @@ TEST_F(PhysicsTest, ShapesOverlapByTheirTrueShapeNotTheirBounds) {
         SceneObject& a = object("A");
         SceneObject& b = object("B");
         c.build(a, b);
-        const auto shapeOf = [](SceneObject& o) {
-            return o.getComponent<engine::Collider>()->worldShape();
-        };
+        const auto shapeOf = [](SceneObject& o) { return o.getComponent<engine::Collider>()->worldShape(); };
         EXPECT_EQ(engine::Physics::overlaps(shapeOf(a), shapeOf(b)), c.overlap);
         EXPECT_EQ(engine::Physics::overlaps(shapeOf(b), shapeOf(a)), c.overlap);
         h.world().remove(&a);
@@ -221,15 +239,36 @@ TEST_F(PhysicsTest, RayCastsFindTheNearestSolidCollider) {
         glm::vec3 normal;
     };
     const Case cases[] = {
-        {"the nearer of two boxes, through a trigger volume", {0, 1, 0.9f}, {0, 0, 1}, 100, &shooter, &near, 3.6f, {0, 0, -1}},
+        {"the nearer of two boxes, through a trigger volume",
+         {0, 1, 0.9f},
+         {0, 0, 1},
+         100,
+         &shooter,
+         &near,
+         3.6f,
+         {0, 0, -1}},
         {"the shooter's own colliders are skipped", {0, 1, 0}, {0, 0, 1}, 100, &shooter, &near, 4.5f, {0, 0, -1}},
-        {"without skipping, a ray from inside hits at once", {0, 1, 0}, {0, 0, 1}, 100, nullptr, &shooter, 0.0f, {0, 0, -1}},
+        {"without skipping, a ray from inside hits at once",
+         {0, 1, 0},
+         {0, 0, 1},
+         100,
+         nullptr,
+         &shooter,
+         0.0f,
+         {0, 0, -1}},
         {"out of range", {0, 1, 0.9f}, {0, 0, 1}, 3.0f, &shooter, nullptr, 0, {}},
         {"a capsule's side", {0, 1, 0}, {1, 0, 0}, 100, &shooter, &guard, 4.65f, {-1, 0, 0}},
         {"a capsule's rounded top", {5, 10, 0}, {0, -2, 0}, 100, nullptr, &guard, 8.2f, {0, 1, 0}},
         {"a sphere, direction not unit length", {0, 3, 0}, {0, 5, 0}, 100, &shooter, &ball, 2.0f, {0, -1, 0}},
         {"past the cut corner of a turned box", {-4.5f, 1, 1.3f}, {0, 0, -1}, 100, nullptr, nullptr, 0, {}},
-        {"the face of a turned box", {-3, 1, 0}, {-1, 0, 0}, 100, nullptr, &turned, 3.0f - 1.41421f, {0.7071f, 0, 0.7071f}},
+        {"the face of a turned box",
+         {-3, 1, 0},
+         {-1, 0, 0},
+         100,
+         nullptr,
+         &turned,
+         3.0f - 1.41421f,
+         {0.7071f, 0, 0.7071f}},
         {"nothing along the way", {0, 1, 0}, {0, 0, -1}, 100, &shooter, nullptr, 0, {}},
     };
     h.step();
@@ -257,7 +296,8 @@ TEST_F(PhysicsTest, RaysAlongTheEdgesOfTheFiledAreaFindWhatIsFiledThere) {
     SceneObject& ground = object("Ground", {8, -0.5f, 8});
     box(ground, {80, 1, 80});
     for (int i : {0, 7})
-        for (int j : {0, 7}) box(object("Crate" + std::to_string(i) + std::to_string(j), {2.0f * i + 1, 0.5f, 2.0f * j + 1}), {1, 1, 1});
+        for (int j : {0, 7})
+            box(object("Crate" + std::to_string(i) + std::to_string(j), {2.0f * i + 1, 0.5f, 2.0f * j + 1}), {1, 1, 1});
     for (int i = 1; i < 7; ++i)
         for (int j = 1; j < 7; ++j) box(object("Lamp", {2.0f * i + 1, 10, 2.0f * j + 1}), {1, 1, 1});
     const float diagonal = 1.41421356f;

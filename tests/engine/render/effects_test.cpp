@@ -63,8 +63,9 @@ TEST(Fade, CoversGoFromOpaqueToClearAndBackOverASecondOfRealTime) {
         double after;
         float opacity;
     };
-    const Case cases[] = {{"fadein", 0.0, 1.0f},  {"fadein", 0.5, 0.5f},  {"fadein", 1.0, 0.0f},  {"fadein", 3.0, 0.0f},
-                          {"fadeout", 0.0, 0.0f}, {"fadeout", 0.25, 0.25f}, {"fadeout", 2.0, 1.0f}, {"wave", 0.5, 1.0f}};
+    const Case cases[] = {{"fadein", 0.0, 1.0f},  {"fadein", 0.5, 0.5f},  {"fadein", 1.0, 0.0f},
+                          {"fadein", 3.0, 0.0f},  {"fadeout", 0.0, 0.0f}, {"fadeout", 0.25, 0.25f},
+                          {"fadeout", 2.0, 1.0f}, {"wave", 0.5, 1.0f}};
     for (const Case& c : cases) {
         animator.SetTrigger(c.trigger);
         h.runSeconds(c.after, 1.0 / 120.0);
@@ -76,8 +77,9 @@ TEST(Fade, CoversGoFromOpaqueToClearAndBackOverASecondOfRealTime) {
     for (const Case& c : {Case{"fadeout", 0.5, 0.3f}, Case{"fadeout", 2.0, 0.6f}, Case{"fadein", 0.0, 1.0f}}) {
         animator.SetTrigger(c.trigger);
         h.runSeconds(c.after, 1.0 / 120.0);
-        EXPECT_NEAR(engine::fadeOpacity(&animator), c.opacity, 0.01f) << c.trigger << " after " << c.after << " s, to 0.6";
+        EXPECT_NEAR(engine::fadeOpacity(&animator), c.opacity, 0.01f)
+            << c.trigger << " after " << c.after << " s, to 0.6";
     }
 }
 
-} // namespace
+}  // namespace

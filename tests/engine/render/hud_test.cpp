@@ -36,12 +36,13 @@ TEST(MarkerLabel, KeepsOffTheCrosshair) {
         const engine::ScreenRect label = engine::markerLabelRect(c.marker, radius, scale, clear);
         EXPECT_FALSE(overlap(label, clear)) << c.where;
         EXPECT_NEAR(label.centre().x, c.marker.x, 0.01f) << c.where;
-        const bool touchesMarker = label.y < c.marker.y + radius + 10.0f && label.y + label.h > c.marker.y - radius - 10.0f;
-        const std::string got = !touchesMarker                ? (label.y > 540.0f ? "under the crosshair" : "over the crosshair")
+        const bool touchesMarker =
+            label.y < c.marker.y + radius + 10.0f && label.y + label.h > c.marker.y - radius - 10.0f;
+        const std::string got = !touchesMarker ? (label.y > 540.0f ? "under the crosshair" : "over the crosshair")
                                 : label.y > c.marker.y ? "below"
                                                        : "above";
         EXPECT_EQ(got, c.expected) << c.where;
     }
 }
 
-} // namespace
+}  // namespace

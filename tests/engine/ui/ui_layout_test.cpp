@@ -159,7 +159,8 @@ TEST(UiLayout, BadRenderFieldsNameTheFileTheObjectAndTheField) {
     for (const Case& c : cases) {
         test::Harness h;
         std::string error;
-        const std::string scene = std::string(R"({"objects": [{"name": "Widget", "components": [)") + c.component + "]}]}";
+        const std::string scene =
+            std::string(R"({"objects": [{"name": "Widget", "components": [)") + c.component + "]}]}";
         EXPECT_FALSE(h.world().loadSceneFromText(scene, "layout.json", &error)) << c.component;
         EXPECT_NE(error.find("layout.json"), std::string::npos) << error;
         EXPECT_NE(error.find("Widget"), std::string::npos) << error;
@@ -167,4 +168,4 @@ TEST(UiLayout, BadRenderFieldsNameTheFileTheObjectAndTheField) {
     }
 }
 
-} // namespace
+}  // namespace

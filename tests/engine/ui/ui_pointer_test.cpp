@@ -181,9 +181,9 @@ TEST_F(UiFocusTest, TheDpadMovesToTheNearestButtonThatWay) {
         M move;
         const char* to;
     } cases[] = {
-        {"A", M::Right, "B"}, {"A", M::Down, "D"}, {"A", M::Left, "A"}, {"A", M::Up, "A"},
-        {"B", M::Right, "C"},  // past the button that is not interactable
-        {"B", M::Down, "E"},   {"E", M::Up, "B"}, {"E", M::Left, "D"},
+        {"A", M::Right, "B"}, {"A", M::Down, "D"},  {"A", M::Left, "A"},
+        {"A", M::Up, "A"},    {"B", M::Right, "C"},  // past the button that is not interactable
+        {"B", M::Down, "E"},  {"E", M::Up, "B"},    {"E", M::Left, "D"},
         {"E", M::Down, "E"},   // Far is more across than down: another way's button
         {"E", M::Right, "C"},  // nothing in its row: the nearer of C and Far off it
     };
@@ -237,4 +237,4 @@ TEST_F(UiFocusTest, ANewPanelTakesTheFocusCoveredButtonsCannotHaveItAndClosedItG
     EXPECT_EQ(focused(), "B") << "back where it left the menu";
 }
 
-} // namespace
+}  // namespace

@@ -31,4 +31,4 @@ private:
     std::shared_ptr<T> target_;
 };
 
-} // namespace adnet
+}  // namespace adnet

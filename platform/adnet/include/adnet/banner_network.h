@@ -55,8 +55,8 @@ public:
     std::function<void(const std::string& error)> onFailed;
     std::function<void()> onImpression;
     std::function<void()> onClicked;
-    std::function<void()> onClosing;          // just before it closes
-    std::function<void()> onClosed;           // the player closed it
+    std::function<void()> onClosing;  // just before it closes
+    std::function<void()> onClosed;   // the player closed it
     // Its screen went away; after a close this follows onClosed, and it also
     // comes alone when the screen was destroyed without being closed.
     std::function<void()> onScreenDestroyed;
@@ -77,4 +77,4 @@ public:
     virtual void update(double realSeconds) = 0;
 };
 
-} // namespace adnet
+}  // namespace adnet

@@ -66,4 +66,4 @@ Networks& networks(engine::World& world);
 // networks(object.world()), making sure `object` carries a pump.
 Networks& connect(engine::SceneObject& object);
 
-} // namespace adnet
+}  // namespace adnet

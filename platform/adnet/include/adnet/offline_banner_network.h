@@ -23,11 +23,11 @@ class Timeline;
 
 // One banner view or interstitial the network made, for tests and tools.
 struct AdRecord {
-    int id = 0;                // 1, 2, ... per kind, in creation order
+    int id = 0;  // 1, 2, ... per kind, in creation order
     std::string placement;
-    int height = 0;            // banner views only
-    int requests = 0;          // loadAd calls
-    int shows = 0;             // successful show calls
+    int height = 0;    // banner views only
+    int requests = 0;  // loadAd calls
+    int shows = 0;     // successful show calls
     bool disposed = false;
 };
 
@@ -47,12 +47,12 @@ public:
 
     // --- what a renderer draws
     bool bannerShownAtTop() const;
-    bool bannerShown() const;           // at any position
+    bool bannerShown() const;  // at any position
     bool interstitialShowing() const;
 
     // --- the player's input from the window layer; false when nothing takes it
-    bool clickBanner();                 // the banner displayed last
-    bool clickInterstitial();           // the interstitial showing (the one shown last)
+    bool clickBanner();        // the banner displayed last
+    bool clickInterstitial();  // the interstitial showing (the one shown last)
     bool closeInterstitial();
     // The system tears the showing interstitial's screen down without a close.
     bool destroyInterstitialScreen();
@@ -76,9 +76,9 @@ private:
     std::unique_ptr<Timeline> timeline_;
     std::vector<AdRecord> bannerRecords_;
     std::vector<AdRecord> interstitialRecords_;
-    std::vector<std::shared_ptr<OfflineBannerView>> onScreen_;     // displayed, oldest first
-    std::vector<std::shared_ptr<OfflineInterstitial>> showing_;    // shown and not ended, oldest first
-    double lastInterstitialShown_ = -1.0;                          // network time; below 0: none yet
+    std::vector<std::shared_ptr<OfflineBannerView>> onScreen_;   // displayed, oldest first
+    std::vector<std::shared_ptr<OfflineInterstitial>> showing_;  // shown and not ended, oldest first
+    double lastInterstitialShown_ = -1.0;                        // network time; below 0: none yet
 };
 
-} // namespace adnet
+}  // namespace adnet

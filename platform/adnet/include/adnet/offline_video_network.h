@@ -43,8 +43,8 @@ public:
     struct Screen {
         bool showing = false;
         std::string_view placement;
-        double timeLeft = 0.0;     // real seconds until it finishes
-        bool skippable = false;    // the skip button is live now
+        double timeLeft = 0.0;   // real seconds until it finishes
+        bool skippable = false;  // the skip button is live now
     };
     Screen screen() const;
     // The player skips the showing video; false unless it is skippable now.
@@ -94,4 +94,4 @@ private:
     std::uint64_t serial_ = 0;
 };
 
-} // namespace adnet
+}  // namespace adnet

@@ -20,4 +20,4 @@ public:
     void onUpdate() override;
 };
 
-} // namespace adnet
+}  // namespace adnet

@@ -53,8 +53,8 @@ struct BannerSettings {
 
 struct InterstitialSettings {
     Answer answer = Answer::filled(1.5);
-    double showSeconds = 5.0;             // a shown interstitial ends by itself after this
-    double frequencyCap = 0.0;            // real seconds from one shown interstitial to the next; 0: none
+    double showSeconds = 5.0;   // a shown interstitial ends by itself after this
+    double frequencyCap = 0.0;  // real seconds from one shown interstitial to the next; 0: none
     std::vector<Answer> answers;
 };
 
@@ -64,17 +64,17 @@ inline constexpr const char* kCappedError = "No fill (frequency cap)";
 struct VideoPlacement {
     std::string name;
     bool skippable = false;
-    bool fill = true;                     // the network has videos for it
+    bool fill = true;  // the network has videos for it
 };
 
 struct VideoSettings {
     bool supported = true;
-    double readyDelay = 2.0;              // after initialising, and after each video of a placement
-    double length = 15.0;                 // a video runs this long, then finishes by itself
-    double skippableAfter = 5.0;          // a skippable video can be skipped after this
-    double frequencyCap = 0.0;            // real seconds from one shown video to the next; 0: none
+    double readyDelay = 2.0;      // after initialising, and after each video of a placement
+    double length = 15.0;         // a video runs this long, then finishes by itself
+    double skippableAfter = 5.0;  // a skippable video can be skipped after this
+    double frequencyCap = 0.0;    // real seconds from one shown video to the next; 0: none
     std::vector<VideoPlacement> placements = {{"video", true, true}, {"rewardedVideo", false, true}};
-    std::vector<ShowResult> outcomes;     // how the first shown videos end; then finished
+    std::vector<ShowResult> outcomes;  // how the first shown videos end; then finished
 };
 
 struct Settings {
@@ -91,4 +91,4 @@ inline constexpr const char* kSettingsFile = "adnet.json";
 // Reads kSettingsFile from the content folder; a missing file is an error too.
 bool loadSettings(const std::filesystem::path& contentRoot, Settings& out, std::string* error);
 
-} // namespace adnet
+}  // namespace adnet

@@ -55,4 +55,4 @@ public:
     virtual void update(double realSeconds) = 0;
 };
 
-} // namespace adnet
+}  // namespace adnet

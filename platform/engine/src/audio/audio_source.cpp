@@ -25,16 +25,12 @@ private:
     World& world_;
 };
 
-} // namespace
+}  // namespace
 
 // --- AudioSource -------------------------------------------------------------------------
 
 AudioSource::AudioSource(const AudioSource& other)
-    : Component(other),
-      clip(other.clip),
-      loop(other.loop),
-      volume(other.volume),
-      playOnAwake(other.playOnAwake),
+    : Component(other), clip(other.clip), loop(other.loop), volume(other.volume), playOnAwake(other.playOnAwake),
       spatialBlend(other.spatialBlend) {}
 
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
@@ -178,4 +174,4 @@ void AudioListener::refresh() {
     world().audio().setListenerEnabled(hearing);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -8,12 +8,13 @@ void registerAudioTypes(Registry& registry) {
     registry.component<AudioSource>("AudioSource");
     registry.component<AudioListener>("AudioListener");
     // Clips are shared read-only; the loader's messages name the file.
-    registry.asset<AudioClip>("AudioClip", [](const std::filesystem::path& root, const std::string& file, LoadContext&) {
-        std::string error;
-        std::shared_ptr<const AudioClip> clip = loadClip(root, file, &error);
-        if (!clip) throw DataError(error);
-        return std::const_pointer_cast<AudioClip>(clip);
-    });
+    registry.asset<AudioClip>("AudioClip",
+                              [](const std::filesystem::path& root, const std::string& file, LoadContext&) {
+                                  std::string error;
+                                  std::shared_ptr<const AudioClip> clip = loadClip(root, file, &error);
+                                  if (!clip) throw DataError(error);
+                                  return std::const_pointer_cast<AudioClip>(clip);
+                              });
 }
 
-} // namespace engine
+}  // namespace engine

@@ -20,85 +20,69 @@ bool deviceHeld = false;
 // taken, so the audio thread never waits on a conversion.
 class MixerAudioOutput : public AudioOutput {
 public:
-    MixerAudioOutput(int rate, int channels) : mixer(rate, channels)
-    {
-        Mix_HookMusic(&MixerAudioOutput::fill, this);
-    }
+    MixerAudioOutput(int rate, int channels) : mixer(rate, channels) { Mix_HookMusic(&MixerAudioOutput::fill, this); }
 
-    ~MixerAudioOutput() override
-    {
+    ~MixerAudioOutput() override {
         Mix_HookMusic(nullptr, nullptr);  // returns once the audio thread is out of fill()
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         deviceHeld = false;
     }
 
-    VoiceId createVoice() override
-    {
+    VoiceId createVoice() override {
         const std::lock_guard lock(mutex);
         return mixer.createVoice();
     }
-    void destroyVoice(VoiceId voice) override
-    {
+    void destroyVoice(VoiceId voice) override {
         const std::lock_guard lock(mutex);
         mixer.destroyVoice(voice);
     }
     void start(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, bool loop, double position,
-               float volume) override
-    {
+               float volume) override {
         mixer.prepare(clip);
         const std::lock_guard lock(mutex);
         mixer.start(voice, clip, loop, position, volume);
     }
-    void pause(VoiceId voice) override
-    {
+    void pause(VoiceId voice) override {
         const std::lock_guard lock(mutex);
         mixer.pause(voice);
     }
-    void resume(VoiceId voice) override
-    {
+    void resume(VoiceId voice) override {
         const std::lock_guard lock(mutex);
         mixer.resume(voice);
     }
-    void stop(VoiceId voice) override
-    {
+    void stop(VoiceId voice) override {
         const std::lock_guard lock(mutex);
         mixer.stop(voice);
     }
-    void setVolume(VoiceId voice, float volume) override
-    {
+    void setVolume(VoiceId voice, float volume) override {
         const std::lock_guard lock(mutex);
         mixer.setVolume(voice, volume);
     }
     void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume, float pan,
-                     float lowpassHz) override
-    {
+                     float lowpassHz) override {
         mixer.prepare(clip);
         const std::lock_guard lock(mutex);
         mixer.playOneShot(voice, clip, volume, pan, lowpassHz);
     }
-    void setListenerEnabled(bool enabled) override
-    {
+    void setListenerEnabled(bool enabled) override {
         const std::lock_guard lock(mutex);
         mixer.setListenerEnabled(enabled);
     }
-    void update(double unscaledDt) override
-    {
+    void update(double unscaledDt) override {
         const std::lock_guard lock(mutex);
         mixer.update(unscaledDt);
     }
-    void setAllPaused(bool paused) override
-    {
+    void setAllPaused(bool paused) override {
         const std::lock_guard lock(mutex);
         mixer.setAllPaused(paused);
     }
 
 private:
-    static void SDLCALL fill(void* self, Uint8* stream, int bytes)
-    {
+    static void SDLCALL fill(void* self, Uint8* stream, int bytes) {
         auto& out = *static_cast<MixerAudioOutput*>(self);
-        const auto frames = static_cast<std::size_t>(bytes) /
-                            (sizeof(std::int16_t) * static_cast<std::size_t>(out.mixer.channels()));
+        const auto frames =
+            static_cast<std::size_t>(bytes) / (sizeof(std::int16_t) * static_cast<std::size_t>(out.mixer.channels()));
         const std::lock_guard lock(out.mutex);
         out.mixer.mix(reinterpret_cast<std::int16_t*>(stream), frames);
     }
@@ -107,10 +91,9 @@ private:
     Mixer mixer;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<AudioOutput> makeMixerAudioOutput(std::string* error)
-{
+std::unique_ptr<AudioOutput> makeMixerAudioOutput(std::string* error) {
     auto fail = [&](const std::string& what) -> std::unique_ptr<AudioOutput> {
         if (error) *error = "audio output: " + what;
         return nullptr;
@@ -136,4 +119,4 @@ std::unique_ptr<AudioOutput> makeMixerAudioOutput(std::string* error)
     return std::make_unique<MixerAudioOutput>(rate, channels);
 }
 
-} // namespace engine
+}  // namespace engine

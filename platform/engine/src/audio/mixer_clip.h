@@ -23,7 +23,9 @@ public:
     int channels() const { return channels_; }
     std::size_t frames() const { return channels_ > 0 ? samples.size() / static_cast<std::size_t>(channels_) : 0; }
     bool empty() const { return frames() == 0; }
-    const std::int16_t* frame(std::size_t at) const { return samples.data() + at * static_cast<std::size_t>(channels_); }
+    const std::int16_t* frame(std::size_t at) const {
+        return samples.data() + at * static_cast<std::size_t>(channels_);
+    }
 
     // The frame at `seconds`, clamped to the clip (frames() past the end).
     std::size_t frameAt(double seconds) const;
@@ -38,4 +40,4 @@ private:
     int rate = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -51,4 +51,4 @@ void Component::stopAllRoutines() {
     if (!routines_.empty()) world().scheduler().stopAll(*this);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -1,6 +1,5 @@
 #include "engine/core/handle.h"
 
-
 namespace engine {
 
 SlotTable<Handled::Slot>& Handled::slots() {
@@ -26,8 +25,6 @@ std::uint32_t Handled::handleGeneration() const { return slots()[index_].generat
 
 std::size_t Handled::liveCount() { return slots().liveCount(); }
 
-void throwNullReference(const std::string& typeName) {
-    throw NullReference("empty reference to " + typeName);
-}
+void throwNullReference(const std::string& typeName) { throw NullReference("empty reference to " + typeName); }
 
-} // namespace engine
+}  // namespace engine

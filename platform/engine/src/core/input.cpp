@@ -46,4 +46,4 @@ void Input::beginFrame() {
     pending_.clear();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -61,9 +61,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (live_ && !dead_) world_->activateTree(*this, parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-std::string SceneObject::path() const {
-    return parent_ ? parent_->path() + "/" + name : name;
-}
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name : name; }
 
 glm::mat4 SceneObject::worldMatrix() const {
     return parent_ ? parent_->worldMatrix() * transform.matrix() : transform.matrix();
@@ -78,7 +76,8 @@ glm::quat SceneObject::worldRotation() const {
 }
 
 void SceneObject::setWorldPosition(glm::vec3 position) {
-    transform.position = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(position, 1.0f)) : position;
+    transform.position =
+        parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(position, 1.0f)) : position;
 }
 
 void SceneObject::setWorldRotation(glm::quat rotation) {
@@ -116,4 +115,4 @@ void SceneObject::throwMissingComponent(const std::string& type) const {
     throw NullReference("'" + path() + "' has no " + type);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -63,10 +63,8 @@ void Scheduler::start(Component& owner, std::string name, Routine routine) {
     const double wait = h.promise().waitSeconds;
     // A wait too short to tell from "now" is a wait for the next frame; so a
     // timed entry is never due in the frame that made it.
-    if (wait <= kEpsilon)
-        next_.push_back({h, index, generation});
-    else
-        waiting_.push_back({{now + wait, order_++, h, index, generation}, wait});
+    if (wait <= kEpsilon) next_.push_back({h, index, generation});
+    else waiting_.push_back({{now + wait, order_++, h, index, generation}, wait});
 }
 
 std::size_t Scheduler::waitHash(double wait) {
@@ -122,7 +120,8 @@ void Scheduler::Wheel::push(const Timed& t) {
     const std::int64_t slot = slotOf(t.deadline);
     if (slot < cursor_) {  // its slot was taken already (a wait shorter than a slot): into the ready run
         roomInReady(1);
-        ready_.insert(std::upper_bound(ready_.begin() + static_cast<std::ptrdiff_t>(readyHead_), ready_.end(), t, earlier), t);
+        ready_.insert(
+            std::upper_bound(ready_.begin() + static_cast<std::ptrdiff_t>(readyHead_), ready_.end(), t, earlier), t);
         return;
     }
     if (slot >= cursor_ + static_cast<std::int64_t>(kSlots)) {
@@ -156,10 +155,8 @@ void Scheduler::Wheel::pushToSlot(std::size_t s, const Timed& t) {
     b.entries[0] = t;
     b.count = 1;
     b.next = kNone;
-    if (tail == kNone)
-        heads_[s] = n;
-    else
-        blocks_[tail].next = n;
+    if (tail == kNone) heads_[s] = n;
+    else blocks_[tail].next = n;
     tails_[s] = n;
 }
 
@@ -297,10 +294,8 @@ void Scheduler::finish(std::uint32_t index) {
 }
 
 void Scheduler::cancel(std::uint32_t index) {
-    if (slots_[index].running)
-        slots_[index].cancelled = true;  // ends when its current step returns
-    else
-        finish(index);
+    if (slots_[index].running) slots_[index].cancelled = true;  // ends when its current step returns
+    else finish(index);
 }
 
 void Scheduler::stopAll(Component& owner) {
@@ -340,7 +335,8 @@ void Scheduler::stop(Component& owner, std::string_view name) {
     wheel_.advance(limit);
     dueQueues_.clear();
     for (std::size_t q = 0; q < queues_.size(); ++q)
-        if (!queues_[q].empty() && queues_[q].front().deadline <= limit) dueQueues_.push_back(static_cast<std::uint16_t>(q));
+        if (!queues_[q].empty() && queues_[q].front().deadline <= limit)
+            dueQueues_.push_back(static_cast<std::uint16_t>(q));
     constexpr std::size_t kHeap = kQueues;
     for (;;) {
         for (std::size_t i = 0; i < dueQueues_.size();) {
@@ -381,8 +377,9 @@ void Scheduler::stop(Component& owner, std::string_view name) {
         TimedQueue& queue = queues_[from];
         const Timed* t = queue.items.data() + queue.head;
         const Timed* last = queue.items.data() + queue.items.size();
-        const Timed* end =
-            !later(last[-1], bound) ? last : std::partition_point(t, last, [&](const Timed& e) { return !later(e, bound); });
+        const Timed* end = !later(last[-1], bound)
+                               ? last
+                               : std::partition_point(t, last, [&](const Timed& e) { return !later(e, bound); });
         timedCount_ -= static_cast<std::size_t>(end - t);
         if (end != last) {
             // Some of the queue stays: the run resumes in place, and the waits
@@ -407,8 +404,7 @@ void Scheduler::stop(Component& owner, std::string_view name) {
             if (!slots_.valid(e.slot, e.generation) || !step(e.handle, e.slot)) continue;
             if (e.handle.promise().waitSeconds == wait)
                 *out++ = {now + wait, order_++, e.handle, e.slot, e.generation};  // its slot already names this queue
-            else
-                file(e.handle, e.slot, e.generation, now);
+            else file(e.handle, e.slot, e.generation, now);
         }
         drained_.resize(static_cast<std::size_t>(out - drained_.data()));
         timedCount_ += drained_.size();
@@ -440,4 +436,4 @@ void Scheduler::dropStaleTimed() {
     staleTimed_ = 0;
 }
 
-} // namespace engine
+}  // namespace engine

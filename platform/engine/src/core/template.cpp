@@ -19,4 +19,4 @@ const std::string& Template::path() const {
     return prototype_ ? prototype_->path : empty;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -36,4 +36,4 @@ glm::vec3 toEulerDegrees(glm::quat q) {
     return glm::degrees(glm::vec3(x, y, z));
 }
 
-} // namespace engine
+}  // namespace engine

@@ -91,7 +91,6 @@ std::size_t World::nextLookupSlot() {
     return next++;
 }
 
-
 // --- objects -------------------------------------------------------------------------
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
@@ -252,7 +251,8 @@ void World::flushRemovals() {
     }
     if (updateHoles_ > 0) {
         std::erase(updateList_, nullptr);
-        for (std::size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateIndex_ = static_cast<std::int32_t>(i);
+        for (std::size_t i = 0; i < updateList_.size(); ++i)
+            updateList_[i]->updateIndex_ = static_cast<std::int32_t>(i);
         updateHoles_ = 0;
     }
 }
@@ -309,8 +309,7 @@ SceneObject& World::spawn(const Template& tmpl, glm::vec3 position, glm::quat ro
     }
     const Remap remap{&clones};
     for (const auto& copy : copies)
-        for (const auto& c : copy->components_)
-            c->type_->remapReferences(*c, remap);
+        for (const auto& c : copy->components_) c->type_->remapReferences(*c, remap);
 
     SceneObject& root = *copies.front();
     if (parent) {
@@ -386,8 +385,7 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
 void World::holdSceneLoads(std::optional<float> progress) {
     loadsHeld_ = true;
     heldAt_ = progress.value_or(-1.0f);
-    for (const auto& load : asyncLoads_)
-        load->heldProgress_.store(progress ? *progress : load->progress());
+    for (const auto& load : asyncLoads_) load->heldProgress_.store(progress ? *progress : load->progress());
 }
 
 void World::releaseSceneLoads() {
@@ -521,4 +519,4 @@ void World::shutdown() {
     if (services_.prefs && services_.prefs->dirty()) services_.prefs->save();
 }
 
-} // namespace engine
+}  // namespace engine

@@ -59,7 +59,8 @@ int openChecked(const std::filesystem::path& root, std::string_view relative, Co
     }
     const std::filesystem::path resolved = std::filesystem::canonical(folder / std::string(relative), ec);
     if (ec) {
-        why = ec == std::errc::no_such_file_or_directory ? "file does not exist" : "cannot be resolved: " + ec.message();
+        why =
+            ec == std::errc::no_such_file_or_directory ? "file does not exist" : "cannot be resolved: " + ec.message();
         return -1;
     }
     if (!within(folder, resolved)) {
@@ -88,32 +89,48 @@ int openChecked(const std::filesystem::path& root, std::string_view relative, Co
     return fd;
 }
 
-} // namespace
+}  // namespace
 
 std::uintmax_t contentSizeLimit(ContentKind kind) {
     switch (kind) {
-    case ContentKind::Scene: return 32 * MiB;
-    case ContentKind::Template: return 4 * MiB;
-    case ContentKind::Asset: return 1 * MiB;
-    case ContentKind::Settings: return 1 * MiB;
-    case ContentKind::Image: return 64 * MiB;
-    case ContentKind::Sound: return 256 * MiB;
-    case ContentKind::Font: return 32 * MiB;
-    case ContentKind::Model: return 16 * MiB;
+    case ContentKind::Scene:
+        return 32 * MiB;
+    case ContentKind::Template:
+        return 4 * MiB;
+    case ContentKind::Asset:
+        return 1 * MiB;
+    case ContentKind::Settings:
+        return 1 * MiB;
+    case ContentKind::Image:
+        return 64 * MiB;
+    case ContentKind::Sound:
+        return 256 * MiB;
+    case ContentKind::Font:
+        return 32 * MiB;
+    case ContentKind::Model:
+        return 16 * MiB;
     }
     return 0;
 }
 
 const char* contentKindName(ContentKind kind) {
     switch (kind) {
-    case ContentKind::Scene: return "scene";
-    case ContentKind::Template: return "template";
-    case ContentKind::Asset: return "asset";
-    case ContentKind::Settings: return "settings";
-    case ContentKind::Image: return "image";
-    case ContentKind::Sound: return "sound";
-    case ContentKind::Font: return "font";
-    case ContentKind::Model: return "model";
+    case ContentKind::Scene:
+        return "scene";
+    case ContentKind::Template:
+        return "template";
+    case ContentKind::Asset:
+        return "asset";
+    case ContentKind::Settings:
+        return "settings";
+    case ContentKind::Image:
+        return "image";
+    case ContentKind::Sound:
+        return "sound";
+    case ContentKind::Font:
+        return "font";
+    case ContentKind::Model:
+        return "model";
     }
     return "content";
 }
@@ -155,4 +172,4 @@ std::string checkContentFile(const std::filesystem::path& root, std::string_view
     return fd.get() < 0 ? std::string(relative) + ": " + why : std::string();
 }
 
-} // namespace engine
+}  // namespace engine

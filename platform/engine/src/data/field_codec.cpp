@@ -262,4 +262,4 @@ void FieldCodec<Binding>::remap(Binding& v, const Remap& r) {
     if (SceneObject* o = v.target.get()) v.target = static_cast<SceneObject*>(r.map(o));
 }
 
-} // namespace engine
+}  // namespace engine

@@ -19,7 +19,7 @@ std::unordered_map<std::type_index, const RecordInfo*>& recordTable() {
     static std::unordered_map<std::type_index, const RecordInfo*> table;
     return table;
 }
-} // namespace
+}  // namespace
 
 Json encodeField(const FieldInfo& field, const void* owner) {
     Json out;
@@ -154,4 +154,4 @@ std::shared_ptr<void> loadRecordAsset(const std::filesystem::path& root, const s
     return value;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -74,7 +74,7 @@ void collectTemplatePaths(const Json& j, std::set<std::string>& out) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void prepareScene(const std::filesystem::path& contentRoot, const std::string& sceneName, ParsedScene& out,
                   std::atomic<float>* progress) {
@@ -117,7 +117,8 @@ void prepareScene(const std::filesystem::path& contentRoot, const std::string& s
 
 const Prototype& TemplateCache::get(std::string_view path) {
     if (auto it = cache_.find(path); it != cache_.end()) {
-        if (it->second->failed) throw DataError("template '" + std::string(path) + "' did not load: " + it->second->error);
+        if (it->second->failed)
+            throw DataError("template '" + std::string(path) + "' did not load: " + it->second->error);
         // Named again while it is still being built: a template that spawns
         // itself, directly or through others. Every copy would carry the
         // field that makes the next one, without end.
@@ -230,13 +231,15 @@ bool SceneBuilder::buildObjects(const Json& objects) {
         error("", "", "objects", "expected array, got " + jsonKind(objects));
         return false;
     }
-    for (std::size_t i = 0; i < objects.size(); ++i) buildObject(objects[i], nullptr, 0, "objects[" + std::to_string(i) + "]");
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        buildObject(objects[i], nullptr, 0, "objects[" + std::to_string(i) + "]");
     return errors_.empty();
 }
 
 void SceneBuilder::buildObject(const Json& desc, SceneObject* parent, int depth, const std::string& where) {
     if (depth >= kMaxObjectDepth) {
-        error(parent ? parent->path() : where, "", "children", "nesting deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        error(parent ? parent->path() : where, "", "children",
+              "nesting deeper than " + std::to_string(kMaxObjectDepth) + " levels");
         return;
     }
     if (!desc.is_object()) {
@@ -294,7 +297,8 @@ void SceneBuilder::buildObject(const Json& desc, SceneObject* parent, int depth,
                         error(path, "", field + ".type", "required: the component's type name");
                         continue;
                     }
-                    const TypeInfo* type = ContentLoader::of(world_).registry().findType(typeIt->get_ref<const std::string&>());
+                    const TypeInfo* type =
+                        ContentLoader::of(world_).registry().findType(typeIt->get_ref<const std::string&>());
                     if (!type) {
                         error(path, typeIt->get<std::string>(), "type", "unknown component type");
                         continue;
@@ -311,7 +315,9 @@ void SceneBuilder::buildObject(const Json& desc, SceneObject* parent, int depth,
                 for (std::size_t i = 0; i < v.size(); ++i)
                     buildObject(v[i], &o, depth + 1, path + "/children[" + std::to_string(i) + "]");
             } else {
-                error(path, "", key, "unknown object key (expected name, tag, active, position, rotation, scale, components, children)");
+                error(
+                    path, "", key,
+                    "unknown object key (expected name, tag, active, position, rotation, scale, components, children)");
             }
         } catch (const DataError& e) {
             error(path, "", key + e.where, e.what());
@@ -385,8 +391,8 @@ AssetCache& ContentLoader::assets(World& world) {
 
 bool ContentLoader::readBuildOrder(std::vector<std::string>& scenes, std::string* error) const {
     try {
-        const Json doc = parseJsonText(readContentFile(contentRoot_, "build_order.json", ContentKind::Settings),
-                                       "build_order.json");
+        const Json doc =
+            parseJsonText(readContentFile(contentRoot_, "build_order.json", ContentKind::Settings), "build_order.json");
         if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
             throw DataError("build_order.json: field 'scenes': expected an array of scene names");
         std::vector<std::string> names;
@@ -470,4 +476,4 @@ void* ContentLoader::loadedAsset(std::string_view path, std::type_index* type) c
 
 const ComponentType* ContentLoader::typeOf(std::type_index type) const { return registry_.findType(type); }
 
-} // namespace engine
+}  // namespace engine

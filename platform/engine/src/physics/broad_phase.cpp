@@ -27,7 +27,7 @@ std::int32_t cellOf(float v) {
 bool finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-} // namespace
+}  // namespace
 
 void BroadPhase::clear() {
     entries_.clear();
@@ -123,7 +123,8 @@ void BroadPhase::beginGather(std::vector<Collider*>& out) {
 }
 
 void BroadPhase::inColliderOrder(std::vector<Collider*>& out) {
-    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->physicsIndex < b->physicsIndex; });
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->physicsIndex < b->physicsIndex; });
 }
 
 void BroadPhase::gather(glm::vec2 min, glm::vec2 max, bool withLoose, std::vector<Collider*>& out) {
@@ -211,4 +212,4 @@ void BroadPhase::gatherRay(glm::vec3 origin, glm::vec3 dir, float length, std::v
     inColliderOrder(out);
 }
 
-} // namespace engine
+}  // namespace engine

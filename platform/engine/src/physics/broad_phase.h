@@ -68,4 +68,4 @@ private:
     std::int32_t minX_ = 0, minZ_ = 0, maxX_ = -1, maxZ_ = -1;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -16,7 +16,7 @@ void roundBounds(WorldShape& s) {
     s.boundsMax = glm::max(s.a, s.b) + glm::vec3(s.radius);
 }
 
-} // namespace
+}  // namespace
 
 // --- Collider -----------------------------------------------------------------------
 
@@ -97,4 +97,4 @@ void registerPhysicsTypes(Registry& registry) {
     registry.component<CapsuleCollider>("CapsuleCollider");
 }
 
-} // namespace engine
+}  // namespace engine

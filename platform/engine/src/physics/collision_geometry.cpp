@@ -102,7 +102,7 @@ bool rayCapsule(const WorldShape& s, glm::vec3 origin, glm::vec3 dir, float& t, 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 float closestOnSegment(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
     const glm::vec3 ab = b - a;
@@ -268,7 +268,7 @@ bool rayHits(const WorldShape& s, glm::vec3 origin, glm::vec3 dir, float maxDist
     return true;
 }
 
-} // namespace engine::geometry
+}  // namespace engine::geometry
 
 namespace engine {
 
@@ -289,4 +289,4 @@ bool Physics::overlaps(const WorldShape& x, const WorldShape& y) {
     return glm::dot(p - q, p - q) <= r * r;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -31,4 +31,4 @@ bool rayMeetsBounds(glm::vec3 origin, glm::vec3 inverseDir, float maxDistance, g
 // A ray starting inside the shape hits at t = 0 with the normal against dir.
 bool rayHits(const WorldShape& s, glm::vec3 origin, glm::vec3 dir, float maxDistance, float& t, glm::vec3& normal);
 
-} // namespace engine::geometry
+}  // namespace engine::geometry

@@ -41,7 +41,7 @@ glm::vec2 circleOutOfRectangle(glm::vec2 p, float r, glm::vec2 c, glm::vec2 u, g
     return out * ((r - dist) / dist);
 }
 
-} // namespace
+}  // namespace
 
 Physics::Physics(World& world) : world_(world), broad_(std::make_unique<BroadPhase>()) {}
 
@@ -84,10 +84,8 @@ void Physics::placeForFrame(const Collider& c) const {
 }
 
 const WorldShape& Physics::placed(const Collider& c) const {
-    if (c.cachedFrame != frame())
-        placeForFrame(c);
-    else if (c.shape() == ColliderShape::Capsule)
-        c.cached = c.worldShape();
+    if (c.cachedFrame != frame()) placeForFrame(c);
+    else if (c.shape() == ColliderShape::Capsule) c.cached = c.worldShape();
     return c.cached;
 }
 
@@ -141,7 +139,8 @@ void Physics::step() {
         Collider& trigger = *colliders_[t];
         auto pairWith = [&](Collider& solid) {
             if (&solid.object() == &trigger.object()) return;
-            if (!geometry::boundsOverlap(trigger.cached, solid.cached) || !overlaps(trigger.cached, solid.cached)) return;
+            if (!geometry::boundsOverlap(trigger.cached, solid.cached) || !overlaps(trigger.cached, solid.cached))
+                return;
             next_.push_back({&trigger, &solid});
         };
         if (!useBroadPhase_) {
@@ -186,10 +185,8 @@ void Physics::deliver(Collider& self, SceneObject& other, bool enter) {
     for (std::size_t i = 0; i < object.components().size(); ++i) {
         Component& c = *object.components()[i];
         if (!c.created() || !c.isActiveAndEnabled() || object.removalPending()) continue;
-        if (enter)
-            world_.guarded(c, "onTriggerEnter", [&] { c.onTriggerEnter(other); });
-        else
-            world_.guarded(c, "onTriggerExit", [&] { c.onTriggerExit(other); });
+        if (enter) world_.guarded(c, "onTriggerEnter", [&] { c.onTriggerEnter(other); });
+        else world_.guarded(c, "onTriggerExit", [&] { c.onTriggerExit(other); });
     }
 }
 
@@ -268,9 +265,9 @@ glm::vec3 Physics::separation(glm::vec3 position, float radius, float bottom, fl
             continue;
         }
         // Spheres and capsules: the core point at the cylinder's middle height.
-        const glm::vec3 probe(position.x, std::clamp((bottom + top) * 0.5f, s.a.y < s.b.y ? s.a.y : s.b.y,
-                                                     s.a.y < s.b.y ? s.b.y : s.a.y),
-                              position.z);
+        const glm::vec3 probe(
+            position.x, std::clamp((bottom + top) * 0.5f, s.a.y < s.b.y ? s.a.y : s.b.y, s.a.y < s.b.y ? s.b.y : s.a.y),
+            position.z);
         const glm::vec3 core = s.a + (s.b - s.a) * geometry::closestOnSegment(probe, s.a, s.b);
         const glm::vec2 out = p - flat(core);
         const float reach = radius + s.radius;
@@ -282,4 +279,4 @@ glm::vec3 Physics::separation(glm::vec3 position, float radius, float bottom, fl
     return {push.x, 0.0f, push.y};
 }
 
-} // namespace engine
+}  // namespace engine

@@ -45,4 +45,4 @@ void Flash::describe(TypeBuilder<Flash>& t) {
         .op("Fire", &Flash::Fire);
 }
 
-} // namespace engine
+}  // namespace engine

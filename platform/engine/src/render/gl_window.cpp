@@ -95,7 +95,7 @@ void askForContext(RenderApi api) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<GlWindow> GlWindow::open(const WindowSettings& settings, std::string* error) {
     if (!startVideo(settings.offscreenFallback, error)) return nullptr;
@@ -165,4 +165,4 @@ bool GlWindow::setFullscreen(bool on) {
     return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
-} // namespace engine
+}  // namespace engine

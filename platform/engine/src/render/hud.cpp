@@ -12,7 +12,7 @@ namespace engine {
 
 namespace {
 float fading(float age, float seconds) { return seconds > 0.0f ? std::clamp(1.0f - age / seconds, 0.0f, 1.0f) : 0.0f; }
-} // namespace
+}  // namespace
 
 void Crosshair::hit() {
     hitAge_ = 0.0f;
@@ -41,7 +41,9 @@ void Crosshair::describe(TypeBuilder<Crosshair>& t) {
 }
 
 void TargetMarker::describe(TypeBuilder<TargetMarker>& t) {
-    t.field("color", &TargetMarker::color).field("size", &TargetMarker::size).field("topInset", &TargetMarker::topInset);
+    t.field("color", &TargetMarker::color)
+        .field("size", &TargetMarker::size)
+        .field("topInset", &TargetMarker::topInset);
 }
 
 void DamageIndicator::hurt(glm::vec3 from) {
@@ -54,7 +56,9 @@ float DamageIndicator::strength() const { return fading(age_, seconds); }
 void DamageIndicator::onUpdate() { age_ += static_cast<float>(world().time().delta); }
 
 void DamageIndicator::describe(TypeBuilder<DamageIndicator>& t) {
-    t.field("color", &DamageIndicator::color).field("seconds", &DamageIndicator::seconds).field("edge", &DamageIndicator::edge);
+    t.field("color", &DamageIndicator::color)
+        .field("seconds", &DamageIndicator::seconds)
+        .field("edge", &DamageIndicator::edge);
 }
 
 void registerHudTypes(Registry& registry) {
@@ -90,4 +94,4 @@ ScreenRect markerLabelRect(glm::vec2 marker, float radius, float scale, const Sc
     return {marker.x - w * 0.5f, upper ? keepClear.y - gap - h : keepClear.y + keepClear.h + gap, w, h};
 }
 
-} // namespace engine
+}  // namespace engine

@@ -42,7 +42,8 @@ void drawCrosshair(Painter& p, const Crosshair& c, const HudView& view) {
     const float len = c.barLength * scale;
     const float th = std::max(c.thickness * scale, 1.0f);
     const Color color = c.hostile ? c.hostileColor : c.blocked ? c.blockedColor : c.color;
-    if (c.blocked && !c.hostile) p.frameRect({centre.x - th * 3.0f, centre.y - th * 3.0f, th * 6.0f, th * 6.0f}, color, th);
+    if (c.blocked && !c.hostile)
+        p.frameRect({centre.x - th * 3.0f, centre.y - th * 3.0f, th * 6.0f, th * 6.0f}, color, th);
     bar(p, {centre.x - th * 0.5f, centre.y - gap - len, th, len}, color, 1.0f);
     bar(p, {centre.x - th * 0.5f, centre.y + gap, th, len}, color, 1.0f);
     bar(p, {centre.x - gap - len, centre.y - th * 0.5f, len, th}, color, 1.0f);
@@ -123,7 +124,7 @@ void drawDamage(Painter& p, const DamageIndicator& d, const HudView& view) {
     }
 }
 
-} // namespace
+}  // namespace
 
 HudView hudView(const Camera* camera, int width, int height) {
     HudView v;
@@ -164,4 +165,4 @@ bool drawHud(Painter& painter, const SceneObject& object, const HudView& view) {
     return any;
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -11,17 +11,17 @@
 namespace engine {
 class Camera;
 class SceneObject;
-} // namespace engine
+}  // namespace engine
 
 namespace engine::render {
 
 struct HudView {
-    bool valid = false;          // a camera drew the scene
+    bool valid = false;  // a camera drew the scene
     glm::mat4 viewProjection{1.0f};
     glm::vec3 eye{0.0f};
     glm::vec3 forward{0.0f, 0.0f, 1.0f};
     glm::vec3 right{1.0f, 0.0f, 0.0f};
-    float fieldOfView = 60.0f;   // vertical, degrees
+    float fieldOfView = 60.0f;  // vertical, degrees
 };
 
 HudView hudView(const Camera* camera, int width, int height);
@@ -29,4 +29,4 @@ HudView hudView(const Camera* camera, int width, int height);
 // Draws whatever HUD components `object` carries (enabled ones); false when it has none.
 bool drawHud(Painter& painter, const SceneObject& object, const HudView& view);
 
-} // namespace engine::render
+}  // namespace engine::render

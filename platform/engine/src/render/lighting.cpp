@@ -108,7 +108,7 @@ int lowestSkyRow(const glm::mat4& inverse, glm::vec3 eye, int rows) {
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 ShadowMap::ShadowMap(const Gl& gl, RenderApi api, int size) : gl_(gl), size_(size) {
     program_ = linkProgram(gl_, api, kDepthVertex, kDepthFragment, "shadow", &error_);
@@ -253,4 +253,4 @@ void Sky::draw(const glm::mat4& viewProjection, glm::vec3 eye, int width, int he
     gl_.DepthFunc(GL_LESS);
 }
 
-} // namespace engine::render
+}  // namespace engine::render

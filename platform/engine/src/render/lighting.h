@@ -78,4 +78,4 @@ private:
     GLint inverse_ = -1, eye_ = -1, towardsSun_ = -1, sunColor_ = -1, horizon_ = -1, zenith_ = -1, below_ = -1;
 };
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -14,7 +14,7 @@ constexpr int kSegments = 18;
 constexpr int kRings = 12;
 constexpr float kCapsuleSteps = 20.0f;  // proportions closer than 1/20 share a mesh
 constexpr float kTallestCapsule = 20.0f;
-} // namespace
+}  // namespace
 
 MeshCache::MeshCache(const Gl& gl) : gl_(gl) {
     box_ = upload(makeBox());
@@ -63,7 +63,8 @@ GpuMesh MeshCache::upload(const MeshData& data) {
                    data.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, position)));
     gl_.EnableVertexAttribArray(1);
     gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, normal)));
     gl_.EnableVertexAttribArray(2);
@@ -95,22 +96,28 @@ GpuMesh MeshCache::upload(const MeshData& data) {
 
 const GpuMesh& MeshCache::get(Shape shape, glm::vec3 size, glm::vec3* scale) {
     switch (shape) {
-    case Shape::Sphere: *scale = size; return sphere_;
-    case Shape::Plane: *scale = {size.x, 1.0f, size.z}; return plane_;
+    case Shape::Sphere:
+        *scale = size;
+        return sphere_;
+    case Shape::Plane:
+        *scale = {size.x, 1.0f, size.z};
+        return plane_;
     case Shape::Capsule: {
         const float diameter = size.x;
         const float proportion = diameter > 0.0f ? std::clamp(size.y / diameter, 1.0f, kTallestCapsule) : 1.0f;
         const int key = static_cast<int>(std::lround(proportion * kCapsuleSteps));
         auto it = capsules_.find(key);
         if (it == capsules_.end())
-            it = capsules_.emplace(key, upload(makeCapsule(static_cast<float>(key) / kCapsuleSteps, kSegments, kRings))).first;
+            it = capsules_.emplace(key, upload(makeCapsule(static_cast<float>(key) / kCapsuleSteps, kSegments, kRings)))
+                     .first;
         *scale = {diameter, diameter, size.z};
         return it->second;
     }
-    case Shape::Box: break;
+    case Shape::Box:
+        break;
     }
     *scale = size;
     return box_;
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -19,9 +19,9 @@ struct GpuMesh {
     GLuint vbo = 0;
     GLuint ibo = 0;
     GLsizei count = 0;
-    float radius = 0.0f;  // of a sphere about the mesh's origin holding every vertex
+    float radius = 0.0f;              // of a sphere about the mesh's origin holding every vertex
     glm::vec3 low{0.0f}, high{0.0f};  // the box holding every vertex
-    glm::vec3 color{1.0f};  // its vertex colours, mixed by the area they cover: the mesh seen from afar
+    glm::vec3 color{1.0f};            // its vertex colours, mixed by the area they cover: the mesh seen from afar
 };
 
 class MeshCache {
@@ -52,4 +52,4 @@ private:
     std::map<const Model*, ModelMeshes> models_;
 };
 
-} // namespace engine::render
+}  // namespace engine::render

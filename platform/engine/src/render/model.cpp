@@ -42,7 +42,7 @@ float approach(float value, float target, float rate, float dt) {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kStride = 1.5f;    // metres per full walk cycle
 constexpr float kRunSpeed = 3.5f;  // metres per second that count as a full run
-} // namespace
+}  // namespace
 
 // The pose's scratch at its size from the start: the first ray to meet this
 // character (an AI's look, a shot) then allocates nothing in the frame.
@@ -100,7 +100,8 @@ void RigRenderer::pose(std::vector<glm::mat4>& out) const {
 
     const float run = run_, crouch = crouch_, aim = aim_;
     const float swing = std::sin(phase_) * std::min(run, 1.0f);
-    const float lift = std::max(0.0f, std::sin(phase_ + 1.2f)), liftOther = std::max(0.0f, std::sin(phase_ + 1.2f + 3.14159f));
+    const float lift = std::max(0.0f, std::sin(phase_ + 1.2f)),
+                liftOther = std::max(0.0f, std::sin(phase_ + 1.2f + 3.14159f));
     const float ahead = forward_, aside = side_;
     const float recoil = sinceFire_ < 0.14f ? 1.0f - sinceFire_ / 0.14f : 0.0f;
     const float hit = sinceHit_ < 0.35f ? std::sin(3.14159f * sinceHit_ / 0.35f) : 0.0f;
@@ -220,14 +221,15 @@ float rayMeetsTriangle(glm::vec3 lo, glm::vec3 ld, glm::vec3 a, glm::vec3 b, glm
     return glm::dot(e2, q) * inv;
 }
 
-} // namespace
+}  // namespace
 
 bool RigRenderer::rayHit(glm::vec3 origin, glm::vec3 dir, float maxDistance, RaycastHit& hit) const {
     const Model* m = model.get();
     if (!m || !isActiveAndEnabled()) return false;
     // Nowhere near the figure: no posing at all.
     const glm::mat4& at = object().worldMatrix();
-    const float scale = std::max({glm::length(glm::vec3(at[0])), glm::length(glm::vec3(at[1])), glm::length(glm::vec3(at[2]))});
+    const float scale =
+        std::max({glm::length(glm::vec3(at[0])), glm::length(glm::vec3(at[1])), glm::length(glm::vec3(at[2]))});
     const float reach = m->reach * scale;
     const glm::vec3 toCentre = glm::vec3(at[3]) - origin;
     const float along = glm::dot(toCentre, dir);
@@ -251,7 +253,8 @@ bool RigRenderer::rayHit(glm::vec3 origin, glm::vec3 dir, float maxDistance, Ray
             return glm::vec3(p[k], p[k + 1], p[k + 2]);
         };
         for (std::size_t k = 0; k + 2 < part.indices.size(); k += 3) {
-            const glm::vec3 a = corner(part.indices[k]), b = corner(part.indices[k + 1]), c = corner(part.indices[k + 2]);
+            const glm::vec3 a = corner(part.indices[k]), b = corner(part.indices[k + 1]),
+                            c = corner(part.indices[k + 2]);
             const float t = rayMeetsTriangle(lo, ld, a, b, c);
             if (t < 0.0f || t >= best) continue;
             best = t;
@@ -275,4 +278,4 @@ void registerModelTypes(Registry& registry) {
     registry.component<RigRenderer>("RigRenderer");
 }
 
-} // namespace engine
+}  // namespace engine

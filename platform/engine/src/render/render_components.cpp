@@ -38,7 +38,9 @@ AssetRef<Sprite> Material::GetTexture(const std::string& name) const {
 }
 
 void Material::describe(RecordBuilder<Material>& r) {
-    r.field("baseColor", &Material::baseColor).field("textures", &Material::textures).field("tiling", &Material::tiling);
+    r.field("baseColor", &Material::baseColor)
+        .field("textures", &Material::textures)
+        .field("tiling", &Material::tiling);
 }
 
 Shape shapeFromName(std::string_view name) {
@@ -60,10 +62,14 @@ void FieldCodec<Shape>::encode(Shape v, Json& out) { out = shapeName(v); }
 
 const char* shapeName(Shape v) {
     switch (v) {
-    case Shape::Sphere: return "sphere";
-    case Shape::Capsule: return "capsule";
-    case Shape::Plane: return "plane";
-    case Shape::Box: break;
+    case Shape::Sphere:
+        return "sphere";
+    case Shape::Capsule:
+        return "capsule";
+    case Shape::Plane:
+        return "plane";
+    case Shape::Box:
+        break;
     }
     return "box";
 }
@@ -109,7 +115,9 @@ bool Camera::toScreen(glm::vec3 point, float aspect, glm::vec2& at) const {
 }
 
 void Camera::describe(TypeBuilder<Camera>& t) {
-    t.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip).field("farClip", &Camera::farClip);
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip);
 }
 
 void registerRenderTypes(Registry& registry) {
@@ -123,4 +131,4 @@ void registerRenderTypes(Registry& registry) {
     registerModelTypes(registry);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -33,8 +33,8 @@ RenderApi defaultRenderApi() {
 
 namespace {
 const Color kNoCameraClear{0.07f, 0.08f, 0.11f, 1.0f};  // behind an interface alone
-constexpr std::uint64_t kCollectEvery = 120;  // frames between texture clean-ups
-} // namespace
+constexpr std::uint64_t kCollectEvery = 120;            // frames between texture clean-ups
+}  // namespace
 
 struct Renderer::Impl {
     render::Gl gl;
@@ -67,7 +67,8 @@ struct Renderer::Impl {
     bool bindSceneTarget(int width, int height) {
         std::string error;
         if (sceneTarget->bind(width, height, &error)) return true;
-        if (settings.log && !sceneTargetFailed) settings.log->warning("Renderer: the scene is drawn at full size: " + error);
+        if (settings.log && !sceneTargetFailed)
+            settings.log->warning("Renderer: the scene is drawn at full size: " + error);
         sceneTargetFailed = true;
         settings.sceneScale = 1.0f;
         return false;
@@ -96,7 +97,8 @@ std::unique_ptr<Renderer> Renderer::create(const RendererSettings& settings, std
     if (!impl->texts->open(settings.contentRoot, settings.fontFile, &fontError) && settings.log)
         settings.log->warning("Renderer: no text will be drawn: " + fontError);
     impl->meshes = std::make_unique<render::MeshCache>(impl->gl);
-    impl->scene = std::make_unique<render::ScenePass>(impl->gl, settings.api, impl->meshProgram, *impl->meshes, *impl->textures);
+    impl->scene =
+        std::make_unique<render::ScenePass>(impl->gl, settings.api, impl->meshProgram, *impl->meshes, *impl->textures);
     impl->sceneTarget = std::make_unique<render::SceneTarget>(impl->gl, settings.api);
     impl->settings.sceneScale = std::clamp(settings.sceneScale, 0.1f, 1.0f);
     impl->painter = std::make_unique<render::UiPainter>(impl->gl, impl->uiProgram, *impl->textures, *impl->texts);
@@ -193,4 +195,4 @@ std::string Renderer::description() const {
     return text(GL_VERSION) + " on " + text(GL_RENDERER);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -32,12 +32,12 @@ constexpr float kCastsAbove = 0.1f;
 // the others, smaller ones first: most of them lies behind something.
 constexpr float kWideReach = 20.0f;
 constexpr float kWideOrder = 1e6f;
-constexpr float kShadowAhead = 16.0f;     // the shadows' centre, this far in front of the camera
+constexpr float kShadowAhead = 16.0f;  // the shadows' centre, this far in front of the camera
 // A shape that moved casts into the moving map until it has stood still this
 // many frames, so a rolling barrel or a swinging door does not draw the large
 // still map again every frame.
 constexpr std::uint64_t kSettleFrames = 30;
-constexpr float kFigureHeight = 2.0f;  // what kFigureDetailPixels measures
+constexpr float kFigureHeight = 2.0f;                         // what kFigureDetailPixels measures
 const glm::vec4 kUnskinnedWeapon{0.24f, 0.24f, 0.25f, 1.0f};  // a rifle with no skin: gunmetal
 
 glm::vec4 toVec(Color c) { return {c.r, c.g, c.b, c.a}; }
@@ -71,10 +71,9 @@ bool outside(const std::array<glm::vec4, 6>& planes, glm::vec3 center, float rad
     return false;
 }
 
-} // namespace
+}  // namespace
 
-ScenePass::ScenePass(const Gl& gl, RenderApi api, const MeshProgram& program, MeshCache& meshes,
-                     TextureCache& textures)
+ScenePass::ScenePass(const Gl& gl, RenderApi api, const MeshProgram& program, MeshCache& meshes, TextureCache& textures)
     : gl_(gl), program_(program), meshes_(meshes), textures_(textures), shadows_(gl, api, kShadowMapSize),
       movingShadows_(gl, api, kMovingShadowMapSize), sky_(gl, api) {
     gl_.GenBuffers(1, &instanceBuffer_);
@@ -100,7 +99,8 @@ void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model,
     const glm::mat3 linear(model);
     if (!(std::abs(glm::determinant(linear)) > 1e-12f)) return;  // flat or broken: nothing to see
     const glm::vec3 center(model[3]);
-    const float reach = mesh.radius * std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
+    const float reach =
+        mesh.radius * std::max({glm::length(linear[0]), glm::length(linear[1]), glm::length(linear[2])});
     const bool opaque = emissive <= 0.0f && color.a >= kOpaqueAlpha;
     const bool casts = opaque && shadowsOn_ && boxOf(mesh, model).high.y > kCastsAbove &&
                        (!moving || glm::length(glm::vec2(center.x - focus_.x, center.z - focus_.z)) <
@@ -124,10 +124,8 @@ void ScenePass::add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model,
     item.depthOrder = reach > kWideReach ? kWideOrder + reach : item.distance;
     if (casts) (moving ? movingCasters_ : casters_).push_back(item);
     if (!seen) return;
-    if (emissive > 0.0f)
-        flashes_.push_back(item);
-    else
-        (opaque ? opaque_ : blended_).push_back(item);
+    if (emissive > 0.0f) flashes_.push_back(item);
+    else (opaque ? opaque_ : blended_).push_back(item);
 }
 
 void ScenePass::gather(const World& world) {
@@ -177,7 +175,9 @@ void ScenePass::gather(const World& world) {
                 for (std::size_t i = 0; i < model->parts.size() && i < parts.size(); ++i) {
                     const glm::mat4& part = parts[i];
                     const bool weapon = model->parts[i].weapon;
-                    const glm::vec4 color = !weapon ? glm::vec4(1.0f) : skin ? toVec(skin->baseColor) : kUnskinnedWeapon;
+                    const glm::vec4 color = !weapon ? glm::vec4(1.0f)
+                                            : skin  ? toVec(skin->baseColor)
+                                                    : kUnskinnedWeapon;
                     const GpuMesh& mesh = meshes_.part(model, i);
                     if (mesh.count == 0) continue;  // nothing to draw, not even its box
                     if (!blocks) {
@@ -185,7 +185,8 @@ void ScenePass::gather(const World& world) {
                         continue;
                     }
                     glm::vec3 scale{1.0f};
-                    const GpuMesh& box = meshes_.get(Shape::Box, glm::max(mesh.high - mesh.low, glm::vec3(0.01f)), &scale);
+                    const GpuMesh& box =
+                        meshes_.get(Shape::Box, glm::max(mesh.high - mesh.low, glm::vec3(0.01f)), &scale);
                     add(box, white, glm::scale(glm::translate(part, (mesh.low + mesh.high) * 0.5f), scale),
                         color * glm::vec4(mesh.color, 1.0f), 0.0f, 0.0f, true);
                 }
@@ -406,4 +407,4 @@ void ScenePass::drawItems(const std::vector<Item>& items, std::size_t firstInsta
     }
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -48,15 +48,15 @@ private:
     struct Item {
         const GpuMesh* mesh = nullptr;
         GLuint texture = 0;
-        float distance = 0.0f;  // from the camera, for ordering see-through shapes
+        float distance = 0.0f;    // from the camera, for ordering see-through shapes
         float depthOrder = 0.0f;  // opaque shapes: their group's place, near to far
         InstanceData data;
     };
     void gather(const World& world);
     // One instance: kept when seen or when it casts a shadow into the view;
     // `moving` (a figure's part) casts into the moving figures' map.
-    void add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive,
-             float tiling, bool moving = false);
+    void add(const GpuMesh& mesh, GLuint texture, const glm::mat4& model, glm::vec4 color, float emissive, float tiling,
+             bool moving = false);
     // Draws the still casters' map, fit to their bounds, unless it already holds them.
     void drawStillShadows(std::size_t firstInstance, RenderStats& stats);
     // The live flashes, tracers and puffs of `effects`, added to the flashes (shot_effects_pass.cpp).
@@ -92,4 +92,4 @@ private:
     std::size_t instanceCapacity_ = 0;
 };
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -24,7 +24,7 @@ void main() {
 }
 )";
 
-} // namespace
+}  // namespace
 
 SceneTarget::SceneTarget(const Gl& gl, RenderApi api) : gl_(gl) {
     program_ = linkProgram(gl_, api, kStretchVertex, kStretchFragment, "stretch", &programError_);
@@ -108,4 +108,4 @@ void SceneTarget::present(GLuint window, int width, int height) {
     gl_.DepthMask(GL_TRUE);
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -38,4 +38,4 @@ private:
     GLint filter_ = 0;  // the colour's filter, set when the stretch changes
 };
 
-} // namespace engine::render
+}  // namespace engine::render

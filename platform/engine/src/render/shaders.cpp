@@ -162,7 +162,7 @@ GLuint compile(const Gl& gl, GLenum type, RenderApi api, const char* body, std::
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 GLuint linkProgram(const Gl& gl, RenderApi api, const char* vertex, const char* fragment, const char* name,
                    std::string* error) {
@@ -224,4 +224,4 @@ bool buildUiProgram(const Gl& gl, RenderApi api, UiProgram& out, std::string* er
     return true;
 }
 
-} // namespace engine::render
+}  // namespace engine::render

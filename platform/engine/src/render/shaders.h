@@ -47,4 +47,4 @@ GLuint linkProgram(const Gl& gl, RenderApi api, const char* vertex, const char* 
 bool buildMeshProgram(const Gl& gl, RenderApi api, MeshProgram& out, std::string* error);
 bool buildUiProgram(const Gl& gl, RenderApi api, UiProgram& out, std::string* error);
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -59,7 +59,7 @@ MeshData sweep(const std::vector<Ring>& rings, int segments, float height) {
     return mesh;
 }
 
-} // namespace
+}  // namespace
 
 MeshData makeBox() {
     MeshData mesh;
@@ -134,8 +134,8 @@ MeshData modelPartMesh(const ModelPart& part) {
         const glm::vec3 m = glm::abs(n);
         auto uv = [&](glm::vec3 p) {
             const glm::vec2 flat = m.x >= m.y && m.x >= m.z ? glm::vec2(p.z, p.y)
-                                   : m.y >= m.z            ? glm::vec2(p.x, p.z)
-                                                           : glm::vec2(p.x, p.y);
+                                   : m.y >= m.z             ? glm::vec2(p.x, p.z)
+                                                            : glm::vec2(p.x, p.y);
             return flat * kRepeatsPerMetre;
         };
         for (const auto& [p, color] : {std::pair{a, ca}, std::pair{b, cb}, std::pair{c, cc}}) {
@@ -146,4 +146,4 @@ MeshData modelPartMesh(const ModelPart& part) {
     return mesh;
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -35,4 +35,4 @@ MeshData makePlane();
 // coordinates projected from the side each face looks to.
 MeshData modelPartMesh(const ModelPart& part);
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -21,10 +21,14 @@ void ShotEffects::shot(glm::vec3 muzzle, glm::vec3 end, bool hitSomething, bool 
 
 Color ShotEffects::colorOf(Kind kind) const {
     switch (kind) {
-    case Kind::Flash: return flashColor;
-    case Kind::Tracer: return tracerColor;
-    case Kind::Dust: return dustColor;
-    case Kind::Blood: return bloodColor;
+    case Kind::Flash:
+        return flashColor;
+    case Kind::Tracer:
+        return tracerColor;
+    case Kind::Dust:
+        return dustColor;
+    case Kind::Blood:
+        return bloodColor;
     }
     return flashColor;
 }
@@ -48,4 +52,4 @@ void ShotEffects::describe(TypeBuilder<ShotEffects>& t) {
         .field("bloodColor", &ShotEffects::bloodColor);
 }
 
-} // namespace engine
+}  // namespace engine

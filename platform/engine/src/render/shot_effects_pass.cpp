@@ -15,7 +15,7 @@ namespace engine::render {
 namespace {
 constexpr float kEffectGlow = 2.5f;  // brightness over the colour
 glm::vec4 toVec(Color c) { return {c.r, c.g, c.b, c.a}; }
-} // namespace
+}  // namespace
 
 void ScenePass::addFlash(const GpuMesh& mesh, const glm::mat4& model, glm::vec4 color, float emissive, glm::vec3 eye) {
     Item item;
@@ -44,9 +44,8 @@ void ScenePass::gatherShotEffects(const ShotEffects& fx, glm::vec3 eye) {
             const glm::vec3 dir = d / length;
             const glm::vec3 up = std::abs(dir.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
             const GpuMesh& mesh = meshes_.get(Shape::Box, {fx.tracerWidth, fx.tracerWidth, length}, &scale);
-            const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), e.from + d * 0.5f) *
-                                                   glm::mat4_cast(glm::quatLookAtLH(dir, up)),
-                                               scale);
+            const glm::mat4 model = glm::scale(
+                glm::translate(glm::mat4(1.0f), e.from + d * 0.5f) * glm::mat4_cast(glm::quatLookAtLH(dir, up)), scale);
             addFlash(mesh, model, color, kEffectGlow, eye);
             continue;
         }
@@ -58,4 +57,4 @@ void ScenePass::gatherShotEffects(const ShotEffects& fx, glm::vec3 eye) {
     }
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -12,9 +12,9 @@ namespace engine::render {
 
 namespace {
 constexpr std::uint64_t kKeepFrames = 180;
-constexpr int kLargestText = 512;   // pixels; bigger sizes are drawn at this one
+constexpr int kLargestText = 512;  // pixels; bigger sizes are drawn at this one
 constexpr int kWidestWrap = 4096;
-} // namespace
+}  // namespace
 
 TextCache::TextCache(const Gl& gl, TextureCache& textures) : gl_(gl), textures_(textures) {}
 
@@ -118,4 +118,4 @@ void TextCache::collect(std::uint64_t frame) {
     }
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -54,4 +54,4 @@ private:
     bool ttfStarted_ = false;
 };
 
-} // namespace engine::render
+}  // namespace engine::render

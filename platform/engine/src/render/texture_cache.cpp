@@ -50,8 +50,7 @@ GLuint TextureCache::make(int width, int height, const std::uint8_t* rgba, bool 
 }
 
 GLuint TextureCache::sprite(const std::shared_ptr<Sprite>& sprite) {
-    if (!sprite || sprite->pixels.size() < static_cast<std::size_t>(sprite->width) * sprite->height * 4u)
-        return white_;
+    if (!sprite || sprite->pixels.size() < static_cast<std::size_t>(sprite->width) * sprite->height * 4u) return white_;
     auto it = sprites_.find(sprite.get());
     if (it != sprites_.end()) {
         if (it->second.sprite.lock() == sprite) return it->second.texture;
@@ -74,4 +73,4 @@ void TextureCache::collect() {
     }
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -39,4 +39,4 @@ private:
     std::unordered_map<const Sprite*, Entry> sprites_;
 };
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -57,7 +57,8 @@ void UiPainter::flush() {
     const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex));
     if (vertices_.size() > capacity_) {
         capacity_ = std::max(vertices_.size(), capacity_ * 2);
-        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
+        gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(UiVertex)), nullptr,
+                       GL_DYNAMIC_DRAW);
     }
     gl_.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     gl_.BindTexture(GL_TEXTURE_2D, texture_);
@@ -118,4 +119,4 @@ void UiPainter::text(const ScreenRect& rect, std::string_view text, float pixelS
     quad(label->texture, {std::round(x), std::round(y), w, h}, {0, 0, 1, 1}, color);
 }
 
-} // namespace engine::render
+}  // namespace engine::render

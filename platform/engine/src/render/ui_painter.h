@@ -59,4 +59,4 @@ private:
     std::uint64_t frame_ = 0;
 };
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -21,14 +21,14 @@ const Color kFrameFillDisabled{0.16f, 0.17f, 0.19f, 0.7f};
 const Color kFrameEdge{1.0f, 0.84f, 0.45f, 1.0f};
 const Color kFrameEdgePressed{1.0f, 0.93f, 0.7f, 1.0f};
 const Color kFrameEdgeDisabled{0.45f, 0.46f, 0.48f, 0.8f};
-constexpr float kFrameEdgeWidth = 2.0f;    // reference pixels
-constexpr float kPressedSink = 3.0f;       // reference pixels a held button's face moves down
-constexpr float kDisabledTextShare = 0.5f; // of a disabled button's label colour and opacity
+constexpr float kFrameEdgeWidth = 2.0f;     // reference pixels
+constexpr float kPressedSink = 3.0f;        // reference pixels a held button's face moves down
+constexpr float kDisabledTextShare = 0.5f;  // of a disabled button's label colour and opacity
 // The focus ring (a pad's d-pad moves it): a bright band just outside the
 // focused button, wide enough to find at a glance on a phone across the room.
 const Color kFocusRing{0.35f, 0.90f, 1.0f, 1.0f};
-constexpr float kFocusRingWidth = 5.0f;    // reference pixels
-constexpr float kFocusRingGap = 4.0f;      // reference pixels between the button and the ring
+constexpr float kFocusRingWidth = 5.0f;  // reference pixels
+constexpr float kFocusRingGap = 4.0f;    // reference pixels between the button and the ring
 
 enum class Look { Plain, Pressed, Disabled };
 
@@ -40,7 +40,7 @@ Color tinted(Color c, Look look) {
 
 Color faded(Color c, float opacity) { return {c.r, c.g, c.b, c.a * opacity}; }
 
-} // namespace
+}  // namespace
 
 void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* pointer, const HudView& view) {
     const float scale = layout.scale();
@@ -60,8 +60,8 @@ void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* 
             if (!animator) animator = dynamic_cast<const Animator*>(c.get());
         }
         if (!image && !button && !text) continue;
-        const Look look = !button                 ? Look::Plain
-                          : !button->interactable ? Look::Disabled
+        const Look look = !button                                  ? Look::Plain
+                          : !button->interactable                  ? Look::Disabled
                           : pointer && pointer->isPressed(*button) ? Look::Pressed
                                                                    : Look::Plain;
         ScreenRect face = node.rect;
@@ -71,8 +71,12 @@ void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* 
             c.a *= fadeOpacity(animator);
             painter.sprite(face, image->sprite.shared(), faded(c, node.opacity), image->fillAmount);
         } else if (button) {
-            const Color fill = look == Look::Pressed ? kFrameFillPressed : look == Look::Disabled ? kFrameFillDisabled : kFrameFill;
-            const Color edge = look == Look::Pressed ? kFrameEdgePressed : look == Look::Disabled ? kFrameEdgeDisabled : kFrameEdge;
+            const Color fill = look == Look::Pressed    ? kFrameFillPressed
+                               : look == Look::Disabled ? kFrameFillDisabled
+                                                        : kFrameFill;
+            const Color edge = look == Look::Pressed    ? kFrameEdgePressed
+                               : look == Look::Disabled ? kFrameEdgeDisabled
+                                                        : kFrameEdge;
             painter.fillRect(face, faded(fill, node.opacity));
             painter.frameRect(face, faded(edge, node.opacity), kFrameEdgeWidth * scale);
         }
@@ -83,10 +87,12 @@ void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* 
         }
         if (text) {
             Color c = text->color;
-            if (look == Look::Disabled) c = {c.r * kDisabledTextShare, c.g * kDisabledTextShare, c.b * kDisabledTextShare, c.a * kDisabledTextShare};
+            if (look == Look::Disabled)
+                c = {c.r * kDisabledTextShare, c.g * kDisabledTextShare, c.b * kDisabledTextShare,
+                     c.a * kDisabledTextShare};
             painter.text(face, text->text, text->fontSize * scale, faded(c, node.opacity), text->alignment);
         }
     }
 }
 
-} // namespace engine::render
+}  // namespace engine::render

@@ -11,10 +11,10 @@
 namespace engine {
 class UiLayout;
 class UiPointer;
-} // namespace engine
+}  // namespace engine
 
 namespace engine::render {
 
 void drawInterface(UiPainter& painter, const UiLayout& layout, const UiPointer* pointer, const HudView& view);
 
-} // namespace engine::render
+}  // namespace engine::render

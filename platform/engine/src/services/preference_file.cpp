@@ -34,7 +34,7 @@ bool writeAll(int fd, const std::string& text) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string quotePath(const std::filesystem::path& path) {
     // Built by appending: GCC's -O3 warns (wrongly) about "\"" + string + "\"".
@@ -129,8 +129,8 @@ bool replaceFile(const std::filesystem::path& folder, const std::filesystem::pat
     // place either way, so a failure here is only a warning.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0 || ::fsync(dir) != 0)
-        notes.emplace_back(LogLevel::Warning,
-                           "preferences: saved " + quotePath(file) + " but could not sync its folder: " + describeErrno(errno));
+        notes.emplace_back(LogLevel::Warning, "preferences: saved " + quotePath(file) +
+                                                  " but could not sync its folder: " + describeErrno(errno));
     if (dir >= 0) ::close(dir);
     return true;
 }
@@ -186,4 +186,4 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
     }
 }
 
-} // namespace engine::prefs
+}  // namespace engine::prefs

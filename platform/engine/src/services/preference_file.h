@@ -37,10 +37,10 @@ bool replaceFile(const std::filesystem::path& folder, const std::filesystem::pat
                  std::string& why, std::vector<Report>& notes);
 
 // Moves the damaged `file` aside as prefs.json.corrupt-<N>, never over an earlier copy.
-bool moveAside(const std::filesystem::path& folder, const std::filesystem::path& file,
-               std::filesystem::path& movedTo, std::string& why);
+bool moveAside(const std::filesystem::path& folder, const std::filesystem::path& file, std::filesystem::path& movedTo,
+               std::string& why);
 
 // Removes the temporary files a save killed before its rename left in `folder`.
 void removeStaleTemporaryFiles(const std::filesystem::path& folder);
 
-} // namespace engine::prefs
+}  // namespace engine::prefs

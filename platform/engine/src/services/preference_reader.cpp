@@ -118,10 +118,12 @@ private:
     enum class Next { More, Close, End };
 
     static std::string topLevel(int c) {
-        const char* kind = c == '[' ? "an array" : c == '"' ? "a string" : (c == '-' || (c >= '0' && c <= '9')) ? "a number"
-                         : c == 't' || c == 'f'                                              ? "a boolean"
-                         : c == 'n'                                                          ? "null"
-                                                                                             : nullptr;
+        const char* kind = c == '['                               ? "an array"
+                           : c == '"'                             ? "a string"
+                           : (c == '-' || (c >= '0' && c <= '9')) ? "a number"
+                           : c == 't' || c == 'f'                 ? "a boolean"
+                           : c == 'n'                             ? "null"
+                                                                  : nullptr;
         if (kind) return std::string("the top level is ") + kind + ", not an object of entries";
         if (c == kEnd) return "not valid JSON: the file holds no object of entries (it is empty or only white space)";
         return "not valid JSON: the file starts with " + describeByte(c) + ", not an object of entries";
@@ -150,12 +152,14 @@ private:
         const std::uint64_t at = in_.offset();
         const int c = in_.peek();
         if (c == kEnd) return Next::End;
-        if (c != '"') return malformed(at, "", "does not start with a key in double quotes (found " + describeByte(c) + ")");
+        if (c != '"')
+            return malformed(at, "", "does not start with a key in double quotes (found " + describeByte(c) + ")");
         in_.get();
         Text key = string(kMaxPreferenceKeyBytes);
         if (key.ended) return Next::End;
         in_.skipSpace();
-        if (in_.peek() != ':') return malformed(at, key.bytes, "has no ':' after its key (found " + describeByte(in_.peek()) + ")");
+        if (in_.peek() != ':')
+            return malformed(at, key.bytes, "has no ':' after its key (found " + describeByte(in_.peek()) + ")");
         in_.get();
         in_.skipSpace();
 
@@ -177,7 +181,8 @@ private:
                              : "holds an object; only int, float and string entries are kept";
         } else if ((v >= 'a' && v <= 'z') || (v >= 'A' && v <= 'Z')) {
             const std::string word = letters();
-            if (word == "true" || word == "false") fault = "holds a boolean; only int, float and string entries are kept";
+            if (word == "true" || word == "false")
+                fault = "holds a boolean; only int, float and string entries are kept";
             else if (word == "null") fault = "holds null; only int, float and string entries are kept";
             else return malformed(at, key.bytes, "is not valid JSON (" + word + ")");
         } else {
@@ -212,13 +217,12 @@ private:
         return key.empty() ? "the entry at byte " + std::to_string(at) : "entry " + quoteText(key);
     }
 
-    Next malformed(std::uint64_t at, const std::string& key, const std::string& why) {
-        return resync(at, key, why);
-    }
+    Next malformed(std::uint64_t at, const std::string& key, const std::string& why) { return resync(at, key, why); }
 
     // Notes the entry as broken and skips to the ',' or '}' that ends it.
     Next resync(std::uint64_t at, const std::string& key, const std::string& why) {
-        out_.add(name(at, key) + " " + why + " at byte " + std::to_string(in_.offset()) + "; skipped to the next entry");
+        out_.add(name(at, key) + " " + why + " at byte " + std::to_string(in_.offset()) +
+                 "; skipped to the next entry");
         int depth = 0;
         for (;;) {
             const int c = in_.get();
@@ -462,7 +466,7 @@ private:
     ReadOutcome& out_;
 };
 
-} // namespace
+}  // namespace
 
 void ReadOutcome::add(std::string problem) {
     if (problems.size() < kMaxListedProblems) problems.push_back(std::move(problem));
@@ -503,4 +507,4 @@ std::string quoteText(std::string_view text) {
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-} // namespace engine::prefs
+}  // namespace engine::prefs

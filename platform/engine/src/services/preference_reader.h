@@ -41,4 +41,4 @@ bool validUtf8(std::string_view text);
 // Text for a log line: quoted and escaped, invalid bytes replaced.
 std::string quoteText(std::string_view text);
 
-} // namespace engine::prefs
+}  // namespace engine::prefs

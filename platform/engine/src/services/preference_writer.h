@@ -26,7 +26,7 @@ struct Change {
     PreferenceValue value;
 };
 
-} // namespace prefs
+}  // namespace prefs
 
 // The writer thread and what it shares with the store. The writer keeps its
 // own copy of the entries; the store hands over the changes made since its
@@ -64,8 +64,8 @@ private:
 
     const std::filesystem::path folder;
     const std::filesystem::path filePath;
-    bool corruptFileInPlace;     // writer thread only, once started
-    PreferenceValues entries;    // writer thread only: the state the file is to hold
+    bool corruptFileInPlace;   // writer thread only, once started
+    PreferenceValues entries;  // writer thread only: the state the file is to hold
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -85,4 +85,4 @@ private:
     std::thread thread;  // last: starts once everything above is ready
 };
 
-} // namespace engine
+}  // namespace engine

@@ -29,4 +29,4 @@ int readSetting(const PreferenceStore& prefs, std::string_view key) {
     return std::clamp(stored, s->min, s->max);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -53,4 +53,4 @@ bool validUtf8(std::string_view text) {
     return true;
 }
 
-} // namespace engine::prefs
+}  // namespace engine::prefs

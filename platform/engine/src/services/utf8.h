@@ -15,4 +15,4 @@ std::size_t utf8Sequence(std::string_view text, std::size_t i);
 // Appends the code point `cp` (not a surrogate) as UTF-8.
 void appendUtf8(std::string& out, std::uint32_t cp);
 
-} // namespace engine::prefs
+}  // namespace engine::prefs

@@ -43,4 +43,4 @@ float fadeOpacity(const Animator* animator) {
     return 1.0f;
 }
 
-} // namespace engine
+}  // namespace engine

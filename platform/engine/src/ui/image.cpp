@@ -36,7 +36,7 @@ std::shared_ptr<Sprite> fail(const std::string& file, const std::string& problem
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 bool spritePixelsDecoded() { return NIGHTJAR_SPRITE_PIXELS != 0; }
 
@@ -93,4 +93,4 @@ void Image::describe(TypeBuilder<Image>& t) {
     t.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -12,14 +12,10 @@ namespace engine {
 void FieldCodec<TextAlign>::decode(const Json& j, TextAlign& v, LoadContext& ctx) {
     std::string name;
     FieldCodec<std::string>::decode(j, name, ctx);
-    if (name == "left")
-        v = TextAlign::Left;
-    else if (name == "center")
-        v = TextAlign::Center;
-    else if (name == "right")
-        v = TextAlign::Right;
-    else
-        throw DataError("expected \"left\", \"center\" or \"right\", got \"" + name + "\"");
+    if (name == "left") v = TextAlign::Left;
+    else if (name == "center") v = TextAlign::Center;
+    else if (name == "right") v = TextAlign::Right;
+    else throw DataError("expected \"left\", \"center\" or \"right\", got \"" + name + "\"");
 }
 
 void FieldCodec<TextAlign>::encode(TextAlign v, Json& out) {
@@ -46,7 +42,7 @@ struct ClickInProgress {
     ClickInProgress(const ClickInProgress&) = delete;
     ClickInProgress& operator=(const ClickInProgress&) = delete;
 };
-} // namespace
+}  // namespace
 
 bool Button::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
@@ -68,7 +64,8 @@ bool Button::click() {
 void Button::describe(TypeBuilder<Button>& t) {
     t.field("interactable", &Button::interactable)
         .field("focusFirst", &Button::focusFirst)
-        .field("onClick", &Button::onClick).op("Click", &Button::clickOp);
+        .field("onClick", &Button::onClick)
+        .op("Click", &Button::clickOp);
 }
 
-} // namespace engine
+}  // namespace engine

@@ -57,7 +57,8 @@ void UiLayout::build(const World& world, const UiScreen& screen) {
 
 void UiLayout::buildTree(SceneObject& root, const UiScreen& screen) {
     begin(screen);
-    visit(root, ScreenRect{0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height)}, 1.0f, true);
+    visit(root, ScreenRect{0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height)}, 1.0f,
+          true);
 }
 
 void UiLayout::visit(SceneObject& object, const ScreenRect& parent, float opacity, bool everything) {
@@ -76,4 +77,4 @@ const ScreenRect* UiLayout::rectOf(const SceneObject& object) const {
     return nullptr;
 }
 
-} // namespace engine
+}  // namespace engine

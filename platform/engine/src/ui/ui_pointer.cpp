@@ -82,7 +82,7 @@ Hit hitTest(const UiLayout& layout, const Pointer& pointer) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 UiPointer::Held* UiPointer::find(std::int64_t id) {
     for (Held& h : held_)
@@ -225,7 +225,7 @@ bool ahead(const ScreenRect& from, const ScreenRect& to, FocusMove direction, fl
     return *across == 0.0f || side <= *along;
 }
 
-} // namespace
+}  // namespace
 
 Button* UiPointer::focus() const { return static_cast<Button*>(focus_.get()); }
 
@@ -329,4 +329,4 @@ bool UiPointer::releaseFocused(const UiLayout& layout) {
 
 void UiPointer::hideFocus() { focusShown_ = false; }
 
-} // namespace engine
+}  // namespace engine

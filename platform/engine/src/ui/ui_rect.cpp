@@ -31,4 +31,4 @@ void UiRect::describe(TypeBuilder<UiRect>& t) {
         .field("safeArea", &UiRect::safeArea);
 }
 
-} // namespace engine
+}  // namespace engine

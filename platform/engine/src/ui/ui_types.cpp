@@ -23,4 +23,4 @@ void registerUiTypes(Registry& registry) {
     });
 }
 
-} // namespace engine
+}  // namespace engine

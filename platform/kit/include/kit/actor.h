@@ -54,4 +54,4 @@ private:
     mutable engine::Ref<CharacterMotor> motor_;
 };
 
-} // namespace kit
+}  // namespace kit

@@ -33,18 +33,18 @@ class CoverPoint;
 
 class AIFiring : public engine::Component {
 public:
-    float burstWait = 2.0f;          // seconds between bursts fired from cover
-    float openBurstWait = 1.5f;      // seconds between bursts fired from the open
+    float burstWait = 2.0f;      // seconds between bursts fired from cover
+    float openBurstWait = 1.5f;  // seconds between bursts fired from the open
     int burstShots = 3;
-    float shotInterval = 0.15f;      // seconds between the shots of a burst
-    float aimTime = 0.4f;            // seconds standing with the rifle raised before a burst's first shot
+    float shotInterval = 0.15f;  // seconds between the shots of a burst
+    float aimTime = 0.4f;        // seconds standing with the rifle raised before a burst's first shot
     float damage = 6.0f;
-    float spread = 4.0f;             // degrees, at a standing target next to it
-    float distanceSpread = 0.03f;    // degrees more per metre to the target
-    float movingSpread = 2.0f;       // degrees more at a target walking at its full speed
-    int maxShooters = 2;             // AIs firing at one target at a time (0: no limit)
+    float spread = 4.0f;           // degrees, at a standing target next to it
+    float distanceSpread = 0.03f;  // degrees more per metre to the target
+    float movingSpread = 2.0f;     // degrees more at a target walking at its full speed
+    int maxShooters = 2;           // AIs firing at one target at a time (0: no limit)
     float range = 60.0f;
-    float sightRange = 40.0f;        // targets further away are not seen
+    float sightRange = 40.0f;  // targets further away are not seen
     float coverSearchRadius = 15.0f;
     float coverTimeout = 6.0f;       // a cover point not reached by then is given up
     float approachDistance = 12.0f;  // from the open, close in to this distance
@@ -107,4 +107,4 @@ private:
     engine::Ref<CoverPoint> cover_;
 };
 
-} // namespace kit
+}  // namespace kit

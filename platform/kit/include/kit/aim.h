@@ -24,14 +24,14 @@ namespace kit {
 class CharacterMotor;
 
 struct Aim {
-    glm::vec3 eye{0.0f};               // where the crosshair's ray starts: the camera (or the eyes)
-    glm::vec3 point{0.0f};             // what the crosshair covers: where its ray meets the world, or its end
-    glm::vec3 muzzle{0.0f};            // where the shot leaves
-    glm::vec3 direction{0, 0, 1};      // unit, from the muzzle towards `point`
-    engine::RaycastHit hit;            // what the shot meets first; object null when nothing within range
-    bool blocked = false;              // the shot meets something else well short of `point`
-    CharacterMotor* enemy = nullptr;   // the living character of another team it meets, if that is what it meets
-    bool head = false;                 // it meets a head (the part named "head")
+    glm::vec3 eye{0.0f};              // where the crosshair's ray starts: the camera (or the eyes)
+    glm::vec3 point{0.0f};            // what the crosshair covers: where its ray meets the world, or its end
+    glm::vec3 muzzle{0.0f};           // where the shot leaves
+    glm::vec3 direction{0, 0, 1};     // unit, from the muzzle towards `point`
+    engine::RaycastHit hit;           // what the shot meets first; object null when nothing within range
+    bool blocked = false;             // the shot meets something else well short of `point`
+    CharacterMotor* enemy = nullptr;  // the living character of another team it meets, if that is what it meets
+    bool head = false;                // it meets a head (the part named "head")
 };
 
 Aim aimQuery(const CharacterMotor& shooter, float range);
@@ -42,4 +42,4 @@ engine::Camera* viewCamera(engine::World& world);
 // True when `hit` met the part named "head" of a drawn body.
 bool isHead(const engine::RaycastHit& hit);
 
-} // namespace kit
+}  // namespace kit

@@ -21,12 +21,12 @@ class CharacterMotor;
 class CameraController : public engine::Component {
 public:
     engine::Ref<CharacterMotor> target;
-    float distance = 3.5f;      // behind the pivot
-    float aimDistance = 1.8f;   // behind the pivot while aiming
-    float pivotHeight = 1.6f;   // above the target's feet
-    float shoulder = 0.5f;      // to the target's right
-    float aimShoulder = 1.0f;   // to the target's right while aiming
-    float padding = 0.2f;       // kept between the camera and a wall
+    float distance = 3.5f;         // behind the pivot
+    float aimDistance = 1.8f;      // behind the pivot while aiming
+    float pivotHeight = 1.6f;      // above the target's feet
+    float shoulder = 0.5f;         // to the target's right
+    float aimShoulder = 1.0f;      // to the target's right while aiming
+    float padding = 0.2f;          // kept between the camera and a wall
     float aimFieldOfView = 40.0f;  // degrees, while aiming; the Camera's own otherwise
     float aimSeconds = 0.15f;      // to ease into and out of aiming
     std::string swapButton = "Shoulder";
@@ -50,4 +50,4 @@ private:
     bool left_ = false;
 };
 
-} // namespace kit
+}  // namespace kit

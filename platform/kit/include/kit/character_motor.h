@@ -37,15 +37,15 @@ class Health;
 
 class CharacterMotor : public engine::Component {
 public:
-    float moveSpeed = 3.5f;        // metres per second, standing
+    float moveSpeed = 3.5f;  // metres per second, standing
     float crouchSpeed = 1.5f;
-    float eyeHeight = 1.5f;        // shots and sight leave from here, standing
+    float eyeHeight = 1.5f;  // shots and sight leave from here, standing
     float crouchEyeHeight = 0.9f;
-    float crouchHeight = 1.1f;     // capsule height while crouching
-    float stepHeight = 0.3f;       // what is lower than this does not block
-    float arriveDistance = 0.2f;   // moveTo counts as arrived this close
-    float fallSeconds = 0.45f;     // from standing to lying after death
-    float flinchDegrees = 12.0f;   // how far a hit rocks the body back
+    float crouchHeight = 1.1f;    // capsule height while crouching
+    float stepHeight = 0.3f;      // what is lower than this does not block
+    float arriveDistance = 0.2f;  // moveTo counts as arrived this close
+    float fallSeconds = 0.45f;    // from standing to lying after death
+    float flinchDegrees = 12.0f;  // how far a hit rocks the body back
     float flinchSeconds = 0.18f;
 
     CharacterMotor() = default;
@@ -113,8 +113,8 @@ private:
     void walk(glm::vec3 direction, float dt, float limit);
 
     bool alive_ = true;
-    float fallen_ = 1.0f;          // share of the fall done; 1 when standing or lying
-    float flinch_ = 0.0f;          // seconds of flinch left
+    float fallen_ = 1.0f;  // share of the fall done; 1 when standing or lying
+    float flinch_ = 0.0f;  // seconds of flinch left
     bool hasDestination_ = false;
     bool arrived_ = false;
     bool crouching_ = false;
@@ -143,4 +143,4 @@ private:
     mutable bool rigSought_ = false;
 };
 
-} // namespace kit
+}  // namespace kit

@@ -27,17 +27,17 @@ public:
     engine::AssetRef<engine::AudioClip> footstep;
     engine::AssetRef<engine::AudioClip> bombBeep;
     engine::AssetRef<engine::AudioClip> explosion;
-    float nearDistance = 4.0f;    // metres
+    float nearDistance = 4.0f;  // metres
     float farDistance = 60.0f;
-    float farLowpass = 900.0f;    // Hz: what is left of a sound's highs at farDistance
-    float shotVolume = 0.5f;      // every gunshot's, the player's at full closeness: headroom for a fight's many
+    float farLowpass = 900.0f;  // Hz: what is left of a sound's highs at farDistance
+    float shotVolume = 0.5f;    // every gunshot's, the player's at full closeness: headroom for a fight's many
     float impactVolume = 0.45f;
     float footstepVolume = 0.35f;
     float hitMarkerVolume = 0.6f;
 
     struct Heard {
-        float volume = 0.0f;  // 0..1
-        float pan = 0.0f;     // -1 left .. 1 right
+        float volume = 0.0f;     // 0..1
+        float pan = 0.0f;        // -1 left .. 1 right
         float lowpassHz = 0.0f;  // dulled above this frequency; 0 as it is
     };
     // How a sound at `at` reaches the listener (the first enabled AudioListener, else this object).
@@ -61,4 +61,4 @@ private:
     engine::Ref<engine::AudioSource> source_;
 };
 
-} // namespace kit
+}  // namespace kit

@@ -28,4 +28,4 @@ private:
     engine::Ref<Actor> holder_;
 };
 
-} // namespace kit
+}  // namespace kit

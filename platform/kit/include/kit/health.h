@@ -58,4 +58,4 @@ private:
     glm::vec3 lastHitFrom_{0.0f};
 };
 
-} // namespace kit
+}  // namespace kit

@@ -42,4 +42,4 @@ private:
     engine::Ref<Health> shown_;
 };
 
-} // namespace kit
+}  // namespace kit

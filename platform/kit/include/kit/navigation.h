@@ -41,9 +41,9 @@ public:
     static constexpr float kAgentClimb = 0.3f;
 
     enum class Route {
-        Full,        // reaches the goal
-        Partial,     // the goal cannot be reached; the route ends as near it as the mesh allows
-        None,        // no mesh (no level geometry), or the start is off it
+        Full,     // reaches the goal
+        Partial,  // the goal cannot be reached; the route ends as near it as the mesh allows
+        None,     // no mesh (no level geometry), or the start is off it
     };
 
     // The bake's bounds. Its memory and time grow with the cells of the
@@ -52,11 +52,11 @@ public:
     // first), and one that needs coarser still, or rises higher than
     // kMaxRise, gets no mesh and an error in the log (characters then walk
     // straight at their goals).
-    static constexpr float kFineCell = 0.2f;       // metres across
+    static constexpr float kFineCell = 0.2f;  // metres across
     static constexpr float kCoarsestCell = 2.0f;
-    static constexpr double kMaxCells = 1 << 18;   // about 1 km square at the coarsest cell
-    static constexpr int kMaxCellsAcross = 4096;   // along either side
-    static constexpr float kMaxRise = 800.0f;      // metres from the lowest box to the highest
+    static constexpr double kMaxCells = 1 << 18;  // about 1 km square at the coarsest cell
+    static constexpr int kMaxCellsAcross = 4096;  // along either side
+    static constexpr float kMaxRise = 800.0f;     // metres from the lowest box to the highest
 
     // How a level whose solid boxes span `min` to `max` is baked: the cell
     // size across, or 0 with `problem` saying why the bake refuses it. The
@@ -118,7 +118,7 @@ private:
     bool hasBaked_ = false;  // a bake was adopted for bakedKey_ (a refused level has no mesh)
     std::uint64_t keyFrame_ = ~std::uint64_t(0), key_ = 0;
     std::unique_ptr<Baker> baker_;
-    bool baking_ = false;          // the baking thread has the boxes of bakingKey_
+    bool baking_ = false;  // the baking thread has the boxes of bakingKey_
     std::uint64_t bakingKey_ = 0;
     std::uint64_t refusedKey_ = 0;  // the boxes last refused, reported once
     int bakes_ = 0;
@@ -126,4 +126,4 @@ private:
     int routesAsked_ = 0;
 };
 
-} // namespace kit
+}  // namespace kit

@@ -51,28 +51,29 @@ public:
     std::string fireButton = "Fire1";
     std::string aimButton = "Aim";
     std::string crouchButton = "Crouch";
-    float lookSensitivity = 1.0f;   // degrees per unit of the look axes
-    float aimLookFactor = 0.5f;     // look speed while aiming, as a share
+    float lookSensitivity = 1.0f;  // degrees per unit of the look axes
+    float aimLookFactor = 0.5f;    // look speed while aiming, as a share
     float minPitch = -40.0f;
     float maxPitch = 60.0f;
     float fireInterval = 0.12f;
     float damage = 20.0f;
-    float headMultiplier = 2.0f;    // a head hit's damage, as a multiple
-    float hipSpread = 2.5f;         // degrees
+    float headMultiplier = 2.0f;  // a head hit's damage, as a multiple
+    float hipSpread = 2.5f;       // degrees
     float aimSpread = 0.5f;
     float range = 80.0f;
-    float spreadSeconds = 0.15f;    // to ease between hip and aim spread
-    std::string padLookAxisX = "Pad Look X";     // a pad's look: a rate, -1..1
+    float spreadSeconds = 0.15f;              // to ease between hip and aim spread
+    std::string padLookAxisX = "Pad Look X";  // a pad's look: a rate, -1..1
     std::string padLookAxisY = "Pad Look Y";
-    float padLookSpeed = 200.0f;    // degrees a second at full push
-    std::string padLookSetting = "controls_lookPad";  // a percent key of the settings table; empty: 100
-    std::string touchLookButton = "TouchLook";  // held while a finger drags the look area
-    std::string touchPlayButton = "TouchPlay";  // held while the player plays by touch
+    float padLookSpeed = 200.0f;                        // degrees a second at full push
+    std::string padLookSetting = "controls_lookPad";    // a percent key of the settings table; empty: 100
+    std::string touchLookButton = "TouchLook";          // held while a finger drags the look area
+    std::string touchPlayButton = "TouchPlay";          // held while the player plays by touch
     std::string autoFireSetting = "controls_autoFire";  // a key of the settings table; empty: never
-    std::string aimAssistSetting = "controls_aimAssist";  // reads 1: a thumb's or a pad's look is assisted; empty: always
+    std::string aimAssistSetting =
+        "controls_aimAssist";  // reads 1: a thumb's or a pad's look is assisted; empty: always
     std::string invertLookSetting = "controls_invertLook";  // reads 1: up looks down; empty: never
-    float aimAssistSlowdown = 0.6f; // look speed over an enemy, as a share
-    float aimAssistPull = 8.0f;     // degrees per second towards the enemy's chest
+    float aimAssistSlowdown = 0.6f;                         // look speed over an enemy, as a share
+    float aimAssistPull = 8.0f;                             // degrees per second towards the enemy's chest
     float footstepSeconds = 0.42f;
     // The scope overlay, shown (enabled) only while aiming.
     engine::Ref<engine::Image> scope;
@@ -110,9 +111,9 @@ private:
     bool aiming_ = false;
     float cooldown_ = 0.0f;
     int shotsFired_ = 0;
-    float spread_ = -1.0f;   // below 0 until the first frame sets it
+    float spread_ = -1.0f;  // below 0 until the first frame sets it
     float stepTimer_ = 0.0f;
     int hitsSeen_ = 0;
 };
 
-} // namespace kit
+}  // namespace kit

@@ -77,7 +77,8 @@ public:
         const float r = radius + kSlack;
         const int x0 = cellOf(at.x - r), x1 = cellOf(at.x + r), z0 = cellOf(at.z - r), z1 = cellOf(at.z + r);
         // A search wider than the grid has buckets visits everyone.
-        if ((static_cast<double>(x1) - x0 + 1) * (static_cast<double>(z1) - z0 + 1) > static_cast<double>(starts_.size())) {
+        if ((static_cast<double>(x1) - x0 + 1) * (static_cast<double>(z1) - z0 + 1) >
+            static_cast<double>(starts_.size())) {
             for (T* m : members_) visit(m);
             return;
         }
@@ -147,4 +148,4 @@ private:
     std::uint64_t builtFrame_ = ~std::uint64_t{0};
 };
 
-} // namespace kit
+}  // namespace kit

@@ -15,11 +15,11 @@ class Health;
 
 struct Shot {
     glm::vec3 origin{0.0f};
-    glm::vec3 end{0.0f};                   // where it stopped: the hit point or full range
-    engine::SceneObject* hit = nullptr;    // what it hit, if anything
-    Health* damaged = nullptr;             // whose health it lowered, if anyone's
-    bool killed = false;                   // and that shot killed it
-    bool head = false;                     // it met a head
+    glm::vec3 end{0.0f};                 // where it stopped: the hit point or full range
+    engine::SceneObject* hit = nullptr;  // what it hit, if anything
+    Health* damaged = nullptr;           // whose health it lowered, if anyone's
+    bool killed = false;                 // and that shot killed it
+    bool head = false;                   // it met a head
 };
 
 struct ShotProfile {
@@ -27,12 +27,12 @@ struct ShotProfile {
     float range = 50.0f;
     float damage = 10.0f;
     float headMultiplier = 1.0f;  // a head takes damage times this
-    bool byPlayer = false;       // heard flat and full, not from where it was fired
+    bool byPlayer = false;        // heard flat and full, not from where it was fired
 };
 
 // Fires one shot from `origin` towards `direction`, ignoring `shooter`'s own colliders.
-Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team, glm::vec3 origin,
-              glm::vec3 direction, const ShotProfile& profile);
+Shot fireShot(engine::World& world, const engine::SceneObject& shooter, int team, glm::vec3 origin, glm::vec3 direction,
+              const ShotProfile& profile);
 
 // `direction` (unit) turned by a random angle of up to `degrees`, spread evenly over the cone's opening.
 glm::vec3 spreadDirection(std::mt19937& random, glm::vec3 direction, float degrees);
@@ -45,4 +45,4 @@ glm::vec3 muzzleOf(const engine::SceneObject& shooter, glm::vec3 origin, glm::ve
 // The health component of the character `object` belongs to (itself or an ancestor); null when none.
 Health* healthOf(engine::SceneObject& object);
 
-} // namespace kit
+}  // namespace kit

@@ -21,4 +21,4 @@ bool readContentFile(const std::filesystem::path& file, std::string& bytes, std:
                      std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max(),
                      const char* what = "content");
 
-} // namespace port
+}  // namespace port

@@ -32,4 +32,4 @@ inline constexpr float kPhoneCutOutMm = 4.0f;
 
 DisplayShape displayShape(SDL_Window* window);
 
-} // namespace port
+}  // namespace port

@@ -35,4 +35,4 @@ inline constexpr bool kThreads = !kBrowser;
 // game as a key instead of closing it, and a mouse is never also a finger.
 void setHostHints();
 
-} // namespace port
+}  // namespace port

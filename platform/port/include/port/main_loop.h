@@ -11,4 +11,4 @@ namespace port {
 // live on the heap or in main's own frame.
 void runMainLoop(const std::function<bool()>& frame);
 
-} // namespace port
+}  // namespace port

@@ -11,4 +11,4 @@ struct MemoryFigures {
 
 MemoryFigures memoryFigures();
 
-} // namespace port
+}  // namespace port

@@ -35,4 +35,4 @@ void pageStartFailed(std::string_view message);
 // where nothing can (a desktop, a browser without it).
 bool vibrate(int milliseconds);
 
-} // namespace port
+}  // namespace port

@@ -15,4 +15,4 @@ std::filesystem::path savedDataFolder();
 // the last one written wins. Elsewhere the file is on disk already.
 void savedDataWritten();
 
-} // namespace port
+}  // namespace port

@@ -9,4 +9,4 @@ enum class LogPriority { Info, Warning, Error };
 // the console in a browser, the system log on a phone.
 void writeSystemLog(LogPriority priority, std::string_view message);
 
-} // namespace port
+}  // namespace port

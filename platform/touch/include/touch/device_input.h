@@ -54,7 +54,7 @@ struct _SDL_GameController;
 namespace engine {
 class World;
 struct Rumble;
-} // namespace engine
+}  // namespace engine
 
 namespace touch {
 
@@ -142,10 +142,10 @@ private:
     std::vector<Pad> pads_;
     bool virtualOnly_ = true;
     bool padInUse_ = false;
-    glm::vec2 padMove_{0.0f};       // the left stick, raw (-1..1, y down)
-    glm::vec2 padLook_{0.0f};       // the right stick, raw
+    glm::vec2 padMove_{0.0f};  // the left stick, raw (-1..1, y down)
+    glm::vec2 padLook_{0.0f};  // the right stick, raw
     bool padFire_ = false, padAim_ = false;
     int flick_ = -1;  // the way (a FocusMove) the left stick last moved the focus; -1: at rest
 };
 
-} // namespace touch
+}  // namespace touch

@@ -26,7 +26,7 @@ class Registry;
 template <class T>
 class TypeBuilder;
 class World;
-} // namespace engine
+}  // namespace engine
 
 namespace touch {
 
@@ -121,7 +121,7 @@ public:
 private:
     void hold(bool held);
     bool held_ = false;
-    bool pressed_ = false;     // a finger is on it
+    bool pressed_ = false;  // a finger is on it
     bool latched_ = false;
     bool unlatching_ = false;  // this press ended a latch: its lift does nothing more
     double pressedAt_ = 0.0;
@@ -165,4 +165,4 @@ public:
 // Registers the touch-control components.
 void registerTouchTypes(engine::Registry& registry);
 
-} // namespace touch
+}  // namespace touch

@@ -11,8 +11,8 @@ namespace touch {
 
 inline constexpr std::string_view kFire = "Fire1";
 inline constexpr std::string_view kUse = "Use";
-inline constexpr std::string_view kBackKey = "Escape";  // the device's back key
-inline constexpr std::string_view kAim = "Aim";         // held: the player aims
+inline constexpr std::string_view kBackKey = "Escape";     // the device's back key
+inline constexpr std::string_view kAim = "Aim";            // held: the player aims
 inline constexpr std::string_view kShoulder = "Shoulder";  // pressed: the camera goes over the other shoulder
 // Pressed: the player crouches, or stands up again. The crouch control, C and
 // Ctrl raise it; so will a pad's button.
@@ -39,4 +39,4 @@ public:
     static bool BackKeyDown(engine::World& world) { return world.input().pressedThisFrame(kBackKey); }
 };
 
-} // namespace touch
+}  // namespace touch

@@ -150,4 +150,4 @@ TEST_F(AdOverlayTest, TheVideoCountsDownAndCanBeSkippedOnceAllowed) {
     EXPECT_EQ(result, adnet::ShowResult::Skipped);
 }
 
-} // namespace
+}  // namespace

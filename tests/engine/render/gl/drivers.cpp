@@ -9,4 +9,4 @@ namespace {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     return true;
 }();
-} // namespace
+}  // namespace

@@ -158,19 +158,19 @@ TEST(FocusWindow, AMissionPausedBeforeTheFocusGoesStaysPaused) {
         std::function<void(app::Frames&, engine::World&)> pause;
     };
     const Case cases[] = {
-        {"back key", [](app::Frames& frames, engine::World&) {
+        {"back key",
+         [](app::Frames& frames, engine::World&) {
              frames.devices().key("Escape", true);
              frames.devices().key("Escape", false);
          }},
-        {"pause button", [](app::Frames& frames, engine::World& world) {
+        {"pause button",
+         [](app::Frames& frames, engine::World& world) {
              const engine::SceneObject* pause = world.findPath("Canvas/Controls/Pause");
              const engine::ScreenRect* button = pause ? frames.devices().layout().rectOf(*pause) : nullptr;
              ASSERT_TRUE(button) << "the pause button is on screen";
              frames.devices().tap(*button);
          }},
-        {"focus lost twice", [](app::Frames&, engine::World&) {
-             pushFocus(false);
-         }},
+        {"focus lost twice", [](app::Frames&, engine::World&) { pushFocus(false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -194,4 +194,4 @@ TEST(FocusWindow, AMissionPausedBeforeTheFocusGoesStaysPaused) {
     }
 }
 
-} // namespace
+}  // namespace

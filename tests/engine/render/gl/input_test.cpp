@@ -176,4 +176,4 @@ TEST_F(MouseCaptureTest, TheFightTakesThePointerAndThePausePanelGivesItBack) {
     EXPECT_EQ(log.find("the mouse cannot be captured"), std::string::npos) << log;
 }
 
-} // namespace
+}  // namespace

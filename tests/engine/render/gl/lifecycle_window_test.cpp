@@ -119,4 +119,4 @@ TEST(LifecycleWindow, SwitchingAppsInAFightPausesAndComesBackToThePausePanelWith
     EXPECT_EQ(code, 0);
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,8 @@ glm::ivec2 onScreen(glm::vec3 p) {
     const glm::mat4 vp = glm::perspectiveLH_NO(glm::radians(60.0f), 1280.0f / 720.0f, 0.1f, 500.0f) *
                          glm::lookAtLH(eye, eye + glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
     const glm::vec4 c = vp * glm::vec4(p, 1.0f);
-    return {static_cast<int>((c.x / c.w * 0.5f + 0.5f) * 1280.0f), static_cast<int>((0.5f - c.y / c.w * 0.5f) * 720.0f)};
+    return {static_cast<int>((c.x / c.w * 0.5f + 0.5f) * 1280.0f),
+            static_cast<int>((0.5f - c.y / c.w * 0.5f) * 720.0f)};
 }
 
 Region around(glm::vec3 p, int half = 4) {
@@ -41,10 +42,10 @@ class LookTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(LookTest, SkyFigureAndShadow) {
     test::TempDir dir;
     const auto file = dir.path() / "frame.png";
-    const test::Finished run = test::run(
-        {NIGHTJAR_GAME, "--content", NIGHTJAR_RENDER_CONTENT, "--scene", "LookCheck", "--prefs-dir",
-         (dir.path() / "prefs").string(), "--screenshot", file.string(), "--at-frame", "3", "--gl", GetParam()},
-        {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 120.0);
+    const test::Finished run = test::run({NIGHTJAR_GAME, "--content", NIGHTJAR_RENDER_CONTENT, "--scene", "LookCheck",
+                                          "--prefs-dir", (dir.path() / "prefs").string(), "--screenshot", file.string(),
+                                          "--at-frame", "3", "--gl", GetParam()},
+                                         {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 120.0);
     if (run.exitCode == kNoWindow) GTEST_SKIP() << "no OpenGL context here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Picture p = Picture::load(file);
@@ -97,4 +98,4 @@ TEST(Look, TheCharacterPanelShowsTheFigureOverTheBackdrop) {
     EXPECT_LT(brightness(band), 250) << "the title's dark band: " << band;
 }
 
-} // namespace
+}  // namespace

@@ -91,4 +91,4 @@ private:
     std::vector<std::uint8_t> px;
 };
 
-} // namespace test
+}  // namespace test

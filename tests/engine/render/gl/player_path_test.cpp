@@ -35,11 +35,10 @@ TEST(PlayerPath, MissionOneByTouchFromConsentToTheNextBriefing) {
     test::TempDir dir;
     const auto shots = dir.path() / "shots";
     std::filesystem::create_directories(shots);
-    const test::Finished run =
-        test::run({NIGHTJAR_GAME, "--autoplay-missions", "1", "--autoplay-shots", shots.string(), "--size",
-                   std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seed", "7", "--prefs-dir",
-                   (dir.path() / "prefs").string()},
-                  {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 280.0);
+    const test::Finished run = test::run({NIGHTJAR_GAME, "--autoplay-missions", "1", "--autoplay-shots", shots.string(),
+                                          "--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--seed",
+                                          "7", "--prefs-dir", (dir.path() / "prefs").string()},
+                                         {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 280.0);
     if (run.exitCode == kNoWindow) GTEST_SKIP() << "no OpenGL context here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("mission 0: won"), std::string::npos) << run.output;
@@ -78,4 +77,4 @@ TEST(PlayerPath, MissionOneByTouchFromConsentToTheNextBriefing) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -111,7 +111,8 @@ TEST_P(PoseHitTest, RaysThroughDrawnHeadAndTorsoPixelsHitThemAndTheSkyMisses) {
     const Picture p = frame();
     const auto& camera = h.object("Camera").requireComponent<engine::Camera>();
     auto ray = [&](int x, int y, engine::RaycastHit& hit) {
-        const engine::Camera::Ray r = camera.rayThrough({(x + 0.5f) / kW, (y + 0.5f) / kH}, static_cast<float>(kW) / kH);
+        const engine::Camera::Ray r =
+            camera.rayThrough({(x + 0.5f) / kW, (y + 0.5f) / kH}, static_cast<float>(kW) / kH);
         return rig.rayHit(r.origin, r.direction, 50.0f, hit);
     };
     auto figureAt = [&](int x, int y) { return !Picture::close(p.at(x, y), sky.at(x, y), 12); };
@@ -146,11 +147,12 @@ TEST_P(PoseHitTest, RaysThroughDrawnHeadAndTorsoPixelsHitThemAndTheSkyMisses) {
     EXPECT_EQ(clearHit, 0) << "of " << clear << " sky pixels";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Poses, PoseHitTest,
-    ::testing::Values(Case{"standing", Pose::Standing, 180.0f}, Case{"crouched", Pose::Crouched, 150.0f},
-                      Case{"in_cover", Pose::InCover, 210.0f}, Case{"running", Pose::Running, 120.0f},
-                      Case{"falling", Pose::Falling, 180.0f}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Poses, PoseHitTest,
+                         ::testing::Values(Case{"standing", Pose::Standing, 180.0f},
+                                           Case{"crouched", Pose::Crouched, 150.0f},
+                                           Case{"in_cover", Pose::InCover, 210.0f},
+                                           Case{"running", Pose::Running, 120.0f},
+                                           Case{"falling", Pose::Falling, 180.0f}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
-} // namespace
+}  // namespace

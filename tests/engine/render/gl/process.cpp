@@ -42,7 +42,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -131,4 +131,4 @@ Finished run(const std::vector<std::string>& args, const EnvChanges& env, double
     return f;
 }
 
-} // namespace test
+}  // namespace test

@@ -48,4 +48,4 @@ std::string readFile(const std::filesystem::path& file);
 // The full path of a program found in PATH, or empty.
 std::string findProgram(const std::string& name);
 
-} // namespace test
+}  // namespace test

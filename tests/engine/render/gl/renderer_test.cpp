@@ -178,7 +178,9 @@ TEST_F(RendererTest, TextKeepsItsColourAndAlignment) {
     ]})");
     const Picture p = frame();
     const Rgb bg = p.at(160, 2);
-    auto count = [&](test::Region r, Rgb c) { return static_cast<long>(p.shareNear(r, c, 90) * (r.x1 - r.x0) * (r.y1 - r.y0)); };
+    auto count = [&](test::Region r, Rgb c) {
+        return static_cast<long>(p.shareNear(r, c, 90) * (r.x1 - r.x0) * (r.y1 - r.y0));
+    };
     EXPECT_GT(count({0, 0, 80, 90}, {255, 0, 0}), 20) << "red text on the left of the top half";
     EXPECT_EQ(count({160, 0, 320, 90}, {255, 0, 0}), 0);
     EXPECT_GT(count({240, 90, 320, 180}, {0, 255, 0}), 20) << "green text on the right of the bottom half";
@@ -285,7 +287,8 @@ TEST_F(RendererTest, AMovingShapeCastsItsShadowWithoutTheStillShadowMapDrawnAgai
         EXPECT_EQ(renderer->stats().stillShadowsDrawn, i == 0);
         const glm::ivec2 s = shadowOnScreen();
         const Rgb shade = p.average({s.x - 2, s.y - 1, s.x + 2, s.y + 1});
-        EXPECT_LT(brightness(shade) * 10, brightness(open) * 8) << shade << " under the crate, " << open << " without it";
+        EXPECT_LT(brightness(shade) * 10, brightness(open) * 8)
+            << shade << " under the crate, " << open << " without it";
     }
     // Standing for less than it takes to settle, then moving on: the still
     // map is left alone all the while.
@@ -307,7 +310,8 @@ TEST_F(RendererTest, AMovingShapeCastsItsShadowWithoutTheStillShadowMapDrawnAgai
         }
         const glm::ivec2 s = shadowOnScreen();
         const Rgb shade = p.average({s.x - 2, s.y - 1, s.x + 2, s.y + 1});
-        EXPECT_LT(brightness(shade) * 10, brightness(open) * 8) << shade << " under the crate, " << open << " without it";
+        EXPECT_LT(brightness(shade) * 10, brightness(open) * 8)
+            << shade << " under the crate, " << open << " without it";
     }
     EXPECT_EQ(drawn, 1);
     EXPECT_GE(drawnAt, 20) << "only once it has stood still a while";
@@ -347,7 +351,8 @@ TEST_F(RendererTest, AFarFigureIsDrawnABoxAPartAndStillLooksLikeItself) {
                 g += c.g;
                 b += c.b;
             }
-        if (s.pixels) s.mean = {static_cast<int>(r / s.pixels), static_cast<int>(g / s.pixels), static_cast<int>(b / s.pixels)};
+        if (s.pixels)
+            s.mean = {static_cast<int>(r / s.pixels), static_cast<int>(g / s.pixels), static_cast<int>(b / s.pixels)};
         return s;
     };
     const Seen full = look(edge * 0.97f);
@@ -357,8 +362,9 @@ TEST_F(RendererTest, AFarFigureIsDrawnABoxAPartAndStillLooksLikeItself) {
     ASSERT_GT(full.pixels, 100) << "the figure in full, about 32 pixels tall";
     // About as many pixels, of about the same colours, scaled for the 6 % farther.
     EXPECT_NEAR(static_cast<double>(blocks.pixels) * 1.03 * 1.03 / 0.97 / 0.97, static_cast<double>(full.pixels),
-                full.pixels * 0.3) << "the boxes cover about what the parts do";
+                full.pixels * 0.3)
+        << "the boxes cover about what the parts do";
     EXPECT_TRUE(Picture::close(blocks.mean, full.mean, 25)) << blocks.mean << " in boxes, " << full.mean << " in full";
 }
 
-} // namespace
+}  // namespace

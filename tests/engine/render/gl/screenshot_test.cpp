@@ -31,10 +31,12 @@ struct Shot {
 };
 
 // Runs the game on the test scene and reads frame `frame`; skips the test when no GL context can be made here.
-Shot shoot(const test::TempDir& dir, std::vector<std::string> extra, const std::string& content = NIGHTJAR_RENDER_CONTENT) {
+Shot shoot(const test::TempDir& dir, std::vector<std::string> extra,
+           const std::string& content = NIGHTJAR_RENDER_CONTENT) {
     const auto file = dir.path() / "frame.png";
-    std::vector<std::string> args = {NIGHTJAR_GAME, "--content", content, "--prefs-dir", (dir.path() / "prefs").string(),
-                                     "--screenshot", file.string()};
+    std::vector<std::string> args = {
+        NIGHTJAR_GAME,  "--content",  content, "--prefs-dir", (dir.path() / "prefs").string(),
+        "--screenshot", file.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     Shot shot;
     shot.run = test::run(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}, 120.0);
@@ -44,7 +46,7 @@ Shot shoot(const test::TempDir& dir, std::vector<std::string> extra, const std::
     return shot;
 }
 
-#define SKIP_WITHOUT_GL(shot) \
+#define SKIP_WITHOUT_GL(shot)                                                                                          \
     if ((shot).run.exitCode == kNoWindow) GTEST_SKIP() << "no OpenGL context here: " << (shot).run.output
 
 class ScreenshotTest : public ::testing::TestWithParam<const char*> {};
@@ -167,8 +169,9 @@ TEST(Screenshot, AFileThatCannotBeWrittenIsNamedAndExitsWith1) {
 // invisible window that never ends) is said and the run exits.
 TEST(WindowRun, FramesEndItAndAStaleDisplayIsRefused) {
     test::TempDir dir;
-    const std::vector<std::string> args = {NIGHTJAR_GAME, "--content", NIGHTJAR_RENDER_CONTENT, "--prefs-dir",
-                                           (dir.path() / "prefs").string(), "--frames", "20"};
+    const std::vector<std::string> args = {
+        NIGHTJAR_GAME, "--content", NIGHTJAR_RENDER_CONTENT, "--prefs-dir", (dir.path() / "prefs").string(),
+        "--frames",    "20"};
     const test::EnvChanges quietLeaks = {{"SDL_AUDIODRIVER", "dummy"},
                                          {"LSAN_OPTIONS", std::string("suppressions=") + NIGHTJAR_LSAN_SUPPRESSIONS}};
     test::EnvChanges offscreen = quietLeaks;
@@ -191,7 +194,7 @@ TEST(WindowRun, FramesEndItAndAStaleDisplayIsRefused) {
         << refused.output;
 }
 
-} // namespace
+}  // namespace
 
 // The graphics_resolution setting fixes the scene's resolution, drawn and
 // said in the log. Looked at on the textured ball: at the default 0.5 (fixed
@@ -213,10 +216,8 @@ TEST(Screenshot, TheResolutionSettingFixesTheScenesResolution) {
         const Shot shot = shoot(dir, {"--at-frame", "3", "--verbose"});
         SKIP_WITHOUT_GL(shot);
         const std::string said = shot.run.output;
-        if (*c.said)
-            EXPECT_NE(said.find(c.said), std::string::npos) << c.setting << ": " << said;
-        else
-            EXPECT_EQ(said.find("the scene is drawn at"), std::string::npos) << said;
+        if (*c.said) EXPECT_NE(said.find(c.said), std::string::npos) << c.setting << ": " << said;
+        else EXPECT_EQ(said.find("the scene is drawn at"), std::string::npos) << said;
         const Picture& p = shot.picture;
         long alike = 0, pairs = 0, total = 0;
         for (int y = 320; y < 370; ++y)

@@ -36,4 +36,4 @@ std::shared_ptr<const AudioClip> loadClip(const std::filesystem::path& root, con
 // bytes of a broken or hostile one must not claim gigabytes of samples.
 inline constexpr double kMaxClipSeconds = 600.0;
 
-} // namespace engine
+}  // namespace engine

@@ -40,8 +40,8 @@ public:
     // `pan` from -1 (left only) through 0 (both sides alike) to 1 (right only);
     // `lowpassHz` above 0 dulls it above that frequency (a distant sound), 0
     // leaves it as it is.
-    virtual void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume,
-                             float pan, float lowpassHz) = 0;
+    virtual void playOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volume, float pan,
+                             float lowpassHz) = 0;
 
     // With no enabled listener nothing is heard; voices go on playing unheard.
     virtual void setListenerEnabled(bool enabled) = 0;
@@ -61,11 +61,11 @@ struct VoiceState {
     std::shared_ptr<const AudioClip> clip;  // the clip last started
     bool loop = false;
     float volume = 1.0f;
-    bool playing = false;     // started and not stopped; a non-looping clip stops at its end
+    bool playing = false;  // started and not stopped; a non-looping clip stops at its end
     bool paused = false;
-    double position = 0.0;    // seconds into the clip: where it started, then moved on by update()
-    int starts = 0;           // start() calls on this voice
-    int oneShots = 0;         // playOneShot() calls on this voice
+    double position = 0.0;  // seconds into the clip: where it started, then moved on by update()
+    int starts = 0;         // start() calls on this voice
+    int oneShots = 0;       // playOneShot() calls on this voice
     std::shared_ptr<const AudioClip> lastOneShot;
     float lastOneShotVolume = 0.0f;
     float lastOneShotPan = 0.0f;
@@ -95,7 +95,7 @@ public:
     // The voice's state, or null when `voice` does not exist.
     const VoiceState* voice(VoiceId voice) const;
     std::size_t voiceCount() const { return slots.liveCount(); }
-    int oneShotCount() const { return oneShots; }   // on all voices, since the output was made
+    int oneShotCount() const { return oneShots; }  // on all voices, since the output was made
     bool listenerEnabled() const { return listener; }
 
 private:
@@ -117,4 +117,4 @@ private:
 // silent output. The device is closed when the output is destroyed.
 std::unique_ptr<AudioOutput> makeMixerAudioOutput(std::string* error);
 
-} // namespace engine
+}  // namespace engine

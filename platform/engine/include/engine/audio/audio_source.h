@@ -33,9 +33,9 @@ class AudioSource : public Component {
 public:
     AssetRef<AudioClip> clip;  // what play() starts
     bool loop = false;
-    float volume = 1.0f;       // kept as given; played limited to 0..1
+    float volume = 1.0f;  // kept as given; played limited to 0..1
     bool playOnAwake = true;
-    float spatialBlend = 0.0f; // 0 flat, 1 fully positional (the output mixes everything flat for now)
+    float spatialBlend = 0.0f;  // 0 flat, 1 fully positional (the output mixes everything flat for now)
 
     AudioSource() = default;
     // A spawned copy takes the fields; it starts silent with a voice of its own.
@@ -87,7 +87,7 @@ private:
     bool playing = false;
     bool paused = false;
     double position = 0.0;
-    bool audible = false;          // object active and component enabled, as last seen
+    bool audible = false;  // object active and component enabled, as last seen
     bool objectWasActive = false;
     float sentVolume = 1.0f;
 };
@@ -109,4 +109,4 @@ private:
 // The audio types scene data can name: sources, the listener, clips.
 void registerAudioTypes(Registry& registry);
 
-} // namespace engine
+}  // namespace engine

@@ -80,11 +80,11 @@ public:
 
     // What the limiter has seen since the mixer was made (or the meter reset).
     struct Meter {
-        float peakIn = 0.0f;          // the loudest bus sample before limiting (1 = full scale)
-        std::uint64_t samplesOver = 0; // bus samples at or past full scale before limiting: what would have clipped
-        float lowestGain = 1.0f;      // the deepest the limiter turned the mix down
+        float peakIn = 0.0f;            // the loudest bus sample before limiting (1 = full scale)
+        std::uint64_t samplesOver = 0;  // bus samples at or past full scale before limiting: what would have clipped
+        float lowestGain = 1.0f;        // the deepest the limiter turned the mix down
         std::uint64_t framesMixed = 0;
-        std::uint64_t framesLimited = 0;   // frames it turned down at all
+        std::uint64_t framesLimited = 0;  // frames it turned down at all
     };
     const Meter& meter() const { return meter_; }
     void resetMeter() { meter_ = Meter{}; }
@@ -103,11 +103,11 @@ private:
     struct OneShot {
         std::shared_ptr<MixerClip> clip;  // kept until update() after it ends
         std::size_t frame = 0;
-        int voice = -1;                   // the slot of the voice it plays over; -1: the slot is free
+        int voice = -1;  // the slot of the voice it plays over; -1: the slot is free
         bool sounding = false;
-        float gain[2] = {0.0f, 0.0f};     // left, right (mono: the first)
-        float lowpass = 1.0f;             // the filter's step, 1 = unfiltered
-        float state[2][2] = {};           // two one-pole stages per side
+        float gain[2] = {0.0f, 0.0f};  // left, right (mono: the first)
+        float lowpass = 1.0f;          // the filter's step, 1 = unfiltered
+        float state[2][2] = {};        // two one-pole stages per side
     };
     static constexpr std::size_t kBlock = 256;  // frames summed at a time
 
@@ -128,11 +128,11 @@ private:
 
     std::array<float, kBlock * 2> bus{};
     bool limiting = true;
-    float envelope = 0.0f;    // the limiter's idea of the bus's level
-    std::size_t holdLeft = 0; // frames before the envelope may fall
+    float envelope = 0.0f;     // the limiter's idea of the bus's level
+    std::size_t holdLeft = 0;  // frames before the envelope may fall
     std::size_t holdFrames;
-    float release;            // the envelope's fall per frame
+    float release;  // the envelope's fall per frame
     Meter meter_;
 };
 
-} // namespace engine
+}  // namespace engine

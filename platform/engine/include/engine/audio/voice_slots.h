@@ -48,4 +48,4 @@ public:
     std::uint32_t indexOf(const Slot& s) const { return static_cast<std::uint32_t>(&s - &(*this)[0]); }
 };
 
-} // namespace engine
+}  // namespace engine

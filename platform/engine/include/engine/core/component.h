@@ -101,4 +101,4 @@ constexpr bool hasOwnUpdate() {
     return !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
 }
 
-} // namespace engine
+}  // namespace engine

@@ -16,7 +16,7 @@ namespace engine {
 class Handled {
 public:
     Handled();
-    Handled(const Handled&);            // a copy is a new target with a slot of its own
+    Handled(const Handled&);  // a copy is a new target with a slot of its own
     Handled& operator=(const Handled&) { return *this; }
     virtual ~Handled();
 
@@ -81,4 +81,4 @@ private:
     std::uint32_t generation_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

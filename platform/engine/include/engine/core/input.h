@@ -30,4 +30,4 @@ private:
     std::vector<std::pair<std::string, float>> axes_;
 };
 
-} // namespace engine
+}  // namespace engine

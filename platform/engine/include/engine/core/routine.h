@@ -67,4 +67,4 @@ inline Wait waitSeconds(double seconds) { return Wait{seconds}; }
 // Resume on the next frame, whatever the time scale.
 inline Wait nextFrame() { return Wait{0.0}; }
 
-} // namespace engine
+}  // namespace engine

@@ -90,11 +90,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool live_ = false;           // part of the world's scenes (not a template or a scene being built)
+    bool live_ = false;  // part of the world's scenes (not a template or a scene being built)
     bool removalPending_ = false;
     bool surviveLoads_ = false;
-    bool dead_ = false;           // being deleted by the end-of-frame flush
+    bool dead_ = false;            // being deleted by the end-of-frame flush
     std::int32_t spawnDepth_ = 0;  // 0 for a scene's objects; a copy's spawner's + 1
 };
 
-} // namespace engine
+}  // namespace engine

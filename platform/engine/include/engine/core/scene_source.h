@@ -60,4 +60,4 @@ public:
     virtual const ComponentType* typeOf(std::type_index type) const = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -48,8 +48,8 @@ private:
     struct Slot {
         Routine::Handle handle;
         std::uint32_t generation = 1;
-        bool running = false;    // its step is running (steps nest when one starts another)
-        bool cancelled = false;  // stopped while its step runs: ends when the step returns
+        bool running = false;            // its step is running (steps nest when one starts another)
+        bool cancelled = false;          // stopped while its step runs: ends when the step returns
         std::uint16_t queue = kNoQueue;  // the timed queue of its last wait, a guess for the next
     };
     struct SlotInfo {
@@ -59,7 +59,7 @@ private:
     };
     struct Timed {
         double deadline;
-        std::uint64_t order;  // equal deadlines resume in the order they started waiting
+        std::uint64_t order;     // equal deadlines resume in the order they started waiting
         Routine::Handle handle;  // valid while the slot still has `generation`
         std::uint32_t slot;
         std::uint32_t generation;
@@ -68,7 +68,7 @@ private:
     struct TimedQueue {
         double wait = 0.0;
         std::vector<Timed> items;
-        std::size_t head = 0;  // items before it are done
+        std::size_t head = 0;      // items before it are done
         bool listedEmpty = false;  // in emptyQueues_
         bool empty() const { return head == items.size(); }
         const Timed& front() const { return items[head]; }
@@ -156,14 +156,14 @@ private:
 
     World& world_;
     SlotTable<Slot> slots_;
-    std::vector<SlotInfo> info_;  // beside slots_, same index
-    Wheel wheel_;                      // for waits without a queue
-    std::vector<TimedQueue> queues_;   // at most kQueues
+    std::vector<SlotInfo> info_;      // beside slots_, same index
+    Wheel wheel_;                     // for waits without a queue
+    std::vector<TimedQueue> queues_;  // at most kQueues
     // A queue by its wait length (hashed), index + 1; 0: none. A length whose
     // entry was taken by another finds no queue and goes to the wheel.
     std::array<std::uint8_t, 64> queueByWait_{};
     std::vector<std::uint16_t> emptyQueues_;  // queues that may be empty, to take over
-    std::vector<std::uint16_t> dueQueues_;  // scratch of resumeDue
+    std::vector<std::uint16_t> dueQueues_;    // scratch of resumeDue
     // Began a timed wait since the last placing (and did not go straight back
     // into the queue being drained); in the order they began.
     struct Waiting {
@@ -172,11 +172,11 @@ private:
     };
     std::vector<Waiting> waiting_;
     std::vector<Timed> drained_;  // scratch of resumeDue: a queue's entries while they resume
-    std::size_t timedCount_ = 0;       // entries in the heap and the queues
+    std::size_t timedCount_ = 0;  // entries in the heap and the queues
     std::vector<Next> next_, due_;
     std::uint64_t order_ = 0;
     std::size_t staleTimed_ = 0;
     std::size_t live_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -49,9 +49,7 @@ public:
         free_.push_back(index);
     }
     // `index` (from this table) still has the occupant it had at `generation`.
-    bool valid(std::uint32_t index, std::uint32_t generation) const {
-        return slots_[index].generation == generation;
-    }
+    bool valid(std::uint32_t index, std::uint32_t generation) const { return slots_[index].generation == generation; }
 
     Slot& operator[](std::uint32_t index) { return slots_[index]; }
     const Slot& operator[](std::uint32_t index) const { return slots_[index]; }
@@ -69,4 +67,4 @@ private:
     std::size_t limit_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -17,7 +17,8 @@ struct Remap {
     Handled* map(Handled* target) const {
         if (!target || !clones) return target;
         const auto i = target->cloneIndex();
-        return (i >= 0 && static_cast<std::size_t>(i) < clones->size()) ? (*clones)[static_cast<std::size_t>(i)] : target;
+        return (i >= 0 && static_cast<std::size_t>(i) < clones->size()) ? (*clones)[static_cast<std::size_t>(i)]
+                                                                        : target;
     }
 };
 
@@ -50,4 +51,4 @@ private:
     const Prototype* prototype_ = nullptr;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -24,4 +24,4 @@ inline constexpr glm::vec3 kForward{0.0f, 0.0f, 1.0f};
 // up, +X is on the right of the screen (not forward x up).
 inline constexpr glm::vec3 kRight{1.0f, 0.0f, 0.0f};
 
-} // namespace engine
+}  // namespace engine

@@ -39,7 +39,7 @@ struct Time {
     double unscaledDelta = 0.0;  // real seconds of this frame
     double time = 0.0;           // scaled game time since the world started
     double unscaledTime = 0.0;
-    float timeScale = 1.0f;      // global; keeps its value across scene loads
+    float timeScale = 1.0f;  // global; keeps its value across scene loads
     std::uint64_t frame = 0;
 };
 
@@ -77,6 +77,7 @@ public:
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return sceneName_; }
+
 private:
     friend class World;
     friend class SceneLoadWorker;
@@ -139,8 +140,8 @@ public:
     // Queues the object (and its children) for removal at the end of the frame. Null is ignored.
     void remove(SceneObject* object);
 
-    SceneObject* findWithTag(std::string_view tag) const;              // first active object
-    SceneObject* findPath(std::string_view path) const;                // "Root/Child", active or not
+    SceneObject* findWithTag(std::string_view tag) const;  // first active object
+    SceneObject* findPath(std::string_view path) const;    // "Root/Child", active or not
     // First on an active object. The answer is kept until the objects change
     // (one is made, shown, hidden or removed, or gains a component), so asking
     // on every shot or every sound costs a look-up, not a scan of the scene.
@@ -161,7 +162,7 @@ public:
         return static_cast<T*>(kept.found);
     }
     template <class T>
-    std::vector<T*> findAll(bool includeInactive = false) const {      // every one in the loaded scenes
+    std::vector<T*> findAll(bool includeInactive = false) const {  // every one in the loaded scenes
         std::vector<T*> out;
         for (const auto& o : objects_)
             if ((includeInactive || o->activeInHierarchy_) && !o->dead_)
@@ -173,14 +174,14 @@ public:
     // in the scene (and in the look-ups above) until the frame ends; these pass
     // over it and everything under it.
     template <class T>
-    T* findFirstLive() const {                                         // first on an active, live object
+    T* findFirstLive() const {  // first on an active, live object
         for (const auto& o : objects_)
             if (o->activeInHierarchy_ && live(*o))
                 if (T* t = o->getComponent<T>()) return t;
         return nullptr;
     }
     template <class T>
-    std::vector<T*> findAllLive() const {                              // every one on an active, live object
+    std::vector<T*> findAllLive() const {  // every one on an active, live object
         std::vector<T*> out;
         for (const auto& o : objects_)
             if (o->activeInHierarchy_ && live(*o))
@@ -211,7 +212,7 @@ public:
     // Reads the build order from content (build_order.json); false with *error set on failure.
     bool readBuildOrder(std::string* error) { return scenes_->readBuildOrder(buildOrder_, error); }
     const std::vector<std::string>& buildOrder() const { return buildOrder_; }
-    int sceneIndex(std::string_view name) const;                       // -1 if not in the build order
+    int sceneIndex(std::string_view name) const;  // -1 if not in the build order
 
     // Single-mode loads: the new scene replaces every open scene except the
     // objects that survive loads. Synchronous loads apply at the end of the
@@ -322,10 +323,10 @@ private:
     std::vector<WorldPart*> partOrder_;              // in the order they were made
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order: parents before children
-    std::uint64_t objectsVersion_ = 0;  // see objectsChanged()
+    std::uint64_t objectsVersion_ = 0;                   // see objectsChanged()
     struct FirstFound {
         std::uint64_t version = ~std::uint64_t{0};  // objectsVersion_ when found; never matches at first
-        void* found = nullptr;                       // the T*, null when there is none
+        void* found = nullptr;                      // the T*, null when there is none
     };
     mutable std::vector<FirstFound> firstFound_;  // findFirst's answers, by lookupSlot
     std::vector<Ref<Component>> startQueue_, startScratch_;
@@ -346,7 +347,7 @@ private:
 
     std::vector<std::string> buildOrder_;
     std::string activeScene_;
-    std::string pendingScene_;                     // synchronous request, applied at frame end
+    std::string pendingScene_;  // synchronous request, applied at frame end
     std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
     bool loadsHeld_ = false;
     float heldAt_ = -1.0f;  // the progress held loads report; below 0: each its own
@@ -355,4 +356,4 @@ private:
     std::unique_ptr<SceneLoadWorker> loader_;
 };
 
-} // namespace engine
+}  // namespace engine

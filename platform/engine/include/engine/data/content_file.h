@@ -31,4 +31,4 @@ std::string readContentFile(const std::filesystem::path& root, std::string_view 
 // otherwise the message readContentFile would throw.
 std::string checkContentFile(const std::filesystem::path& root, std::string_view relative, ContentKind kind);
 
-} // namespace engine
+}  // namespace engine

@@ -88,10 +88,10 @@ struct Binding {
     bool findAtClick = false;        // no target: look the component up at each click
     const TypeInfo* type = nullptr;  // null: an operation of the object itself
     const OpInfo* op = nullptr;
-    std::string objectOp;            // "SetActive" when type is null
+    std::string objectOp;  // "SetActive" when type is null
     std::any arg;
     void invoke(World& world) const;
-    std::string describe() const;    // "UIManager.PauseMenu on 'Canvas'"
+    std::string describe() const;  // "UIManager.PauseMenu on 'Canvas'"
 };
 
 std::string jsonKind(const Json& j);
@@ -137,13 +137,13 @@ struct FieldCodec {
 };
 
 // Codecs whose whole work is out of line.
-#define ENGINE_PLAIN_CODEC(T, NAME)                                     \
-    template <>                                                         \
-    struct FieldCodec<T> {                                              \
-        static std::string name() { return NAME; }                      \
-        static void decode(const Json& j, T& value, LoadContext& ctx);  \
-        static void encode(const T& value, Json& out);                  \
-        static void remap(T&, const Remap&) {}                          \
+#define ENGINE_PLAIN_CODEC(T, NAME)                                                                                    \
+    template <>                                                                                                        \
+    struct FieldCodec<T> {                                                                                             \
+        static std::string name() { return NAME; }                                                                     \
+        static void decode(const Json& j, T& value, LoadContext& ctx);                                                 \
+        static void encode(const T& value, Json& out);                                                                 \
+        static void remap(T&, const Remap&) {}                                                                         \
     }
 
 // Ints in the int range; floats held to kMaxContentNumber.
@@ -226,4 +226,4 @@ struct FieldCodec<Binding> {
     static void remap(Binding& v, const Remap& r);
 };
 
-} // namespace engine
+}  // namespace engine

@@ -66,9 +66,7 @@ struct TypeInfo final : ComponentType {
 };
 
 // The registered type of a component (null when its class was never registered).
-inline const TypeInfo* typeInfo(const Component& component) {
-    return static_cast<const TypeInfo*>(component.type());
-}
+inline const TypeInfo* typeInfo(const Component& component) { return static_cast<const TypeInfo*>(component.type()); }
 
 struct RecordInfo {
     std::string name;
@@ -127,10 +125,8 @@ public:
 protected:
     explicit FieldTableBuilder(std::vector<FieldInfo>* fields) : fields_(fields) {}
     static T* self(void* owner) {
-        if constexpr (IsComponent)
-            return static_cast<T*>(static_cast<Component*>(owner));
-        else
-            return static_cast<T*>(owner);
+        if constexpr (IsComponent) return static_cast<T*>(static_cast<Component*>(owner));
+        else return static_cast<T*>(owner);
     }
     std::vector<FieldInfo>* fields_;
 };
@@ -228,8 +224,10 @@ public:
     // Registers an asset type loaded by `loader` from the content path `path`
     // under the content folder `root` (read it with readContentFile).
     template <class A>
-    void asset(std::string name, std::function<std::shared_ptr<A>(const std::filesystem::path& root,
-                                                                  const std::string& path, LoadContext&)> loader) {
+    void asset(
+        std::string name,
+        std::function<std::shared_ptr<A>(const std::filesystem::path& root, const std::string& path, LoadContext&)>
+            loader) {
         assets_[typeid(A)] = AssetTypeInfo{
             std::move(name), [loader](const std::filesystem::path& root, const std::string& path, LoadContext& c) {
                 return std::static_pointer_cast<void>(loader(root, path, c));
@@ -254,8 +252,7 @@ private:
 };
 
 std::shared_ptr<void> loadRecordAsset(const std::filesystem::path& root, const std::string& path, LoadContext& ctx,
-                                      const RecordInfo& info,
-                                      std::shared_ptr<void> value, void* raw);
+                                      const RecordInfo& info, std::shared_ptr<void> value, void* raw);
 
 template <class R>
 void Registry::recordAsset(std::string name) {
@@ -267,4 +264,4 @@ void Registry::recordAsset(std::string name) {
     });
 }
 
-} // namespace engine
+}  // namespace engine

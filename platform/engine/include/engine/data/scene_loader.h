@@ -39,8 +39,8 @@ namespace engine {
 class World;
 struct TypeInfo;
 
-inline constexpr int kMaxObjectDepth = 32;   // nesting of children
-inline constexpr int kMaxJsonDepth = 128;    // nesting of JSON values
+inline constexpr int kMaxObjectDepth = 32;  // nesting of children
+inline constexpr int kMaxJsonDepth = 128;   // nesting of JSON values
 
 // A content path that stays inside content/: relative, no "..", no empty part.
 // Returns false with *error set otherwise.
@@ -166,4 +166,4 @@ private:
     std::unique_ptr<AssetCache> assets_;
 };
 
-} // namespace engine
+}  // namespace engine

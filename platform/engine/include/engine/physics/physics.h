@@ -252,12 +252,12 @@ private:
     std::vector<Event> events_;
     std::unique_ptr<BroadPhase> broad_;
     bool useBroadPhase_ = true;
-    std::uint64_t builds_ = 0;                    // broad phase builds so far
+    std::uint64_t builds_ = 0;                      // broad phase builds so far
     std::uint64_t builtFrame_ = ~std::uint64_t(0);  // frame of the last build
-    mutable std::vector<Collider*> candidates_;   // scratch of a query
+    mutable std::vector<Collider*> candidates_;     // scratch of a query
 };
 
 // Registers BoxCollider, SphereCollider and CapsuleCollider.
 void registerPhysicsTypes(Registry& registry);
 
-} // namespace engine
+}  // namespace engine

@@ -21,14 +21,14 @@ class TypeBuilder;
 //    "growth": 0, "playOnStart": false, "removeWhenDone": false}
 class Flash : public Component {
 public:
-    Shape shape = Shape::Sphere;     // "box", "sphere", "capsule" or "plane", sized as MeshRenderer's
+    Shape shape = Shape::Sphere;  // "box", "sphere", "capsule" or "plane", sized as MeshRenderer's
     glm::vec3 size{0.25f};
     Color color{1.0f, 0.85f, 0.4f, 1.0f};
-    float intensity = 3.0f;          // brightness over the colour; the colour's alpha is its opacity
-    float lifetime = 0.06f;          // seconds of scaled game time
-    float growth = 0.0f;             // extra size at the end, as a share of `size` (2: three times as big)
-    bool playOnStart = false;        // fire when the object is first activated
-    bool removeWhenDone = false;     // remove the object when a burn ends
+    float intensity = 3.0f;       // brightness over the colour; the colour's alpha is its opacity
+    float lifetime = 0.06f;       // seconds of scaled game time
+    float growth = 0.0f;          // extra size at the end, as a share of `size` (2: three times as big)
+    bool playOnStart = false;     // fire when the object is first activated
+    bool removeWhenDone = false;  // remove the object when a burn ends
 
     // Starts (or restarts) a burn.
     void Fire();
@@ -48,5 +48,4 @@ private:
     bool burning_ = false;
 };
 
-
-} // namespace engine
+}  // namespace engine

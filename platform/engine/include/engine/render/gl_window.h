@@ -56,4 +56,4 @@ private:
     RenderApi api_ = RenderApi::OpenGL33;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -29,15 +29,15 @@ public:
     Color color{1.0f, 1.0f, 1.0f, 0.9f};
     Color hostileColor{1.0f, 0.2f, 0.15f, 1.0f};
     Color blockedColor{0.55f, 0.55f, 0.55f, 0.8f};
-    float barLength = 10.0f;   // reference pixels
-    float thickness = 2.0f;    // reference pixels
+    float barLength = 10.0f;  // reference pixels
+    float thickness = 2.0f;   // reference pixels
     float markerSeconds = 0.25f;
 
     // Written by the player's controls each frame.
-    float spread = 2.0f;       // degrees
-    bool hostile = false;      // a shot fired now would hit an enemy
-    bool blocked = false;      // a shot fired now would stop short of what the crosshair covers
-    bool shown = true;         // false: nothing drawn (the player died)
+    float spread = 2.0f;   // degrees
+    bool hostile = false;  // a shot fired now would hit an enemy
+    bool blocked = false;  // a shot fired now would stop short of what the crosshair covers
+    bool shown = true;     // false: nothing drawn (the player died)
 
     // Window pixels from the screen centre to the far end of the bars (and of
     // the kill marker's X), on a screen `height` pixels high drawn at `scale`
@@ -71,13 +71,13 @@ private:
 class TargetMarker : public Component {
 public:
     Color color{1.0f, 0.82f, 0.25f, 1.0f};
-    float size = 14.0f;        // reference pixels
-    float topInset = 0.0f;     // share of the screen's height kept clear at the top (the HUD's lines there)
+    float size = 14.0f;     // reference pixels
+    float topInset = 0.0f;  // share of the screen's height kept clear at the top (the HUD's lines there)
 
     // Written by the game each frame.
     bool shown = false;
-    glm::vec3 target{0.0f};    // world position
-    float distance = 0.0f;     // metres, as the label says
+    glm::vec3 target{0.0f};  // world position
+    float distance = 0.0f;   // metres, as the label says
 
     static void describe(TypeBuilder<TargetMarker>& t);
 };
@@ -90,7 +90,7 @@ class DamageIndicator : public Component {
 public:
     Color color{0.85f, 0.05f, 0.05f, 0.55f};
     float seconds = 0.8f;
-    float edge = 40.0f;        // reference pixels: width of the red edge
+    float edge = 40.0f;  // reference pixels: width of the red edge
 
     // `from`: where the shot came from, in the world.
     void hurt(glm::vec3 from);
@@ -115,4 +115,4 @@ ScreenRect markerLabelRect(glm::vec2 marker, float radius, float scale, const Sc
 
 void registerHudTypes(Registry& registry);
 
-} // namespace engine
+}  // namespace engine

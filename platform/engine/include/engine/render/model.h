@@ -126,4 +126,4 @@ private:
 
 void registerModelTypes(Registry& registry);
 
-} // namespace engine
+}  // namespace engine

@@ -98,8 +98,7 @@ public:
     static void describe(TypeBuilder<Camera>& t);
 };
 
-
 // The render-facing types: materials, shapes, cameras and flashes (effects.h).
 void registerRenderTypes(Registry& registry);
 
-} // namespace engine
+}  // namespace engine

@@ -59,7 +59,8 @@ public:
     virtual void frameRect(const ScreenRect& rect, Color color, float thickness) = 0;
     virtual void fillCircle(glm::vec2 centre, float radius, Color color) = 0;
     // The sprite stretched over `rect`, tinted; `fill` (0..1) draws only its left part.
-    virtual void sprite(const ScreenRect& rect, const std::shared_ptr<Sprite>& sprite, Color color, float fill = 1.0f) = 0;
+    virtual void sprite(const ScreenRect& rect, const std::shared_ptr<Sprite>& sprite, Color color,
+                        float fill = 1.0f) = 0;
     // Text of `pixelSize` wrapped to the rectangle's width, centred vertically.
     virtual void text(const ScreenRect& rect, std::string_view text, float pixelSize, Color color,
                       TextAlign align = TextAlign::Center) = 0;
@@ -82,14 +83,14 @@ struct RendererSettings {
 // What the last frame drew.
 struct RenderStats {
     int sceneWidth = 0, sceneHeight = 0;  // pixels the 3D scene was drawn at (0: no camera)
-    int shapes = 0;       // meshes drawn (a model counts each of its parts)
-    int culled = 0;       // meshes outside the view and casting no shadow into it
+    int shapes = 0;                       // meshes drawn (a model counts each of its parts)
+    int culled = 0;                       // meshes outside the view and casting no shadow into it
     int flashes = 0;
-    int uiElements = 0;   // images, texts and button frames
+    int uiElements = 0;  // images, texts and button frames
     int drawCalls = 0;
-    int textTextures = 0; // text labels kept rendered
+    int textTextures = 0;            // text labels kept rendered
     bool stillShadowsDrawn = false;  // the still shapes' shadow map was drawn again (else kept from before)
-    int blockFigures = 0;  // rigged figures far enough to be drawn a box a part
+    int blockFigures = 0;            // rigged figures far enough to be drawn a box a part
 };
 
 class Renderer {
@@ -126,4 +127,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -12,4 +12,4 @@ namespace engine {
 bool writePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string* error);
 
-} // namespace engine
+}  // namespace engine

@@ -23,10 +23,10 @@ public:
     enum class Kind { Flash, Tracer, Dust, Blood };
     struct Effect {
         Kind kind = Kind::Flash;
-        glm::vec3 from{0.0f};   // the flash's or puff's centre; the tracer's start
-        glm::vec3 to{0.0f};     // the tracer's end
+        glm::vec3 from{0.0f};  // the flash's or puff's centre; the tracer's start
+        glm::vec3 to{0.0f};    // the tracer's end
         float age = 0.0f;
-        float life = 0.0f;      // 0: a free slot
+        float life = 0.0f;  // 0: a free slot
         bool live() const { return age < life; }
         float progress() const { return life > 0.0f ? age / life : 1.0f; }
     };
@@ -58,4 +58,4 @@ private:
     std::size_t next_ = 0;
 };
 
-} // namespace engine
+}  // namespace engine

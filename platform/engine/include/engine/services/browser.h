@@ -51,4 +51,4 @@ private:
     std::vector<std::string> urls;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -22,7 +22,7 @@ struct Rumble {
 };
 
 struct Device {
-    bool devBuild = false;            // development build: ads use test placements
+    bool devBuild = false;  // development build: ads use test placements
     Orientation orientation = Orientation::LandscapeLeft;
     int screenSleepTimeout = kSystemSleepSetting;
     bool quitRequested = false;
@@ -37,4 +37,4 @@ struct Device {
     }
 };
 
-} // namespace engine
+}  // namespace engine

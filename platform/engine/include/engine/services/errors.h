@@ -16,6 +16,8 @@ public:
 // Readable name of a C++ type, without namespaces ("ObjectiveHandler").
 std::string demangle(const char* mangled);
 template <class T>
-std::string typeName() { return demangle(typeid(T).name()); }
+std::string typeName() {
+    return demangle(typeid(T).name());
+}
 
-} // namespace engine
+}  // namespace engine

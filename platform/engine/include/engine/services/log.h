@@ -112,4 +112,4 @@ private:
     std::vector<std::shared_ptr<LogSink>> sinks;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -127,4 +127,4 @@ private:
     std::unique_ptr<Writer> writer;
 };
 
-} // namespace engine
+}  // namespace engine

@@ -84,4 +84,4 @@ const Setting* findSetting(std::string_view key);
 // table does not hold.
 int readSetting(const PreferenceStore& prefs, std::string_view key);
 
-} // namespace engine
+}  // namespace engine

@@ -65,4 +65,4 @@ inline constexpr double kFadeSeconds = 1.0;
 // the image as it is (1).
 float fadeOpacity(const Animator* animator);
 
-} // namespace engine
+}  // namespace engine

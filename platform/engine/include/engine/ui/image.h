@@ -28,7 +28,7 @@ struct Color {
 
 // A picture from a PNG file under content/, one shared instance per path.
 struct Sprite {
-    std::string name;                 // file name without extension, e.g. "sound_on"
+    std::string name;  // file name without extension, e.g. "sound_on"
     int width = 0;
     int height = 0;
     // Decoded pixels, RGBA 8-bit, rows from the top; empty when the build has
@@ -53,4 +53,4 @@ public:
     static void describe(TypeBuilder<Image>& t);
 };
 
-} // namespace engine
+}  // namespace engine

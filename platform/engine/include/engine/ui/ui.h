@@ -36,7 +36,7 @@ class Text : public Component {
 public:
     std::string text;
     float fontSize = 32.0f;
-    Color color;                       // white unless set
+    Color color;  // white unless set
     TextAlign alignment = TextAlign::Center;
     static void describe(TypeBuilder<Text>& t);
 };
@@ -61,4 +61,4 @@ public:
 // The interface types scene data can name: labels, buttons, images, colours, sprites.
 void registerUiTypes(Registry& registry);
 
-} // namespace engine
+}  // namespace engine

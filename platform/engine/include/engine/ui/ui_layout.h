@@ -57,7 +57,8 @@ struct UiInsets {
 // The screen the interface is laid out on.
 struct UiScreen {
     UiScreen() = default;
-    UiScreen(int w, int h, float perMm = 0.0f, UiInsets insets = {}) : width(w), height(h), pixelsPerMm(perMm), safe(insets) {}
+    UiScreen(int w, int h, float perMm = 0.0f, UiInsets insets = {})
+        : width(w), height(h), pixelsPerMm(perMm), safe(insets) {}
     int width = 0;   // pixels
     int height = 0;  // pixels
     // Pixels per millimetre as the player sees them: a phone's own density;
@@ -110,4 +111,4 @@ private:
     float scale_ = 1.0f;
 };
 
-} // namespace engine
+}  // namespace engine

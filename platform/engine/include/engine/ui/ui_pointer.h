@@ -139,10 +139,10 @@ private:
     Ref<Component> focus_;  // a Button
     Button* focus() const;
     void land(const std::vector<std::pair<Button*, ScreenRect>>& list);
-    bool moved_ = false;       // by the d-pad since it last landed
-    bool remembered_ = false;  // it landed where it had been left
+    bool moved_ = false;                // by the d-pad since it last landed
+    bool remembered_ = false;           // it landed where it had been left
     std::vector<Ref<Component>> left_;  // buttons the focus left for another panel, oldest first
     bool focusShown_ = false;
 };
 
-} // namespace engine
+}  // namespace engine

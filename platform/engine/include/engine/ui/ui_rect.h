@@ -50,4 +50,4 @@ public:
     static void describe(TypeBuilder<UiRect>& t);
 };
 
-} // namespace engine
+}  // namespace engine
