@@ -4,6 +4,16 @@
 // kinds) but not that an accessor fits its buffer, that an index is in range
 // or that the node graph is a tree; a file that fails any of these gets an
 // error naming the file and the glTF field, as a bad scene does.
+//
+// About 640 lines, one file because every check names its place in the glTF
+// document the same way and they run in one order over one parsed model:
+//
+//   glbJson, uriDecoded,      the container and the buffers' URIs, before
+//     bufferPath, checkDocument  tinygltf sees them (its own checks miss these)
+//   fileExists ... skipImage  tinygltf's file callbacks: only the bytes read here
+//   elements, meshPart        accessors and views checked, a mesh's parts built
+//   placeBone, buildTree      the node tree as the bones the poses turn
+//   measure, readModel        the model's bounds; the whole read, in order
 #include "engine/render/model.h"
 
 #include "engine/data/content_file.h"
