@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+// The JavaScript below is not C++: formatted as C++ it breaks (!== into ! ==).
+// clang-format off
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 // The page's side (web/shell.html): [pixels per mm, left, top, right, bottom]
@@ -17,6 +19,7 @@ EM_JS(int, pageScreen, (float* out), {
     return 1;
 });
 #endif
+// clang-format on
 
 namespace port {
 

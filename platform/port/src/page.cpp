@@ -10,39 +10,32 @@
 #include <emscripten/html5.h>
 #endif
 
+// The JavaScript below is not C++: formatted as C++ it breaks (!== into ! ==).
+// clang-format off
 #if defined(__EMSCRIPTEN__)
 // The page's side (web/shell.html).
 EM_JS(int, pageIsAway, (), { return Module.nightjarAway ? Module.nightjarAway() : 0; });
-EM_JS(void, pageEnded, (), {
-    if (Module.nightjarEnded) Module.nightjarEnded();
-});
+EM_JS(void, pageEnded, (), { if (Module.nightjarEnded) Module.nightjarEnded(); });
 // A phone's browser shakes the phone; others have no vibrate, or ignore it.
-EM_JS(int, pageVibrate, (int ms),
-      { return (typeof navigator != = 'undefined' && navigator.vibrate) ? (navigator.vibrate(ms) ? 1 : 0) : 0; });
-EM_JS(void, pageFailed, (const char* text), {
-    if (Module.nightjarFailed) Module.nightjarFailed(UTF8ToString(text));
+EM_JS(int, pageVibrate, (int ms), {
+    return (typeof navigator !== 'undefined' && navigator.vibrate) ? (navigator.vibrate(ms) ? 1 : 0) : 0;
 });
+EM_JS(void, pageFailed, (const char* text), { if (Module.nightjarFailed) Module.nightjarFailed(UTF8ToString(text)); });
 // A context given back has its extensions switched off again, and the
 // objects of the lost one are gone: their names are forgotten (kept as
 // holes, so no new object takes an old name), so deleting one is a quiet
 // no-op rather than the browser's complaint about a stranger's object.
 EM_JS(void, forgetLostGlContext, (), {
     var c = GL.currentContext;
-    if (c) {
-        c.initExtensionsDone = false;
-        GL.initExtensions(c);
-    }
-    [
-        'buffers', 'programs', 'framebuffers', 'renderbuffers', 'textures', 'shaders', 'vaos', 'queries', 'samplers',
-        'transformFeedbacks', 'syncs'
-    ]
-        .forEach(function(kind) {
-            var names = GL[kind];
-            if (names)
-                for (var i = 0; i < names.length; ++i) names[i] = null;
-        });
+    if (c) { c.initExtensionsDone = false; GL.initExtensions(c); }
+    ['buffers', 'programs', 'framebuffers', 'renderbuffers', 'textures', 'shaders', 'vaos', 'queries',
+     'samplers', 'transformFeedbacks', 'syncs'].forEach(function (kind) {
+        var names = GL[kind];
+        if (names) for (var i = 0; i < names.length; ++i) names[i] = null;
+    });
 });
 #endif
+// clang-format on
 
 namespace port {
 

@@ -2,13 +2,14 @@
 
 #include <SDL.h>
 
+// The JavaScript below is not C++: formatted as C++ it breaks (!== into ! ==).
+// clang-format off
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
-EM_JS(void, flushSavedData, (), {
-    if (Module.nightjarSaves) Module.nightjarSaves.flush();
-});
+EM_JS(void, flushSavedData, (), { if (Module.nightjarSaves) Module.nightjarSaves.flush(); });
 #endif
+// clang-format on
 
 namespace port {
 
