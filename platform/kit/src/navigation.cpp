@@ -90,6 +90,26 @@ std::uint64_t mix(std::uint64_t h, float v) {
     return (h ^ bits) * 1099511628211ull;
 }
 
+// The polygon mesh's triangulation grows much faster than an outline's
+// corners: a level whose walkable outlines have far more corners than any
+// real level's (a mission's have at most about 60 each, 300 in all; a 1 km
+// floor's one outline about 1,300, its long edges split every 12 m) is not
+// baked, and its characters walk straight as on a level with no mesh, rather
+// than a bake taking minutes (a fuzzed level of 72 outlines of about 800
+// corners ran for more than two).
+constexpr int kMaxOutlineCorners = 1500;
+constexpr long kMaxOutlinesCorners = 4000;
+
+bool outlinesWithinBounds(const rcContourSet& contours) {
+    long total = 0;
+    for (int i = 0; i < contours.nconts; ++i) {
+        const int n = contours.conts[i].nverts;
+        if (n > kMaxOutlineCorners) return false;
+        total += n;
+    }
+    return total <= kMaxOutlinesCorners;
+}
+
 // The twelve triangles of a (possibly turned) box, wound so that each face's
 // normal points out: Recast counts upward-facing triangles as floor.
 void addBox(const engine::WorldShape& s, std::vector<float>& verts, std::vector<int>& tris) {
@@ -331,7 +351,7 @@ Navigation::Result Navigation::bake(const Soup& soup) {
                     : rcBuildDistanceField(&ctx, *compact) &&
                           rcBuildRegions(&ctx, *compact, 0, cfg.minRegionArea, cfg.mergeRegionArea)) &&
              rcBuildContours(&ctx, *compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours) &&
-             rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly) &&
+             outlinesWithinBounds(*contours) && rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *poly) &&
              rcBuildPolyMeshDetail(&ctx, *poly, *compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *detail);
     }
     if (ok && poly->npolys > 0) {
