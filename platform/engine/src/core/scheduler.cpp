@@ -133,6 +133,16 @@ void Scheduler::Wheel::push(const Timed& t) {
     pushToSlot(static_cast<std::size_t>(slot) & (kSlots - 1), t);
 }
 
+// Block `n` back on the free chain, its entries no longer counted; the next block of its slot.
+std::uint32_t Scheduler::Wheel::freeBlock(std::uint32_t n) {
+    Block& b = blocks_[n];
+    inSlots_ -= b.count;
+    const std::uint32_t next = b.next;
+    b.next = free_;
+    free_ = n;
+    return next;
+}
+
 void Scheduler::Wheel::pushToSlot(std::size_t s, const Timed& t) {
     ++inSlots_;
     const std::uint32_t tail = tails_[s];
@@ -193,11 +203,7 @@ void Scheduler::Wheel::take(std::int64_t slot) {
         Block& b = blocks_[n];
         roomInReady(b.count);
         ready_.insert(ready_.end(), b.entries.begin(), b.entries.begin() + b.count);
-        inSlots_ -= b.count;
-        const std::uint32_t next = b.next;
-        b.next = free_;
-        free_ = n;
-        n = next;
+        n = freeBlock(n);
     }
     heads_[s] = tails_[s] = kNone;
     while (!far_.empty() && slotOf(far_.front().deadline) <= slot) {
@@ -229,11 +235,7 @@ void Scheduler::Wheel::dropStale(Stale stale) {
             Block& b = blocks_[n];
             for (std::uint32_t i = 0; i < b.count; ++i)
                 if (!stale(b.entries[i])) live.push_back(b.entries[i]);
-            inSlots_ -= b.count;
-            const std::uint32_t next = b.next;
-            b.next = free_;
-            free_ = n;
-            n = next;
+            n = freeBlock(n);
         }
         heads_[s] = tails_[s] = kNone;
         for (const Timed& t : live) pushToSlot(s, t);

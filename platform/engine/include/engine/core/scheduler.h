@@ -101,6 +101,7 @@ private:
         static std::int64_t slotOf(double deadline);
         void take(std::int64_t slot);
         void pushToSlot(std::size_t s, const Timed& t);
+        std::uint32_t freeBlock(std::uint32_t n);
         void roomInReady(std::size_t more);
         // A slot's entries stand in blocks, so pushing and taking walk memory
         // in order rather than jump from entry to entry.
